@@ -1,0 +1,92 @@
+#include "app/form1.h"
+
+#include <QIcon>
+#include <array>
+#include <exception>
+#include <utility>
+
+#include "app/picture_loader.h"
+#include "capture/capture.h"
+#include "capture/pixel_buffer.h"
+#include "display/encoder.h"
+#include "display/preview.h"
+
+Form1::Form1() : Form1(Seams{}) {}
+
+Form1::Form1(Seams seams) : CommonDialog2(std::move(seams.chooseFile)), reportError_(std::move(seams.reportError))
+{
+    setWindowTitle(QStringLiteral("Caspel 140x16 VFD converter"));
+    setWindowIcon(QIcon(QStringLiteral(":/vfdconv.svg")));
+    resize(1169, 343);
+
+    Command1.setText(QStringLiteral("Load and Go!"));
+    Command1.setGeometry(16, 8, 469, 25);
+    Command1.setAutoDefault(false);
+    Command1.setDefault(false);
+    connect(&Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+
+    picFrom.setGeometry(16, 40, 465, 65);
+    picTo.setGeometry(16, 112, 465, 65);
+
+    Frame1.setTitle(QStringLiteral("Frame1"));
+    Frame1.setGeometry(8, 176, 1153, 161);
+    DotGrid1.move(16, 16);
+
+    Text1.setGeometry(632, 16, 473, 153);
+    Text1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text1.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Text1.setTabChangesFocus(true);
+    Text1.setPlainText(QStringLiteral("Text1"));
+
+    Label1.setGeometry(1120, 20, 117, 17);
+    Label1.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    setTabOrder(&Command1, &picFrom);
+    setTabOrder(&picFrom, &picTo);
+    setTabOrder(&picTo, &Frame1);
+    setTabOrder(&Frame1, &Text1);
+    setTabOrder(&Text1, &Label1);
+    Command1.setFocus();
+}
+
+const DotArray& Form1::DotRow(int n) const
+{
+    static constexpr std::array<const DotArray Form1::*, DotGrid::kRows> kRows{
+        &Form1::Dot0,  &Form1::Dot1,  &Form1::Dot2,  &Form1::Dot3,  &Form1::Dot4,  &Form1::Dot5,
+        &Form1::Dot6,  &Form1::Dot7,  &Form1::Dot8,  &Form1::Dot9,  &Form1::Dot10, &Form1::Dot11,
+        &Form1::Dot12, &Form1::Dot13, &Form1::Dot14, &Form1::Dot15};
+    return this->*kRows.at(static_cast<std::size_t>(n));
+}
+
+void Form1::Command1_Click()
+{
+    try {
+        if (!CommonDialog2.ShowOpen(this))
+            return;
+        const QImage picture = LoadPicture(CommonDialog2.FileName());
+        picFrom.SetPicture(picture);
+        Do_Full_Screen();
+    } catch (const std::exception& error) {
+        reportError_(this, QString::fromStdString(error.what()));
+    }
+}
+
+void Form1::Do_Full_Screen()
+{
+    CaptureInterior(picFrom.Surface(), picTo.Surface());
+    ShowArray();
+}
+
+void Form1::ShowArray()
+{
+    const PixelArray& pixels = Module1::CapturedPixels();
+    for (int column = 0; column < kDisplayColumns; ++column)
+        for (int row = 1; row <= kDisplayRows; ++row)
+            DotRow(row - 1)(static_cast<std::int16_t>(column)).SetFillColor(PreviewDotColour(pixels, row, column));
+    DotGrid1.Refresh();
+
+    const DisplayImage image = EncodeDisplayImage(pixels);
+    Text1.setPlainText(QString::fromStdString(FormatDisplayImage(image)));
+    Label1.setText(QString::fromStdString(CountText(static_cast<int>(image.size()))));
+}

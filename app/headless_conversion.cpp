@@ -1,0 +1,54 @@
+#include "app/headless_conversion.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+
+#include "app/picture_loader.h"
+#include "app/view_composition.h"
+#include "app/view_geometry.h"
+#include "app/view_surface.h"
+#include "capture/capture.h"
+#include "display/preview.h"
+
+HeadlessApplication::HeadlessApplication(const char* programName)
+    : programName_(programName != nullptr ? programName : "vfdconv"), argv_{programName_.data(), nullptr}
+{
+    // The offscreen platform needs no display; it also gives the same
+    // palette, and so the same view background, as the window's default.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    app_ = std::make_unique<QGuiApplication>(argc_, argv_.data());
+}
+
+HeadlessApplication::~HeadlessApplication() = default;
+
+namespace {
+
+void CaptureComposed(const QImage& picture)
+{
+    ViewSurface picFrom(kViewInterior, ButtonFaceColour());
+    ViewSurface picTo(kViewInterior, ButtonFaceColour());
+    picFrom.SetPicture(picture);
+    CaptureInterior(picFrom, picTo);
+}
+
+}  // namespace
+
+void CapturePictureFile(const std::string& path) { CaptureComposed(LoadPicture(QString::fromStdString(path))); }
+
+void CapturePictureData(const std::string& bytes, const std::string& name)
+{
+    CaptureComposed(LoadPictureData(QByteArray::fromStdString(bytes), QString::fromStdString(name)));
+}
+
+std::string DotPicturePng(const DisplayImage& image)
+{
+    QImage picture(kDisplayColumns, kDisplayRows, QImage::Format_RGB32);
+    for (int row = 1; row <= kDisplayRows; ++row)
+        for (int column = 0; column < kDisplayColumns; ++column)
+            picture.setPixel(column, row - 1, DotIsLit(image, row, column) ? qRgb(0, 0, 255) : qRgb(0, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png.toStdString();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "capture/errors.h"
+
+class WriteError : public VfdError {
+public:
+    using VfdError::VfdError;
+};
+
+// Writes a temporary file beside `path` and renames it over `path`, so that
+// a failure never leaves a partial or emptied file there.
+void WriteFileAtomically(const std::string& path, std::string_view content);
+
+// The whole content of a file, or of standard input for "-".
+std::string ReadWholeFile(const std::string& path, std::istream& standardInput);

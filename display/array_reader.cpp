@@ -1,0 +1,146 @@
+#include "display/array_reader.h"
+
+#include <cctype>
+#include <string>
+
+namespace {
+
+class Scanner {
+public:
+    explicit Scanner(std::string_view text) : text_(text) {}
+
+    // Skips white space and comments; false at the end of the text.
+    bool SkipBlank()
+    {
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (c == '\n') {
+                ++line_;
+                ++pos_;
+            } else if (std::isspace(static_cast<unsigned char>(c))) {
+                ++pos_;
+            } else if (text_.substr(pos_, 2) == "//") {
+                while (pos_ < text_.size() && text_[pos_] != '\n')
+                    ++pos_;
+            } else if (text_.substr(pos_, 2) == "/*") {
+                const std::size_t end = text_.find("*/", pos_ + 2);
+                if (end == std::string_view::npos)
+                    Fail("unterminated comment");
+                for (; pos_ < end + 2; ++pos_)
+                    line_ += text_[pos_] == '\n';
+            } else {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+    void Advance() { ++pos_; }
+
+    // The run of letters, digits and underscores at the current place.
+    std::string_view Word()
+    {
+        const std::size_t start = pos_;
+        while (pos_ < text_.size()
+               && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+            ++pos_;
+        return text_.substr(start, pos_ - start);
+    }
+
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        throw ArrayFormatError("line " + std::to_string(line_) + ": " + what);
+    }
+
+    std::string FoundHere() const
+    {
+        if (pos_ >= text_.size())
+            return "the end of the text";
+        std::size_t end = pos_;
+        while (end < text_.size() && end - pos_ < 16 && !std::isspace(static_cast<unsigned char>(text_[end])))
+            ++end;
+        return "'" + std::string(text_.substr(pos_, end - pos_)) + "'";
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    int line_ = 1;
+};
+
+// Parses a C integer literal (with optional u/l suffixes); -1 when it is not one.
+long ParseNumber(std::string_view word)
+{
+    std::size_t end = word.size();
+    while (end > 0 && (word[end - 1] == 'u' || word[end - 1] == 'U' || word[end - 1] == 'l' || word[end - 1] == 'L'))
+        --end;
+    std::string_view digits = word.substr(0, end);
+    int base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits.remove_prefix(2);
+    } else if (digits.size() > 1 && digits[0] == '0') {
+        base = 8;
+        digits.remove_prefix(1);
+    }
+    if (digits.empty())
+        return -1;
+    long value = 0;
+    for (const char c : digits) {
+        int d = 0;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return -1;
+        if (d >= base)
+            return -1;
+        value = value * base + d;
+        if (value > 0xFFFF)
+            value = 0xFFFF;  // far past a byte already; stop growing
+    }
+    return value;
+}
+
+}  // namespace
+
+DisplayImage ReadDisplayArray(std::string_view text)
+{
+    Scanner in(text);
+    while (in.SkipBlank() && in.Peek() != '{')
+        in.Advance();
+    if (in.Peek() != '{')
+        in.Fail("no '{' found: not a C array initialiser");
+    in.Advance();
+
+    DisplayImage image{};
+    long count = 0;
+    for (;;) {
+        if (!in.SkipBlank())
+            in.Fail("expected '}', found the end of the text");
+        if (in.Peek() == '}')
+            break;
+        const std::string found = in.FoundHere();
+        const std::string_view word = in.Word();
+        const long value = word.empty() ? -1 : ParseNumber(word);
+        if (value < 0)
+            in.Fail("expected a number, found " + found);
+        if (value > 255)
+            in.Fail("the value " + std::string(word) + " does not fit in a byte");
+        if (count < kDisplayBytes)
+            image[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(value);
+        ++count;
+        in.SkipBlank();
+        if (in.Peek() == ',')
+            in.Advance();
+        else if (in.Peek() != '}')
+            in.Fail("expected ',' or '}', found " + in.FoundHere());
+    }
+    if (count != kDisplayBytes)
+        in.Fail("expected " + std::to_string(kDisplayBytes) + " bytes, found " + std::to_string(count));
+    return image;
+}

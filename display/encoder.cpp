@@ -1,0 +1,43 @@
+#include "display/encoder.h"
+
+DisplayImage EncodeDisplayImage(const PixelArray& pixels, LitTest lit)
+{
+    DisplayImage image{};
+    for (int band = 0; band < 2; ++band) {
+        for (int column = 0; column < kDisplayColumns; ++column) {
+            std::uint8_t packed = 0;
+            for (int i = 0; i < kBandRows; ++i) {
+                const int row = band * kBandRows + i + 1;
+                if (lit(pixels(1, column + 1, row)))
+                    packed = static_cast<std::uint8_t>(packed | (0x80 >> i));
+            }
+            image[static_cast<std::size_t>(band * kDisplayColumns + column)] = packed;
+        }
+    }
+    return image;
+}
+
+std::string FormatDisplayImage(const DisplayImage& image, std::string_view name)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text = "rom unsigned char ";
+    text += name;
+    text += "[]={";
+    text.reserve(text.size() + image.size() * 5 + 40);
+    int onLine = 0;
+    for (const std::uint8_t byte : image) {
+        text += "0x";
+        if (byte >= 16)
+            text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+        text += ',';
+        if (++onLine == 8) {
+            onLine = 0;
+            text += '\n';
+        }
+    }
+    text += "};";
+    return text;
+}
+
+std::string CountText(int byteCount) { return std::to_string(byteCount) + " bytes"; }

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display/array_reader.h"
+#include "display/encoder.h"
+
+namespace {
+
+std::string Numbers(int count, const std::string& item)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += item + ",";
+    return text;
+}
+
+std::string ErrorOf(const std::string& text)
+{
+    try {
+        ReadDisplayArray(text);
+    } catch (const ArrayFormatError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+}  // namespace
+
+TEST(ReadDisplayArray, ReadsWhatTheFormatterWrites)
+{
+    DisplayImage image{};
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    EXPECT_EQ(ReadDisplayArray(FormatDisplayImage(image)), image);
+}
+
+TEST(ReadDisplayArray, AnyInitialiserOfBytes)
+{
+    DisplayImage expected{};
+    expected[0] = 255;
+    expected[1] = 8;
+    expected[2] = 10;
+    const std::string text = "/* logo { not this } */ const unsigned char x[280] = { // first three\n"
+                             "  0xff, 010, 10u,\n"
+                             + Numbers(277, "0") + "\n};\n";
+    EXPECT_EQ(ReadDisplayArray(text), expected);
+    EXPECT_EQ(ReadDisplayArray("{" + Numbers(279, "0") + "0}")[279], 0);  // no trailing comma
+}
+
+TEST(ReadDisplayArray, ErrorsNameTheLineAndWhatWasFound)
+{
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"{\n" + Numbers(279, "0x0") + "\n};", "line 3: expected 280 bytes, found 279"},
+        {"{" + Numbers(281, "1") + "}", "line 1: expected 280 bytes, found 281"},
+        {"{\n0x0,\nzz,\n}", "line 3: expected a number, found 'zz,'"},
+        {"{0x100}", "line 1: the value 0x100 does not fit in a byte"},
+        {"{08}", "line 1: expected a number, found '08}'"},
+        {"{1 2}", "line 1: expected ',' or '}', found '2}'"},
+        {"no array here", "line 1: no '{' found: not a C array initialiser"},
+        {"{1,2,\n", "line 2: expected '}', found the end of the text"},
+        {"{1, /* open", "line 1: unterminated comment"},
+        {"{-1}", "line 1: expected a number, found '-1}'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf(c.text), c.error) << c.text.substr(0, 40);
+}

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <deque>
+#include <sstream>
+
+#include "app/form1.h"
+#include "cli/command_line.h"
+#include "test_pictures.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome Command(std::vector<std::string> args, const std::string& input = {})
+{
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int status = RunCommand(args, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string CodeBoxText(const QString& path)
+{
+    Form1 form{Form1::Seams{[&](QWidget*, const QString&) { return std::optional<QString>(path); },
+                            [](QWidget*, const QString& text) { ADD_FAILURE() << text.toStdString(); }}};
+    form.Command1.click();
+    return form.Text1.toPlainText().toStdString();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+}  // namespace
+
+TEST(CommandLine, PrintsWhatTheCodeBoxShows)
+{
+    TestFiles files;
+    const QImage pictures[] = {TestPattern(50, 10), TestPattern(900, 300), TestPattern(141, 17),
+                               SolidPicture(20, 20, QColor(0, 0, 255, 128))};
+    int n = 0;
+    for (const QImage& picture : pictures) {
+        const QString path = files.Save(picture, QString("p%1.png").arg(n++));
+        const Outcome run = Command({path.toStdString()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, CodeBoxText(path) + "\n") << path.toStdString();
+    }
+}
+
+TEST(CommandLine, OutputFileAndStandardInput)
+{
+    TestFiles files;
+    const QString picture = files.Save(TestPattern(200, 30), "logo.png");
+    const std::string expected = Command({picture.toStdString()}).out;
+    ASSERT_FALSE(expected.empty());
+
+    const QString output = files.Path("logo.h");
+    Outcome run = Command({"-o", output.toStdString(), picture.toStdString()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFile(output).toStdString(), expected);
+
+    // A failed conversion leaves the existing file as it was, and no stray temporary.
+    const QString broken = files.Write("not a picture", "broken.png");
+    run = Command({"-o", output.toStdString(), broken.toStdString()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(broken.toStdString()), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    EXPECT_EQ(ReadFile(output).toStdString(), expected);
+    EXPECT_EQ(QDir(files.Path("")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+    run = Command({"-o", files.Path("no/such/folder/x.h").toStdString(), picture.toStdString()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Cannot write"), std::string::npos) << run.err;
+
+    run = Command({"-"}, ReadFile(picture).toStdString());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+    run = Command({"-"}, "garbage");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("standard input"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(CommandLine, NameThresholdInvertAndPreview)
+{
+    TestFiles files;
+    // Blue 100 over the whole corner: dark by default, lit above threshold 99.
+    const std::string grey = files.Save(SolidPicture(461, 61, QColor(0, 0, 100)), "grey.png").toStdString();
+    const std::string dark = Command({grey}).out;
+    EXPECT_EQ(dark.size(), 1183u + 1);
+
+    Outcome run = Command({"--name", "splash_2", grey});
+    EXPECT_EQ(run.out.substr(0, 33), "rom unsigned char splash_2[]={0x0");
+    EXPECT_EQ(run.out.size(), dark.size() + 4);
+    EXPECT_EQ(Command({"--threshold", "99", grey}).out.size(), 1463u + 1);
+    EXPECT_EQ(Command({"--threshold", "100", grey}).out, dark);
+    EXPECT_EQ(Command({"--invert", grey}).out.size(), 1463u + 1);
+
+    run = Command({"--preview", grey});
+    EXPECT_EQ(run.status, 0);
+    std::string darkRows;
+    for (int r = 0; r < 16; ++r)
+        darkRows += std::string(140, '.') + "\n";
+    EXPECT_EQ(run.out, darkRows);
+    run = Command({"--preview", "--invert", grey});
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '#'), 2240);
+}
+
+TEST(CommandLine, UsageErrorsExitTwo)
+{
+    const std::vector<std::vector<std::string>> cases{
+        {},
+        {"--bogus", "x.png"},
+        {"--name", "2fast", "x.png"},
+        {"--name", "int", "x.png"},
+        {"--name", "a-b", "x.png"},
+        {"--threshold", "256", "x.png"},
+        {"--threshold", "-1", "x.png"},
+        {"--threshold"},
+        {"a.png", "b.png"},
+        {"--decode", "a.h"},
+        {"--decode", "a.h", "--preview", "-o", "x.png"},
+    };
+    for (const auto& args : cases) {
+        const Outcome run = Command(args);
+        EXPECT_EQ(run.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_EQ(Command({"--help"}).status, 0);
+    EXPECT_NE(Command({"--help"}).out.find("Usage: vfdconv"), std::string::npos);
+    EXPECT_EQ(Command({"--version"}).out.rfind("vfdconv ", 0), 0u);
+}
+
+TEST(CommandLine, DecodeDrawsTheSameDots)
+{
+    TestFiles files;
+    const std::string picture = files.Save(TestPattern(461, 61), "pattern.png").toStdString();
+    const std::string text = Command({picture}).out;
+    const QString array = files.Write(QByteArray::fromStdString(text), "pattern.h");
+
+    const std::string png = files.Path("decoded.png").toStdString();
+    Outcome run = Command({"--decode", array.toStdString(), "-o", png});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(140, 16));
+    EXPECT_EQ(Command({png}).out, text);
+
+    run = Command({"--decode", array.toStdString(), "--preview"});
+    EXPECT_EQ(run.out, Command({"--preview", picture}).out);
+
+    const QString shortArray = files.Write("rom unsigned char logo[]={\n0x1,0x2,\n};", "short.h");
+    run = Command({"--decode", shortArray.toStdString(), "--preview"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "vfdconv: " + shortArray.toStdString() + ": line 3: expected 280 bytes, found 2\n");
+    run = Command({"--decode", files.Path("none.h").toStdString(), "--preview"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("none.h"), std::string::npos);
+}
+
+TEST(Program, RunsWithoutADisplay)
+{
+    TestFiles files;
+    const QString picture = files.Save(TestPattern(200, 30), "logo.png");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+
+    QProcess command;
+    command.setProcessEnvironment(env);
+    command.start(VFDCONV_PROGRAM, {picture});
+    ASSERT_TRUE(command.waitForFinished(30000));
+    EXPECT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
+    EXPECT_EQ(command.readAllStandardOutput().toStdString(), Command({picture.toStdString()}).out);
+
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.start(VFDCONV_PROGRAM, {});
+    ASSERT_TRUE(window.waitForFinished(30000));
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window.exitCode(), 1);
+    const QByteArray err = window.readAllStandardError();
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    EXPECT_TRUE(err.startsWith("vfdconv: no display")) << err.toStdString();
+}

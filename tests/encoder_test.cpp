@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "display/encoder.h"
+#include "display/preview.h"
+
+namespace {
+
+struct Rgb {
+    std::uint8_t red, green, blue;
+};
+
+// A capture of the window's size, every pixel coloured by colourAt(column, row).
+PixelArray Capture(const std::function<Rgb(int column, int row)>& colourAt)
+{
+    PixelArray pixels(4, 461, 62);
+    for (int y = 1; y <= 61; ++y)
+        for (int x = 1; x <= 461; ++x) {
+            const Rgb c = colourAt(x, y);
+            pixels(1, x, y) = c.blue;
+            pixels(2, x, y) = c.green;
+            pixels(3, x, y) = c.red;
+        }
+    return pixels;
+}
+
+PixelArray LitWhere(const std::function<bool(int column, int row)>& lit)
+{
+    return Capture([&](int x, int y) { return lit(x, y) ? Rgb{0, 0, 255} : Rgb{0, 0, 0}; });
+}
+
+DisplayImage Bytes(std::uint8_t upper, std::uint8_t lower)
+{
+    DisplayImage image{};
+    std::fill(image.begin(), image.begin() + 140, upper);
+    std::fill(image.begin() + 140, image.end(), lower);
+    return image;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines(1);
+    for (const char c : text) {
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(EncodeDisplayImage, BandsBitsAndTheLitTest)
+{
+    const struct {
+        const char* name;
+        PixelArray pixels;
+        DisplayImage expected;
+    } cases[] = {
+        {"blue 128 is dark", Capture([](int x, int y) { return Rgb{0, 0, std::uint8_t(x == 1 && y == 1 ? 128 : 0)}; }),
+         Bytes(0, 0)},
+        {"only the blue byte counts", Capture([](int, int) { return Rgb{255, 255, 0}; }), Bytes(0, 0)},
+        {"pure blue is lit", Capture([](int, int) { return Rgb{0, 0, 255}; }), Bytes(0xFF, 0xFF)},
+        {"row 1", LitWhere([](int, int y) { return y == 1; }), Bytes(0x80, 0)},
+        {"row 8", LitWhere([](int, int y) { return y == 8; }), Bytes(0x01, 0)},
+        {"row 9", LitWhere([](int, int y) { return y == 9; }), Bytes(0, 0x80)},
+        {"row 16", LitWhere([](int, int y) { return y == 16; }), Bytes(0, 0x01)},
+        {"outside the 140 x 16 corner", LitWhere([](int x, int y) { return x > 140 || y > 16; }), Bytes(0, 0)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EncodeDisplayImage(c.pixels), c.expected) << c.name;
+
+    DisplayImage corner{};
+    corner[0] = 0x80;
+    corner[279] = 0x01;
+    EXPECT_EQ(EncodeDisplayImage(LitWhere([](int x, int y) { return (x == 1 && y == 1) || (x == 140 && y == 16); })),
+              corner);
+    DisplayImage edge{};
+    edge[0] = 0x80;
+    EXPECT_EQ(EncodeDisplayImage(Capture([](int x, int y) { return Rgb{0, 0, std::uint8_t(x == 1 && y == 1 ? 129 : 128)}; })),
+              edge);
+}
+
+TEST(EncodeDisplayImage, ThresholdAndInvert)
+{
+    const PixelArray grey = Capture([](int, int) { return Rgb{0, 0, 100}; });
+    EXPECT_EQ(EncodeDisplayImage(grey, {.threshold = 99}), Bytes(0xFF, 0xFF));
+    EXPECT_EQ(EncodeDisplayImage(grey, {.threshold = 100}), Bytes(0, 0));
+    EXPECT_EQ(EncodeDisplayImage(grey, {.threshold = 128, .invert = true}), Bytes(0xFF, 0xFF));
+}
+
+TEST(EncodeDisplayImage, TooSmallCaptureIsASubscriptError)
+{
+    EXPECT_THROW(EncodeDisplayImage(PixelArray(4, 139, 62)), SubscriptError);
+    EXPECT_THROW(EncodeDisplayImage(PixelArray(4, 461, 15)), SubscriptError);
+    EXPECT_NO_THROW(EncodeDisplayImage(PixelArray(4, 140, 16)));
+}
+
+TEST(FormatDisplayImage, TextCases)
+{
+    std::string allDark = "rom unsigned char logo[]={";
+    for (int line = 0; line < 35; ++line)
+        allDark += "0x0,0x0,0x0,0x0,0x0,0x0,0x0,0x0,\n";
+    allDark += "};";
+
+    DisplayImage digits{};
+    digits[0] = 10;
+    digits[1] = 15;
+    digits[2] = 16;
+    digits[3] = 128;
+    digits[4] = 255;
+    digits[5] = 9;
+
+    const struct {
+        const char* name;
+        DisplayImage image;
+        std::size_t length;
+        const char* startsWith;
+    } cases[] = {
+        {"all dark", Bytes(0, 0), 1183, "rom unsigned char logo[]={0x0,0x0,"},
+        {"all lit", Bytes(0xFF, 0xFF), 1463, "rom unsigned char logo[]={0xFF,0xFF,"},
+        {"digits", digits, 1183 + 3, "rom unsigned char logo[]={0xA,0xF,0x10,0x80,0xFF,0x9,0x0,0x0,\n0x0,"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = FormatDisplayImage(c.image);
+        EXPECT_EQ(text.size(), c.length) << c.name;
+        EXPECT_EQ(text.rfind(c.startsWith, 0), 0u) << c.name << ": " << text.substr(0, 80);
+        const std::vector<std::string> lines = Lines(text);
+        ASSERT_EQ(lines.size(), 36u) << c.name;
+        EXPECT_EQ(lines.back(), "};") << c.name;
+        EXPECT_EQ(text.find('\r'), std::string::npos) << c.name;
+        for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+            EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 8) << c.name << " line " << i + 1;
+    }
+    EXPECT_EQ(FormatDisplayImage(Bytes(0, 0)), allDark);
+    EXPECT_EQ(Lines(FormatDisplayImage(Bytes(0x11, 0x22)))[17], "0x11,0x11,0x11,0x11,0x22,0x22,0x22,0x22,");
+    EXPECT_EQ(FormatDisplayImage(Bytes(0, 0), "splash").rfind("rom unsigned char splash[]={0x0,", 0), 0u);
+    EXPECT_EQ(CountText(280), "280 bytes");
+}
+
+TEST(Preview, DotColoursFollowTheBlueByte)
+{
+    const struct {
+        Rgb pixel;
+        std::uint32_t colour;
+    } cases[] = {
+        {{0, 0, 128}, kDarkDotColour},    {{0, 0, 129}, kLitDotColour},   {{0, 0, 0}, kDarkDotColour},
+        {{0, 0, 255}, kLitDotColour},     {{255, 0, 0}, kDarkDotColour},  {{0, 255, 0}, kDarkDotColour},
+        {{255, 255, 0}, kDarkDotColour},  {{255, 255, 255}, kLitDotColour},
+    };
+    for (const auto& c : cases) {
+        const PixelArray pixels = Capture([&](int, int) { return c.pixel; });
+        EXPECT_EQ(PreviewDotColour(pixels, 1, 0), c.colour) << int(c.pixel.red) << "," << int(c.pixel.green) << ","
+                                                            << int(c.pixel.blue);
+        EXPECT_EQ(PreviewDotColour(pixels, 16, 139), c.colour);
+    }
+    EXPECT_EQ(kLitDotColour, 0x00FF0000u);
+    EXPECT_THROW(PreviewDotColour(PixelArray(4, 139, 62), 1, 139), SubscriptError);
+}
+
+TEST(Preview, TextRowsComeFromTheBytes)
+{
+    DisplayImage image{};
+    image[0] = 0x80;      // row 1, column 0
+    image[139] = 0x01;    // row 8, column 139
+    image[140 + 5] = 0x81;  // rows 9 and 16, column 5
+    const std::vector<std::string> rows = Lines(PreviewText(image));
+    ASSERT_EQ(rows.size(), 17u);  // 16 rows, each ending in a line feed
+    EXPECT_EQ(rows[16], "");
+    for (int r = 0; r < 16; ++r)
+        EXPECT_EQ(rows[std::size_t(r)].size(), 140u);
+    EXPECT_EQ(rows[0][0], '#');
+    EXPECT_EQ(rows[7][139], '#');
+    EXPECT_EQ(rows[8][5], '#');
+    EXPECT_EQ(rows[15][5], '#');
+    std::string all;
+    for (const auto& row : rows)
+        all += row;
+    EXPECT_EQ(std::count(all.begin(), all.end(), '#'), 4);
+}

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <deque>
+#include <optional>
+
+#include "app/form1.h"
+#include "app/view_composition.h"
+#include "capture/pixel_buffer.h"
+#include "display/encoder.h"
+#include "test_pictures.h"
+
+namespace {
+
+// The window with its two modal steps scripted: each press takes the next
+// answer of the dialog (nullopt is a cancel), and errors are collected.
+struct ScriptedWindow {
+    std::deque<std::optional<QString>> answers;
+    QStringList errors;
+    Form1 form{Form1::Seams{
+        [this](QWidget*, const QString&) {
+            auto answer = answers.front();
+            answers.pop_front();
+            return answer;
+        },
+        [this](QWidget*, const QString& text) { errors << text; }}};
+
+    ScriptedWindow()
+    {
+        form.show();
+        QApplication::processEvents();
+    }
+
+    void Press(std::optional<QString> answer)
+    {
+        answers.push_back(std::move(answer));
+        form.Command1.click();
+        QApplication::processEvents();
+    }
+};
+
+QImage Grab(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+QImage Interior(QWidget& view) { return Grab(view).copy(2, 2, 461, 61); }
+
+// What the view should show: the picture over the background, unscaled and cut.
+QImage Expected(const QImage& picture) { return ComposeView(picture, {461, 61}, ButtonFaceColour()); }
+
+// The display bytes worked out from the composed pixels, independent of the capture.
+DisplayImage ExpectedBytes(const QImage& shown)
+{
+    DisplayImage image{};
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 140; ++column)
+            if (qBlue(shown.pixel(column, row)) > 128)
+                image[std::size_t(row / 8 * 140 + column)] |= std::uint8_t(0x80 >> (row % 8));
+    return image;
+}
+
+struct WindowState {
+    QString text, label;
+    QImage from, to;
+    std::vector<std::uint32_t> dots;
+    bool operator==(const WindowState&) const = default;
+};
+
+WindowState StateOf(Form1& form)
+{
+    WindowState state{form.Text1.toPlainText(), form.Label1.text(), form.picFrom.Surface().PersistentImage(),
+                      form.picTo.Surface().PersistentImage(), {}};
+    for (int row = 0; row < 16; ++row)
+        for (int member = 0; member < 140; ++member)
+            state.dots.push_back(form.DotGrid1.Fill(row, member));
+    return state;
+}
+
+}  // namespace
+
+TEST(Window, AtStart)
+{
+    ScriptedWindow w;
+    Form1& form = w.form;
+    EXPECT_EQ(form.windowTitle(), "Caspel 140x16 VFD converter");
+    EXPECT_EQ(form.size(), QSize(1169, 343));
+    EXPECT_EQ(form.Command1.text(), "Load and Go!");
+    EXPECT_EQ(form.Text1.toPlainText(), "Text1");
+    EXPECT_EQ(form.Label1.text(), "");
+    EXPECT_EQ(form.Frame1.title(), "Frame1");
+    EXPECT_FALSE(form.Command1.isDefault());
+    EXPECT_FALSE(form.Command1.autoDefault());
+    EXPECT_EQ(form.focusWidget(), &form.Command1);
+    EXPECT_EQ(form.Text1.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(form.Text1.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(form.Text1.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_FALSE(form.Text1.isReadOnly());
+
+    const struct {
+        QWidget* widget;
+        QRect geometry;
+    } places[] = {
+        {&form.Command1, {16, 8, 469, 25}},   {&form.picFrom, {16, 40, 465, 65}},
+        {&form.picTo, {16, 112, 465, 65}},    {&form.Frame1, {8, 176, 1153, 161}},
+        {&form.Text1, {632, 16, 473, 153}},   {&form.Label1, {1120, 20, 117, 17}},
+        {&form.DotGrid1, {16, 16, 1121, 129}},  // inside Frame1: dots from (16,16) to (1136,144)
+    };
+    for (const auto& p : places)
+        EXPECT_EQ(p.widget->geometry(), p.geometry) << p.widget->metaObject()->className();
+
+    form.resize(1400, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(form.Text1.geometry(), QRect(632, 16, 473, 153));
+
+    // Tab order among the controls that take focus.
+    std::vector<QWidget*> order;
+    QWidget* next = &form.Command1;
+    do {
+        if (next->focusPolicy() & Qt::TabFocus)
+            order.push_back(next);
+        next = next->nextInFocusChain();
+    } while (next != &form.Command1);
+    const std::vector<QWidget*> expected{&form.Command1, &form.picFrom, &form.picTo, &form.Text1};
+    EXPECT_EQ(order, expected);
+
+    const QImage background = Expected(QImage());
+    EXPECT_EQ(Interior(form.picFrom), background);
+    EXPECT_EQ(Interior(form.picTo), background);
+    EXPECT_EQ(form.picFrom.contentsRect().size(), QSize(461, 61));
+
+    const QImage grid = Grab(form.DotGrid1);
+    EXPECT_EQ(QColor(grid.pixel(4, 4)), QColor(0, 192, 0));
+    EXPECT_EQ(QColor(grid.pixel(8 * 139 + 4, 8 * 15 + 4)), QColor(0, 192, 0));
+}
+
+TEST(Window, PicturesAreShownUnscaledAtTheTopLeftAndCut)
+{
+    TestFiles files;
+    const struct {
+        const char* name;
+        QImage picture;
+    } cases[] = {
+        {"smaller.png", TestPattern(100, 30)},
+        {"larger.png", TestPattern(600, 100)},
+        {"exact.bmp", TestPattern(461, 61)},
+        {"transparent.png", SolidPicture(200, 40, QColor(255, 0, 0, 0))},
+    };
+    ScriptedWindow w;
+    for (const auto& c : cases) {
+        w.Press(files.Save(c.picture, c.name));
+        ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join("; ").toStdString();
+        const QImage expected = Expected(c.picture);
+        EXPECT_EQ(w.form.picFrom.Surface().PersistentImage(), expected) << c.name;
+        EXPECT_EQ(Interior(w.form.picFrom), expected) << c.name;
+        // The copy view shows exactly the captured pixels.
+        const QImage copy = Interior(w.form.picTo);
+        const PixelArray& buffer = Module1::CapturedPixels();
+        for (int y = 0; y < 61; ++y)
+            for (int x = 0; x < 461; ++x) {
+                const QRgb pixel = copy.pixel(x, y);
+                ASSERT_EQ(qBlue(pixel), buffer(1, x + 1, y + 1)) << c.name << " at " << x << "," << y;
+                ASSERT_EQ(qGreen(pixel), buffer(2, x + 1, y + 1)) << c.name;
+                ASSERT_EQ(qRed(pixel), buffer(3, x + 1, y + 1)) << c.name;
+            }
+        EXPECT_EQ(copy, expected) << c.name;
+    }
+    EXPECT_EQ(QColor(Expected(cases[3].picture).pixel(10, 10)), ButtonFaceColour());
+}
+
+TEST(Window, ConversionWritesTheArrayTheCountAndTheDots)
+{
+    TestFiles files;
+    ScriptedWindow w;
+    // The second picture leaves most of the 140 x 16 corner to the background.
+    const QImage pictures[] = {TestPattern(300, 40), SolidPicture(50, 10, QColor(0, 0, 0))};
+    int n = 0;
+    for (const QImage& picture : pictures) {
+        w.Press(files.Save(picture, QString("p%1.png").arg(n++)));
+        ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join("; ").toStdString();
+        const DisplayImage bytes = ExpectedBytes(Expected(picture));
+        EXPECT_EQ(w.form.Text1.toPlainText().toStdString(), FormatDisplayImage(bytes));
+        EXPECT_EQ(w.form.Label1.text(), "280 bytes");
+
+        const QImage grid = Grab(w.form.DotGrid1);
+        for (int row = 0; row < 16; ++row)
+            for (int column = 0; column < 140; ++column) {
+                const bool lit = (bytes[std::size_t(row / 8 * 140 + column)] >> (7 - row % 8)) & 1;
+                const QColor centre(grid.pixel(8 * column + 4, 8 * row + 4));
+                ASSERT_EQ(centre, lit ? QColor(0, 0, 255) : QColor(0, 0, 0)) << "dot " << row << "," << column;
+            }
+    }
+    // With the default light button face, the uncovered corner is lit.
+    EXPECT_EQ(QColor(Grab(w.form.DotGrid1).pixel(8 * 100 + 4, 4)),
+              qBlue(ButtonFaceColour().rgb()) > 128 ? QColor(0, 0, 255) : QColor(0, 0, 0));
+    EXPECT_EQ(QColor(Grab(w.form.DotGrid1).pixel(4, 4)), QColor(0, 0, 0));
+}
+
+TEST(Window, FailuresAndCancelChangeNothing)
+{
+    TestFiles files;
+    ScriptedWindow w;
+    w.Press(files.Save(TestPattern(200, 50), "good.png"));
+    ASSERT_TRUE(w.errors.isEmpty());
+    const WindowState before = StateOf(w.form);
+
+    w.Press(std::nullopt);
+    EXPECT_TRUE(w.errors.isEmpty());
+    EXPECT_TRUE(StateOf(w.form) == before);
+
+    const QString notAPicture = files.Write("just some text\n", "notes.png");
+    w.Press(notAPicture);
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors[0].startsWith("Cannot load " + notAPicture + ": ")) << w.errors[0].toStdString();
+    EXPECT_TRUE(StateOf(w.form) == before);
+
+    w.Press(files.Path("missing.png"));
+    ASSERT_EQ(w.errors.size(), 2);
+    EXPECT_TRUE(w.errors[1].contains("missing.png"));
+    EXPECT_TRUE(StateOf(w.form) == before);
+
+    // The window goes on working.
+    EXPECT_TRUE(w.form.isVisible());
+    w.Press(files.Save(SolidPicture(461, 61, Qt::white), "white.png"));
+    EXPECT_EQ(w.errors.size(), 2);
+    EXPECT_EQ(w.form.Text1.toPlainText().size(), 1463);
+}
+
+TEST(Window, TooSmallCaptureFailsInThePreviewBeforeAnyText)
+{
+    ScriptedWindow w;
+    Module1::PixelBuffer.emplace(4, 139, 62);
+    EXPECT_THROW(w.form.ShowArray(), SubscriptError);
+    EXPECT_EQ(w.form.Text1.toPlainText(), "Text1");
+    EXPECT_EQ(w.form.Label1.text(), "");
+    Module1::PixelBuffer.reset();
+}
