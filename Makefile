@@ -32,7 +32,7 @@ bench: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/conversion_bench
 
 screenshot: build
-	./tools/screenshot.sh $(BUILD)/vfdconv docs/screenshot.png
+	xvfb-run -a -s "-screen 0 1280x800x24" ./$(BUILD)/vfdconv_screenshot docs/screenshot.png
 
 install: build
 	cmake --install $(BUILD)

@@ -11,10 +11,14 @@
 #include "display/encoder.h"
 #include "display/preview.h"
 
+// The icon lives in a static library, whose resources must be pulled in by hand.
+static void InitResources() { Q_INIT_RESOURCE(vfdconv); }
+
 Form1::Form1() : Form1(Seams{}) {}
 
 Form1::Form1(Seams seams) : CommonDialog2(std::move(seams.chooseFile)), reportError_(std::move(seams.reportError))
 {
+    InitResources();
     setWindowTitle(QStringLiteral("Caspel 140x16 VFD converter"));
     setWindowIcon(QIcon(QStringLiteral(":/vfdconv.svg")));
     resize(1169, 343);
