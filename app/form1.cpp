@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/picture_loader.h"
+#include "app/view_geometry.h"
 #include "capture/capture.h"
 #include "capture/pixel_buffer.h"
 #include "display/encoder.h"
@@ -68,7 +69,7 @@ void Form1::Command1_Click()
     try {
         if (!CommonDialog2.ShowOpen(this))
             return;
-        const QImage picture = LoadPicture(CommonDialog2.FileName());
+        const QImage picture = LoadPicture(CommonDialog2.FileName(), kViewInterior);
         picFrom.SetPicture(picture);
         Do_Full_Screen();
     } catch (const std::exception& error) {

@@ -33,11 +33,11 @@ void CaptureComposed(const QImage& picture)
 
 }  // namespace
 
-void CapturePictureFile(const std::string& path) { CaptureComposed(LoadPicture(QString::fromStdString(path))); }
+void CapturePictureFile(const std::string& path) { CaptureComposed(LoadPicture(QString::fromStdString(path), kViewInterior)); }
 
 void CapturePictureData(const std::string& bytes, const std::string& name)
 {
-    CaptureComposed(LoadPictureData(QByteArray::fromStdString(bytes), QString::fromStdString(name)));
+    CaptureComposed(LoadPictureData(QByteArray::fromStdString(bytes), QString::fromStdString(name), kViewInterior));
 }
 
 std::string DotPicturePng(const DisplayImage& image)
