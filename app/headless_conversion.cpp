@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/picture_loader.h"
 #include "app/view_composition.h"
@@ -10,12 +12,27 @@
 #include "capture/capture.h"
 #include "display/preview.h"
 
+namespace {
+
+// The command line's standard error carries its own one-line messages only;
+// Qt's and the decoders' chatter would break that.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "vfdconv: %s\n", qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
+        std::_Exit(1);
+    }
+}
+
+}  // namespace
+
 HeadlessApplication::HeadlessApplication(const char* programName)
     : programName_(programName != nullptr ? programName : "vfdconv"), argv_{programName_.data(), nullptr}
 {
     // The offscreen platform needs no display; it also gives the same
     // palette, and so the same view background, as the window's default.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietMessages);
     app_ = std::make_unique<QGuiApplication>(argc_, argv_.data());
 }
 

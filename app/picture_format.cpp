@@ -88,6 +88,25 @@ PictureFormat SniffPictureFormat(const std::uint8_t* data, std::size_t size)
     return PictureFormat::Unknown;
 }
 
+std::optional<HeaderSize> ClaimedSize(PictureFormat format, const std::uint8_t* data, std::size_t size)
+{
+    const auto u16 = [&](std::size_t at) { return static_cast<long long>(data[at] | (data[at + 1] << 8)); };
+    const auto s32 = [&](std::size_t at) {
+        return static_cast<long long>(static_cast<std::int32_t>(
+            std::uint32_t(data[at]) | std::uint32_t(data[at + 1]) << 8 | std::uint32_t(data[at + 2]) << 16
+            | std::uint32_t(data[at + 3]) << 24));
+    };
+    if (format == PictureFormat::Gif && size >= 10)
+        return HeaderSize{u16(6), u16(8)};
+    if (format == PictureFormat::Bmp && size >= 26) {
+        if (s32(14) == 12)  // the old OS/2 header holds 16-bit sizes
+            return HeaderSize{u16(18), u16(20)};
+        const long long height = s32(22);
+        return HeaderSize{s32(18), height < 0 ? -height : height};
+    }
+    return std::nullopt;
+}
+
 const char* QtFormatName(PictureFormat format)
 {
     switch (format) {

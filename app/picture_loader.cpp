@@ -19,7 +19,17 @@ namespace {
     throw LoadError(QStringLiteral("Cannot load %1: %2").arg(name, reason).toStdString());
 }
 
-std::string SizeText(QSize size) { return std::to_string(size.width()) + " x " + std::to_string(size.height()); }
+std::string SizeText(long long width, long long height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+// Refuses a claimed size with no pixels or over the budget, before decoding.
+void CheckClaimedSize(long long width, long long height)
+{
+    if (width <= 0 || height <= 0)
+        throw PictureFault("the picture has no pixels (" + SizeText(width, height) + ")");
+    if (double(width) * double(height) * 4.0 > double(kDecodeBudget))
+        throw PictureFault("the picture is " + SizeText(width, height)
+                           + " pixels, more than this program decodes at once");
+}
 
 // The formats without a decoder of our own go through Qt's reader for that
 // one format, whole, within the budget.
@@ -34,17 +44,15 @@ QImage ReadWithQt(const std::uint8_t* data, std::size_t size, PictureFormat form
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
     const std::string what = DisplayName(format);
+    if (const auto header = ClaimedSize(format, data, size))
+        CheckClaimedSize(header->width, header->height);
     if (!reader.canRead())
         throw PictureFault("the " + what + " data is damaged (" + reader.errorString().toStdString() + ")");
 
     const QSize claimed = reader.size();
     QImage image;
     if (claimed.isValid()) {
-        if (claimed.isEmpty())
-            throw PictureFault("the picture has no pixels (" + SizeText(claimed) + ")");
-        if (double(claimed.width()) * double(claimed.height()) * 4.0 > double(kDecodeBudget))
-            throw PictureFault("the picture is " + SizeText(claimed)
-                               + " pixels, more than this program decodes at once");
+        CheckClaimedSize(claimed.width(), claimed.height());
         // A reader that accepts a short file leaves the pixels it did not
         // reach as they were: make them a fixed colour rather than old memory.
         const QImage::Format pixelFormat = reader.imageFormat();

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QProcess>
+#include <functional>
+#include <png.h>
+#include <sstream>
+#include <zlib.h>
+
+#include "app/form1.h"
+#include "app/picture_loader.h"
+#include "app/view_composition.h"
+#include "app/view_geometry.h"
+#include "cli/command_line.h"
+#include "picture_writers.h"
+#include "test_pictures.h"
+
+namespace {
+
+// Colours that vary in every channel, with alpha varying too.
+QImage Colourful(int width, int height)
+{
+    return PatternPicture(width, height, [](int x, int y) {
+        return QColor((x * 7 + y) % 256, (y * 13 + x / 3) % 256, (x * y + 40) % 256, (x * 5 + y * 3) % 256);
+    });
+}
+
+QImage Opaque(int width, int height) { return Colourful(width, height).convertToFormat(QImage::Format_RGB32); }
+
+QImage Indexed(int width, int height, int colours)
+{
+    QImage image = Opaque(width, height).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    QList<QRgb> table;
+    for (int i = 0; i < colours; ++i)
+        table << qRgba((i * 67) % 256, (i * 31) % 256, (i * 101) % 256, (i * 45) % 256);
+    image.setColorTable(table);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, uint((x + y * 3) % colours));
+    return image;
+}
+
+QByteArray WithQt(const QImage& picture, const char* format, std::function<void(QImageWriter&)> setUp = {})
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (setUp)
+        setUp(writer);
+    if (!writer.write(picture))
+        return {};
+    return bytes;
+}
+
+using Encoder = std::function<QByteArray(int width, int height)>;
+
+struct FormatCase {
+    const char* name;
+    Encoder encode;
+    int maxSide = 100000;
+};
+
+std::vector<FormatCase> FormatCases()
+{
+    const auto png = [](int type, int depth, bool interlaced = false, bool trns = false) {
+        return [=](int w, int h) {
+            const QImage source = type == PNG_COLOR_TYPE_PALETTE ? Indexed(w, h, depth == 8 ? 200 : 1 << depth)
+                                                                 : Colourful(w, h);
+            return EncodePng(source, type, depth, interlaced, trns);
+        };
+    };
+    const auto qt = [](const char* format, std::function<QImage(int, int)> draw,
+                       std::function<void(QImageWriter&)> setUp = {}) {
+        return [=](int w, int h) { return WithQt(draw(w, h), format, setUp); };
+    };
+    const auto grey = [](int w, int h) { return Opaque(w, h).convertToFormat(QImage::Format_Grayscale8); };
+    const auto mono = [](int w, int h) { return Opaque(w, h).convertToFormat(QImage::Format_Mono); };
+    return {
+        {"png rgb8", png(PNG_COLOR_TYPE_RGB, 8)},
+        {"png rgba8", png(PNG_COLOR_TYPE_RGB_ALPHA, 8)},
+        {"png grey8", png(PNG_COLOR_TYPE_GRAY, 8)},
+        {"png grey+alpha8", png(PNG_COLOR_TYPE_GRAY_ALPHA, 8)},
+        {"png grey1", png(PNG_COLOR_TYPE_GRAY, 1)},
+        {"png grey2", png(PNG_COLOR_TYPE_GRAY, 2)},
+        {"png grey4", png(PNG_COLOR_TYPE_GRAY, 4)},
+        {"png palette8", png(PNG_COLOR_TYPE_PALETTE, 8)},
+        {"png palette4+trns", png(PNG_COLOR_TYPE_PALETTE, 4, false, true)},
+        {"png palette8+trns", png(PNG_COLOR_TYPE_PALETTE, 8, false, true)},
+        {"png rgb8+trns", png(PNG_COLOR_TYPE_RGB, 8, false, true)},
+        {"png grey8+trns", png(PNG_COLOR_TYPE_GRAY, 8, false, true)},
+        {"png rgb16", png(PNG_COLOR_TYPE_RGB, 16)},
+        {"png rgba16", png(PNG_COLOR_TYPE_RGB_ALPHA, 16)},
+        {"png grey16", png(PNG_COLOR_TYPE_GRAY, 16)},
+        {"png grey+alpha16", png(PNG_COLOR_TYPE_GRAY_ALPHA, 16)},
+        {"png rgb8 interlaced", png(PNG_COLOR_TYPE_RGB, 8, true)},
+        {"png rgba16 interlaced", png(PNG_COLOR_TYPE_RGB_ALPHA, 16, true)},
+        {"jpeg", qt("jpeg", Opaque)},
+        {"jpeg grey", qt("jpeg", grey)},
+        {"jpeg progressive", qt("jpeg", Opaque, [](QImageWriter& w) { w.setProgressiveScanWrite(true); })},
+        {"bmp", qt("bmp", Opaque)},
+        {"bmp indexed", qt("bmp", [](int w, int h) { return Indexed(w, h, 16); })},
+        {"ppm", qt("ppm", Opaque)},
+        {"pgm", qt("pgm", grey)},
+        {"pbm", qt("pbm", mono)},
+        {"xbm", qt("xbm", mono)},
+        {"xpm", qt("xpm", [](int w, int h) { return Indexed(w, h, 16); })},
+        {"ico", qt("ico", Colourful), 256},
+        {"tiff", qt("tiff", Colourful)},
+        {"webp", qt("webp", Colourful)},
+        {"tga", [](int w, int h) { return EncodeTga(Opaque(w, h)); }},
+        {"gif", [](int w, int h) { return EncodeGif(Indexed(w, h, 256)); }},
+    };
+}
+
+QImage Shown(const QImage& picture) { return ComposeView(picture, kViewInterior, ButtonFaceColour()); }
+
+}  // namespace
+
+// Whatever the decoder skips, the view shows what a whole decode would give.
+TEST(PictureLoader, ShowsWhatAWholeDecodeShows)
+{
+    TestFiles files;
+    const QSize sizes[] = {{460, 60}, {461, 61}, {462, 62}, {1, 1}, {700, 20}, {20, 100}};
+    for (const FormatCase& format : FormatCases()) {
+        for (const QSize size : sizes) {
+            if (size.width() > format.maxSide || size.height() > format.maxSide)
+                continue;
+            const QByteArray bytes = format.encode(size.width(), size.height());
+            ASSERT_FALSE(bytes.isEmpty()) << format.name;
+            // TGA has no signature: a whole decode by Qt finds it by its name.
+            const QString path = files.Write(bytes, std::string(format.name) == "tga" ? "picture.tga" : "picture");
+            QImageReader whole(path);
+            const QImage expected = whole.read();
+            ASSERT_FALSE(expected.isNull()) << format.name << ": " << whole.errorString().toStdString();
+            const QImage loaded = LoadPicture(path, kViewInterior);
+            EXPECT_LE(loaded.width(), 461);
+            EXPECT_LE(loaded.height(), 61);
+            EXPECT_EQ(Shown(loaded), Shown(expected)) << format.name << " " << size.width() << "x" << size.height();
+        }
+    }
+}
+
+namespace {
+
+QByteArray Cut(const QByteArray& bytes, double fraction) { return bytes.left(qsizetype(bytes.size() * fraction)); }
+
+void Put32BigEndian(QByteArray& bytes, qsizetype at, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
+}
+
+// A PNG whose header claims width x height, followed by a small picture's data.
+QByteArray PngClaiming(quint32 width, quint32 height)
+{
+    QByteArray bytes = EncodePng(Opaque(20, 20), PNG_COLOR_TYPE_RGB, 8, false);
+    Put32BigEndian(bytes, 16, width);
+    Put32BigEndian(bytes, 20, height);
+    Put32BigEndian(bytes, 29, quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData() + 12), 17)));
+    return bytes;
+}
+
+QByteArray BmpClaiming(qint32 width, qint32 height)
+{
+    QByteArray bytes = WithQt(Opaque(20, 20), "bmp");
+    for (int i = 0; i < 4; ++i) {
+        bytes[18 + i] = char((width >> (8 * i)) & 0xFF);
+        bytes[22 + i] = char((height >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+QByteArray GifClaiming(int width, int height)
+{
+    QByteArray bytes = EncodeGif(Indexed(20, 20, 256));
+    const auto put16 = [&](qsizetype at, int v) {
+        bytes[at] = char(v & 0xFF);
+        bytes[at + 1] = char(v >> 8);
+    };
+    put16(6, width);
+    put16(8, height);
+    const qsizetype descriptor = 13 + 3 * 256;
+    put16(descriptor + 5, width);
+    put16(descriptor + 7, height);
+    return bytes;
+}
+
+// A progressive JPEG whose frame header claims width x height.
+QByteArray ProgressiveJpegClaiming(int width, int height)
+{
+    QByteArray bytes = WithQt(Opaque(64, 64), "jpeg", [](QImageWriter& w) { w.setProgressiveScanWrite(true); });
+    const qsizetype sof = bytes.indexOf("\xFF\xC2");
+    if (sof < 0)
+        return {};
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xFF);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xFF);
+    return bytes;
+}
+
+QImage Noise(int width, int height)
+{
+    quint32 state = 12345;
+    return PatternPicture(width, height, [&](int, int) {
+        state = state * 1103515245u + 12345u;
+        return QColor(int(state >> 24), int((state >> 16) & 0xFF), int((state >> 8) & 0xFF));
+    });
+}
+
+struct HostileCase {
+    const char* name;
+    QByteArray bytes;
+    const char* error;  // nullptr: accepted, and the same every time
+};
+
+std::vector<HostileCase> HostileCases()
+{
+    const QImage noise = Noise(461, 61);
+    QByteArray icns("icns\0\0\0\x18is32\0\0\0\x10", 16);
+    icns.append(QByteArray(8, '\x7F'));
+    return {
+        {"empty file", QByteArray(), "the file is empty"},
+        {"text file", "this is not a picture\n", "not a picture in a format this program reads"},
+        {"renamed ICNS", icns, "not a picture in a format this program reads"},
+        {"truncated PNG", Cut(EncodePng(noise, PNG_COLOR_TYPE_RGB, 8, false), 0.5), "the PNG data is damaged or cut short"},
+        {"truncated JPEG", Cut(WithQt(noise, "jpeg"), 0.3), "the JPEG data is damaged or cut short"},
+        {"truncated BMP", Cut(WithQt(noise, "bmp"), 0.5), nullptr},
+        {"truncated GIF", Cut(EncodeGif(Indexed(461, 61, 256)), 0.5), nullptr},
+        {"truncated TIFF", Cut(WithQt(noise, "tiff"), 0.5), "the TIFF data is damaged or cut short"},
+        {"truncated WebP", Cut(WithQt(noise, "webp"), 0.5), "the WebP data is damaged"},
+        {"PNG claiming 50000 x 50000", PngClaiming(50000, 50000), "the PNG data is damaged or cut short"},
+        {"PNG claiming 2^31 - 1 wide", PngClaiming(0x7FFFFFFF, 1), "the PNG data is damaged or cut short"},
+        {"BMP claiming 100000 x 100000", BmpClaiming(100000, 100000), "the picture is 100000 x 100000 pixels, more than this program decodes at once"},
+        {"GIF claiming 65535 x 65535", GifClaiming(65535, 65535), "the picture is 65535 x 65535 pixels, more than this program decodes at once"},
+        {"forged progressive JPEG", ProgressiveJpegClaiming(30000, 30000),
+         "the progressive JPEG is 30000 x 30000 pixels, more than this program decodes at once"},
+        {"zero-width BMP", BmpClaiming(0, 20), "the picture has no pixels (0 x 20)"},
+        {"zero-width PNG", PngClaiming(0, 20), "the PNG data is damaged or cut short"},
+    };
+}
+
+// Standard output, standard error and exit status of the real program.
+std::string RunProgram(const QString& path)
+{
+    QProcess process;
+    process.start(VFDCONV_PROGRAM, {path});
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput().toStdString() + "|" + process.readAllStandardError().toStdString() + "|"
+           + std::to_string(process.exitCode());
+}
+
+}  // namespace
+
+TEST(PictureLoader, HostileAndBrokenFiles)
+{
+    TestFiles files;
+    QStringList errors;
+    Form1 form{Form1::Seams{[&](QWidget*, const QString&) { return std::optional<QString>(); },
+                            [&](QWidget*, const QString& text) { errors << text; }}};
+    QString next;
+    form.CommonDialog2 = CommonDialog([&](QWidget*, const QString&) { return std::optional<QString>(next); });
+    next = files.Save(TestPattern(461, 61), "good.png");
+    form.Command1.click();
+    ASSERT_TRUE(errors.isEmpty());
+    const QString textBefore = form.Text1.toPlainText();
+    const QImage fromBefore = form.picFrom.Surface().PersistentImage();
+
+    int n = 0;
+    for (const HostileCase& c : HostileCases()) {
+        ASSERT_TRUE(c.bytes.size() > 0 || std::string(c.name) == "empty file") << c.name;
+        const QString path = files.Write(c.bytes, QString("hostile%1.png").arg(n++));
+        std::istringstream in;
+        std::ostringstream out, err;
+        const int status = RunCommand({path.toStdString()}, in, out, err);
+        if (c.error == nullptr) {
+            EXPECT_EQ(status, 0) << c.name << ": " << err.str();
+            const std::string first = RunProgram(path);
+            EXPECT_EQ(first, RunProgram(path)) << c.name;
+            EXPECT_EQ(first, out.str() + "||0") << c.name;
+            continue;
+        }
+        const std::string message = err.str();
+        EXPECT_EQ(status, 1) << c.name;
+        EXPECT_EQ(out.str(), "") << c.name;
+        const std::string expected = "vfdconv: Cannot load " + path.toStdString() + ": ";
+        EXPECT_EQ(message.rfind(expected, 0), 0u) << c.name << ": " << message;
+        EXPECT_NE(message.find(c.error), std::string::npos) << c.name << ": " << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << c.name;
+        EXPECT_EQ(RunProgram(path), "|" + message + "|1") << c.name;
+
+        errors.clear();
+        next = path;
+        form.Command1.click();
+        ASSERT_EQ(errors.size(), 1) << c.name;
+        EXPECT_EQ("vfdconv: " + errors[0].toStdString() + "\n", message) << c.name;
+        EXPECT_EQ(form.Text1.toPlainText(), textBefore) << c.name;
+        EXPECT_EQ(form.picFrom.Surface().PersistentImage(), fromBefore) << c.name;
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// Encoders for the cases Qt cannot write itself, so that the tests make every
+// file they read.
+
+// A PNG of the given colour type (PNG_COLOR_TYPE_*) and bit depth, drawn
+// from `picture`; palette pictures take their palette from an Indexed8 image.
+QByteArray EncodePng(const QImage& picture, int colourType, int bitDepth, bool interlaced, bool transparency = false);
+
+// An uncompressed 24-bit TGA, top-down.
+QByteArray EncodeTga(const QImage& picture);
+
+// A GIF of an Indexed8 picture of at most 256 colours.
+QByteArray EncodeGif(const QImage& indexed);
