@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <string>
+#include <tiffio.h>
 
 #include "app/jpeg_reader.h"
 #include "app/picture_fault.h"
@@ -44,6 +45,12 @@ QImage ReadWithQt(const std::uint8_t* data, std::size_t size, PictureFormat form
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
     const std::string what = DisplayName(format);
+    if (format == PictureFormat::Tiff) {
+        // libtiff prints its faults on standard error itself; the reader's
+        // error already says what went wrong.
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+    }
     if (const auto header = ClaimedSize(format, data, size))
         CheckClaimedSize(header->width, header->height);
     if (!reader.canRead())
