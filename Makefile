@@ -1,7 +1,7 @@
 # Every package that building, running, testing and benchmarking need.
 PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins \
             libgtest-dev libbenchmark-dev libpng-dev libjpeg-dev libtiff-dev fonts-dejavu-core \
-            xvfb xauth imagemagick time clang libfuzzer-14-dev
+            xvfb xauth imagemagick time python3 clang libfuzzer-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
@@ -30,6 +30,7 @@ test: build
 
 bench: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/conversion_bench
+	python3 bench/loader_bench.py $(BUILD)/vfdconv
 
 screenshot: build
 	xvfb-run -a -s "-screen 0 1280x800x24" ./$(BUILD)/vfdconv_screenshot docs/screenshot.png

@@ -29,9 +29,9 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 HeadlessApplication::HeadlessApplication(const char* programName)
     : programName_(programName != nullptr ? programName : "vfdconv"), argv_{programName_.data(), nullptr}
 {
-    // The offscreen platform needs no display; it also gives the same
-    // palette, and so the same view background, as the window's default.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The minimal platform needs no display and starts fastest; its palette,
+    // and so the views' background, is the window's default one.
+    qputenv("QT_QPA_PLATFORM", "minimal");
     qInstallMessageHandler(QuietMessages);
     app_ = std::make_unique<QGuiApplication>(argc_, argv_.data());
 }

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Wall time and peak memory of `vfdconv PICTURE` beside the equivalent
+ImageMagick pipeline (crop the top-left 140 x 16, threshold the blue channel
+at 128), on inputs this script makes. Prints a Markdown table."""
+
+import os
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+RUNS = int(os.environ.get("BENCH_RUNS", "7"))
+
+
+def write_png(path, width, height):
+    """A large RGB PNG written row by row, so making it needs little memory."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    packer = zlib.compressobj(1)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n")
+        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        base = bytes((x * 7) & 0xFF for x in range(width * 3))
+        for y in range(height):
+            row = b"\x00" + (bytes([y & 0xFF]) * 3 * 16 + base)[: width * 3]
+            data = packer.compress(row)
+            if data:
+                out.write(chunk(b"IDAT", data))
+        out.write(chunk(b"IDAT", packer.flush()))
+        out.write(chunk(b"IEND", b""))
+
+
+def make_inputs(folder):
+    def magick(*args):
+        subprocess.run(["convert", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    inputs = {}
+    inputs["small logo PNG (300 x 40)"] = os.path.join(folder, "logo.png")
+    magick("-size", "300x40", "xc:black", "-fill", "blue", "-draw", "rectangle 4,3,120,12", inputs["small logo PNG (300 x 40)"])
+    photo = os.path.join(folder, "photo.jpg")
+    magick("-size", "4000x3000", "gradient:navy-gold", "-attenuate", "0.3", "+noise", "Gaussian", "-quality", "90", photo)
+    inputs["12 MP baseline JPEG"] = photo
+    inputs["12 MP progressive JPEG"] = os.path.join(folder, "progressive.jpg")
+    magick(photo, "-interlace", "JPEG", inputs["12 MP progressive JPEG"])
+    inputs["12000 x 12000 PNG"] = os.path.join(folder, "huge.png")
+    write_png(inputs["12000 x 12000 PNG"], 12000, 12000)
+    inputs["8000 x 8000 TIFF"] = os.path.join(folder, "big.tiff")
+    magick("-size", "8000x8000", "gradient:red-blue", "-depth", "8", "-compress", "lzw", inputs["8000 x 8000 TIFF"])
+    return inputs
+
+
+def measure(command):
+    """Median wall time in ms and peak resident memory in MB, or None if it failed."""
+    walls, peaks = [], []
+    with tempfile.NamedTemporaryFile() as report:
+        for _ in range(RUNS):
+            start = time.perf_counter()
+            done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *command],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            walls.append((time.perf_counter() - start) * 1000)
+            if done.returncode != 0:
+                return None
+            with open(report.name) as f:
+                peaks.append(int(f.read().split()[-1]) / 1024)
+    return statistics.median(walls), max(peaks)
+
+
+def main():
+    program = sys.argv[1] if len(sys.argv) > 1 else "build/vfdconv"
+    with tempfile.TemporaryDirectory() as folder:
+        inputs = make_inputs(folder)
+        rows = []
+        for name, path in inputs.items():
+            ours = measure([program, path])
+            theirs = measure(["convert", path, "-crop", "140x16+0+0", "+repage", "-channel", "B", "-separate",
+                              "-threshold", "50.2%", "pbm:-"])
+            rows.append((name, ours, theirs))
+
+    def cell(result):
+        return "refused" if result is None else f"{result[0]:.1f} ms, {result[1]:.1f} MB"
+
+    print(f"Median of {RUNS} runs; peak resident memory is the largest of them.\n")
+    print("| input | vfdconv | ImageMagick | time ratio |")
+    print("|---|---|---|---|")
+    for name, ours, theirs in rows:
+        ratio = f"{ours[0] / theirs[0]:.3f}" if ours and theirs else "n/a"
+        print(f"| {name} | {cell(ours)} | {cell(theirs)} | {ratio} |")
+
+    by_name = {name: (ours, theirs) for name, ours, theirs in rows}
+    logo, logo_im = by_name["small logo PNG (300 x 40)"]
+    photo, photo_im = by_name["12 MP baseline JPEG"]
+    huge, _ = by_name["12000 x 12000 PNG"]
+    checks = [
+        ("small logo within 0.15 of ImageMagick's time", logo and logo_im and logo[0] <= 0.15 * logo_im[0]),
+        ("12 MP baseline JPEG within 0.1 of ImageMagick's time", photo and photo_im and photo[0] <= 0.1 * photo_im[0]),
+        ("12000 x 12000 PNG within twice the small logo's time", huge and logo and huge[0] <= 2 * logo[0]),
+        ("under 40 MB for all but the progressive JPEG and the TIFF",
+         all(by_name[n][0] and by_name[n][0][1] < 40 for n in by_name if "progressive" not in n and "TIFF" not in n)),
+    ]
+    print()
+    for text, ok in checks:
+        print(f"- {'met' if ok else 'MISSED'}: {text}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
