@@ -5,9 +5,14 @@ PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
+ASAN_BUILD := build-asan
+FUZZ_BUILD := build-fuzz
 JOBS ?= $(shell nproc)
+FUZZ_TIME ?= 300
+SMOKE_TIME ?= 30
+FUZZ_TARGETS := fuzz_picture fuzz_array
 
-.PHONY: deps build run test bench screenshot install clean
+.PHONY: deps build build-asan build-fuzz run test bench screenshot fuzz fuzz-run install clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -25,8 +30,42 @@ build: deps
 run: build
 	./$(BUILD)/vfdconv
 
-test: build
+build-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVFDCONV_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+build-fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVFDCONV_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# The suite, then the suite again under ASan and UBSan, then a short run of
+# each fuzz target.
+test: build build-asan build-fuzz
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-run FUZZ_TIME=$(SMOKE_TIME)
+
+fuzz: build-fuzz
+	@$(MAKE) --no-print-directory fuzz-run FUZZ_TIME=$(FUZZ_TIME)
+
+# Each target runs FUZZ_TIME seconds on its corpus, grown from the seeds;
+# the inputs of faults found before are run first.
+fuzz-run:
+	@rm -rf $(FUZZ_BUILD)/seeds
+	@$(FUZZ_BUILD)/fuzz/make_seeds $(FUZZ_BUILD)/seeds/fuzz_picture $(FUZZ_BUILD)/seeds/fuzz_array 2>/dev/null
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  if [ -d fuzz/regressions/$$t ] && ! $(FUZZ_BUILD)/fuzz/$$t fuzz/regressions/$$t/* \
+	       > $(FUZZ_BUILD)/$$t-regressions.log 2>&1; then \
+	    tail -n 40 $(FUZZ_BUILD)/$$t-regressions.log; echo "$$t: a past fault is back"; exit 1; fi; \
+	  echo "$$t: fuzzing for $(FUZZ_TIME) s"; \
+	  if ! QT_QPA_PLATFORM=minimal $(FUZZ_BUILD)/fuzz/$$t -max_total_time=$(FUZZ_TIME) -timeout=60 \
+	       -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/$$t- \
+	       $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/seeds/$$t > $(FUZZ_BUILD)/$$t.log 2>&1; then \
+	    tail -n 60 $(FUZZ_BUILD)/$$t.log; echo "$$t: FAILED (the input is in $(FUZZ_BUILD)/$$t-*)"; exit 1; fi; \
+	  grep -E 'DONE' $(FUZZ_BUILD)/$$t.log | tail -n 1; \
+	done; \
+	echo "fuzz: $(words $(FUZZ_TARGETS)) passed, 0 failed"
 
 bench: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/conversion_bench
@@ -39,4 +78,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
