@@ -144,6 +144,19 @@ TEST(PictureLoader, ShowsWhatAWholeDecodeShows)
     }
 }
 
+// Qt's own reader refuses a PNG this large; only the top rows are decoded.
+TEST(PictureLoader, LargePngIsReadOnlyAsFarAsTheViewShows)
+{
+    TestFiles files;
+    const auto colourAt = [](int x, int y) { return qRgb((x * 3) & 0xFF, (y * 5) & 0xFF, (x ^ y) & 0xFF); };
+    const QString path = files.Write(EncodeLargePng(8000, 8000, colourAt), "large.png");
+    const QImage loaded = LoadPicture(path, kViewInterior);
+    ASSERT_EQ(loaded.size(), QSize(461, 61));
+    for (int y = 0; y < 61; ++y)
+        for (int x = 0; x < 461; ++x)
+            ASSERT_EQ(loaded.pixel(x, y), colourAt(x, y)) << x << "," << y;
+}
+
 namespace {
 
 QByteArray Cut(const QByteArray& bytes, double fraction) { return bytes.left(qsizetype(bytes.size() * fraction)); }

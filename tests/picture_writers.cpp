@@ -1,6 +1,7 @@
 #include "picture_writers.h"
 
 #include <png.h>
+#include <zlib.h>
 #include <algorithm>
 #include <vector>
 
@@ -93,6 +94,53 @@ QByteArray EncodePng(const QImage& picture, int colourType, int bitDepth, bool i
             png_write_row(png, row.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+QByteArray EncodeLargePng(int width, int height, QRgb (*colourAt)(int x, int y))
+{
+    const auto put32 = [](QByteArray& to, quint32 v) {
+        to.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    };
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&](const char* kind, const QByteArray& data) {
+        const QByteArray body = QByteArray(kind, 4) + data;
+        put32(out, quint32(data.size()));
+        out.append(body);
+        put32(out, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+    };
+    QByteArray header;
+    put32(header, quint32(width));
+    put32(header, quint32(height));
+    header.append(char(8)).append(char(2)).append('\0').append('\0').append('\0');
+    chunk("IHDR", header);
+
+    z_stream z{};
+    deflateInit(&z, 1);
+    QByteArray row(1 + 3 * qsizetype(width), '\0');
+    QByteArray packed(1 << 16, '\0');
+    QByteArray data;
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        if (!last)
+            for (int x = 0; x < width; ++x) {
+                const QRgb c = colourAt(x, y);
+                row[1 + 3 * x] = char(qRed(c));
+                row[2 + 3 * x] = char(qGreen(c));
+                row[3 + 3 * x] = char(qBlue(c));
+            }
+        z.next_in = reinterpret_cast<Bytef*>(row.data());
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(packed.data());
+            z.avail_out = uInt(packed.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            data.append(packed.constData(), packed.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", data);
+    chunk("IEND", {});
     return out;
 }
 

@@ -10,6 +10,10 @@
 // from `picture`; palette pictures take their palette from an Indexed8 image.
 QByteArray EncodePng(const QImage& picture, int colourType, int bitDepth, bool interlaced, bool transparency = false);
 
+// An 8-bit RGB PNG of any size, made row by row so that only the
+// compressed file is held: pixel (x, y) is colourAt(x, y).
+QByteArray EncodeLargePng(int width, int height, QRgb (*colourAt)(int x, int y));
+
 // An uncompressed 24-bit TGA, top-down.
 QByteArray EncodeTga(const QImage& picture);
 
