@@ -1,10 +1,8 @@
 // Writes the seed corpora: a small valid file of every format the loader
 // reads, and C array texts for the array reader.
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <cstdio>
 #include <png.h>
 
@@ -18,17 +16,6 @@ bool Write(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray WithQt(const QImage& picture, const char* format, bool progressive = false)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(picture);
-    return bytes;
 }
 
 }  // namespace
@@ -58,20 +45,20 @@ int main(int argc, char** argv)
         {"rgba16-interlaced.png", EncodePng(small, PNG_COLOR_TYPE_RGB_ALPHA, 16, true)},
         {"palette-trns.png", EncodePng(indexed, PNG_COLOR_TYPE_PALETTE, 8, false, true)},
         {"grey2.png", EncodePng(grey, PNG_COLOR_TYPE_GRAY, 2, false)},
-        {"baseline.jpg", WithQt(small, "jpeg")},
-        {"progressive.jpg", WithQt(small, "jpeg", true)},
-        {"grey.jpg", WithQt(grey, "jpeg")},
-        {"rgb.bmp", WithQt(small, "bmp")},
-        {"indexed.bmp", WithQt(indexed, "bmp")},
+        {"baseline.jpg", EncodeWithQt(small, "jpeg")},
+        {"progressive.jpg", EncodeWithQt(small, "jpeg", true)},
+        {"grey.jpg", EncodeWithQt(grey, "jpeg")},
+        {"rgb.bmp", EncodeWithQt(small, "bmp")},
+        {"indexed.bmp", EncodeWithQt(indexed, "bmp")},
         {"picture.gif", EncodeGif(indexed)},
-        {"picture.pbm", WithQt(mono, "pbm")},
-        {"picture.pgm", WithQt(grey, "pgm")},
-        {"picture.ppm", WithQt(small, "ppm")},
-        {"picture.xbm", WithQt(mono, "xbm")},
-        {"picture.xpm", WithQt(indexed, "xpm")},
-        {"picture.ico", WithQt(small, "ico")},
-        {"picture.tiff", WithQt(small, "tiff")},
-        {"picture.webp", WithQt(small, "webp")},
+        {"picture.pbm", EncodeWithQt(mono, "pbm")},
+        {"picture.pgm", EncodeWithQt(grey, "pgm")},
+        {"picture.ppm", EncodeWithQt(small, "ppm")},
+        {"picture.xbm", EncodeWithQt(mono, "xbm")},
+        {"picture.xpm", EncodeWithQt(indexed, "xpm")},
+        {"picture.ico", EncodeWithQt(small, "ico")},
+        {"picture.tiff", EncodeWithQt(small, "tiff")},
+        {"picture.webp", EncodeWithQt(small, "webp")},
         {"picture.tga", EncodeTga(small)},
     };
     for (const auto& seed : seeds)

@@ -43,19 +43,6 @@ QImage Indexed(int width, int height, int colours)
     return image;
 }
 
-QByteArray WithQt(const QImage& picture, const char* format, std::function<void(QImageWriter&)> setUp = {})
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (setUp)
-        setUp(writer);
-    if (!writer.write(picture))
-        return {};
-    return bytes;
-}
-
 using Encoder = std::function<QByteArray(int width, int height)>;
 
 struct FormatCase {
@@ -73,9 +60,8 @@ std::vector<FormatCase> FormatCases()
             return EncodePng(source, type, depth, interlaced, trns);
         };
     };
-    const auto qt = [](const char* format, std::function<QImage(int, int)> draw,
-                       std::function<void(QImageWriter&)> setUp = {}) {
-        return [=](int w, int h) { return WithQt(draw(w, h), format, setUp); };
+    const auto qt = [](const char* format, std::function<QImage(int, int)> draw, bool progressive = false) {
+        return [=](int w, int h) { return EncodeWithQt(draw(w, h), format, progressive); };
     };
     const auto grey = [](int w, int h) { return Opaque(w, h).convertToFormat(QImage::Format_Grayscale8); };
     const auto mono = [](int w, int h) { return Opaque(w, h).convertToFormat(QImage::Format_Mono); };
@@ -100,7 +86,7 @@ std::vector<FormatCase> FormatCases()
         {"png rgba16 interlaced", png(PNG_COLOR_TYPE_RGB_ALPHA, 16, true)},
         {"jpeg", qt("jpeg", Opaque)},
         {"jpeg grey", qt("jpeg", grey)},
-        {"jpeg progressive", qt("jpeg", Opaque, [](QImageWriter& w) { w.setProgressiveScanWrite(true); })},
+        {"jpeg progressive", qt("jpeg", Opaque, true)},
         {"bmp", qt("bmp", Opaque)},
         {"bmp indexed", qt("bmp", [](int w, int h) { return Indexed(w, h, 16); })},
         {"ppm", qt("ppm", Opaque)},
@@ -179,7 +165,7 @@ QByteArray PngClaiming(quint32 width, quint32 height)
 
 QByteArray BmpClaiming(qint32 width, qint32 height)
 {
-    QByteArray bytes = WithQt(Opaque(20, 20), "bmp");
+    QByteArray bytes = EncodeWithQt(Opaque(20, 20), "bmp");
     for (int i = 0; i < 4; ++i) {
         bytes[18 + i] = char((width >> (8 * i)) & 0xFF);
         bytes[22 + i] = char((height >> (8 * i)) & 0xFF);
@@ -205,7 +191,7 @@ QByteArray GifClaiming(int width, int height)
 // A progressive JPEG whose frame header claims width x height.
 QByteArray ProgressiveJpegClaiming(int width, int height)
 {
-    QByteArray bytes = WithQt(Opaque(64, 64), "jpeg", [](QImageWriter& w) { w.setProgressiveScanWrite(true); });
+    QByteArray bytes = EncodeWithQt(Opaque(64, 64), "jpeg", true);
     const qsizetype sof = bytes.indexOf("\xFF\xC2");
     if (sof < 0)
         return {};
@@ -241,11 +227,11 @@ std::vector<HostileCase> HostileCases()
         {"text file", "this is not a picture\n", "not a picture in a format this program reads"},
         {"renamed ICNS", icns, "not a picture in a format this program reads"},
         {"truncated PNG", Cut(EncodePng(noise, PNG_COLOR_TYPE_RGB, 8, false), 0.5), "the PNG data is damaged or cut short"},
-        {"truncated JPEG", Cut(WithQt(noise, "jpeg"), 0.3), "the JPEG data is damaged or cut short"},
-        {"truncated BMP", Cut(WithQt(noise, "bmp"), 0.5), nullptr},
+        {"truncated JPEG", Cut(EncodeWithQt(noise, "jpeg"), 0.3), "the JPEG data is damaged or cut short"},
+        {"truncated BMP", Cut(EncodeWithQt(noise, "bmp"), 0.5), nullptr},
         {"truncated GIF", Cut(EncodeGif(Indexed(461, 61, 256)), 0.5), nullptr},
-        {"truncated TIFF", Cut(WithQt(noise, "tiff"), 0.5), "the TIFF data is damaged or cut short"},
-        {"truncated WebP", Cut(WithQt(noise, "webp"), 0.5), "the WebP data is damaged"},
+        {"truncated TIFF", Cut(EncodeWithQt(noise, "tiff"), 0.5), "the TIFF data is damaged or cut short"},
+        {"truncated WebP", Cut(EncodeWithQt(noise, "webp"), 0.5), "the WebP data is damaged"},
         {"PNG claiming 50000 x 50000", PngClaiming(50000, 50000), "the PNG data is damaged or cut short"},
         {"PNG claiming 2^31 - 1 wide", PngClaiming(0x7FFFFFFF, 1), "the PNG data is damaged or cut short"},
         {"BMP claiming 100000 x 100000", BmpClaiming(100000, 100000), "the picture is 100000 x 100000 pixels, more than this program decodes at once"},

@@ -1,5 +1,7 @@
 #include "picture_writers.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <png.h>
 #include <zlib.h>
 #include <algorithm>
@@ -19,6 +21,18 @@ void Put16(std::vector<png_byte>& row, int value)
 }
 
 }  // namespace
+
+QByteArray EncodeWithQt(const QImage& picture, const char* format, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    if (!writer.write(picture))
+        return {};
+    return bytes;
+}
 
 QByteArray EncodePng(const QImage& picture, int colourType, int bitDepth, bool interlaced, bool transparency)
 {

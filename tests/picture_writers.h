@@ -6,6 +6,9 @@
 // Encoders for the cases Qt cannot write itself, so that the tests make every
 // file they read.
 
+// The picture in one of Qt's own formats, progressive where the format allows.
+QByteArray EncodeWithQt(const QImage& picture, const char* format, bool progressive = false);
+
 // A PNG of the given colour type (PNG_COLOR_TYPE_*) and bit depth, drawn
 // from `picture`; palette pictures take their palette from an Indexed8 image.
 QByteArray EncodePng(const QImage& picture, int colourType, int bitDepth, bool interlaced, bool transparency = false);
