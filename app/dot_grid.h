@@ -35,7 +35,6 @@ class DotShape {
 public:
     DotShape(DotGrid& grid, int row, int member) : grid_(grid), row_(row), member_(member) {}
     void SetFillColor(std::uint32_t colour) { grid_.SetFill(row_, member_, colour); }
-    std::uint32_t FillColor() const { return grid_.Fill(row_, member_); }
 
 private:
     DotGrid& grid_;
