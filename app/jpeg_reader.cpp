@@ -70,8 +70,10 @@ bool ReadHeader(JpegJob& job, const std::uint8_t* data, std::size_t size, std::s
     return true;
 }
 
-// Decodes scan lines until `keep` rows are in, copying the kept part of each.
-bool ReadRows(JpegJob& job, unsigned keep, std::size_t keepBytes, std::uint8_t* out, std::uint8_t* row)
+// Decodes scan lines until `keep` rows are in, copying the kept part of each
+// (keepBytes) into the rows of `out`, outStride apart.
+bool ReadRows(JpegJob& job, unsigned keep, std::size_t keepBytes, std::uint8_t* out, std::size_t outStride,
+              std::uint8_t* row)
 {
     if (setjmp(job.escape))
         return false;
@@ -80,7 +82,7 @@ bool ReadRows(JpegJob& job, unsigned keep, std::size_t keepBytes, std::uint8_t* 
     for (unsigned y = 0; y < keep; ++y) {
         if (jpeg_read_scanlines(&job.cinfo, rows, 1) != 1)
             ERREXIT(&job.cinfo, JERR_INPUT_EMPTY);
-        std::memcpy(out + keepBytes * y, row, keepBytes);
+        std::memcpy(out + outStride * y, row, keepBytes);
     }
     return true;
 }
@@ -116,29 +118,26 @@ QImage ReadJpegTopLeft(const std::uint8_t* data, std::size_t size, QSize visible
 
     const unsigned keepWidth = std::min(header.width, static_cast<unsigned>(visible.width()));
     const unsigned keep = std::min(header.height, static_cast<unsigned>(visible.height()));
-    const std::size_t keepBytes = std::size_t(4) * keepWidth;
-    std::vector<std::uint8_t> out(keepBytes * keep);
+    QImage image(static_cast<int>(keepWidth), static_cast<int>(keep), QImage::Format_RGB32);
+    if (image.isNull())
+        throw PictureFault("out of memory");
     std::vector<std::uint8_t> row(std::size_t(4) * header.width);
-    if (!ReadRows(job, keep, keepBytes, out.data(), row.data())) {
+    if (!ReadRows(job, keep, std::size_t(4) * keepWidth, image.bits(), static_cast<std::size_t>(image.bytesPerLine()),
+                  row.data())) {
         if (job.cinfo.err->msg_code == JERR_NO_BACKING_STORE)
             throw PictureFault("the JPEG is " + Size(header) + " pixels, more than this program decodes at once");
         throw PictureFault(std::string("the JPEG data is damaged or cut short (") + job.error + ")");
     }
+    if (!header.cmyk)
+        return image;
 
-    QImage image(static_cast<int>(keepWidth), static_cast<int>(keep), QImage::Format_RGB32);
-    if (image.isNull())
-        throw PictureFault("out of memory");
-    for (unsigned y = 0; y < keep; ++y) {
-        const std::uint8_t* in = out.data() + keepBytes * y;
-        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-        if (!header.cmyk) {
-            std::memcpy(pixels, in, keepBytes);
-            continue;
-        }
-        // Adobe writes CMYK inverted, which is what nearly every CMYK JPEG holds.
-        for (unsigned x = 0; x < keepWidth; ++x, in += 4) {
-            const int k = in[3];
-            pixels[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
+    // Adobe writes CMYK inverted, which is what nearly every CMYK JPEG holds.
+    for (int y = 0; y < image.height(); ++y) {
+        auto* pixels = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const std::uint8_t* cmyk = reinterpret_cast<const std::uint8_t*>(pixels + x);
+            const int k = cmyk[3];
+            pixels[x] = qRgb(k * cmyk[0] / 255, k * cmyk[1] / 255, k * cmyk[2] / 255);
         }
     }
     return image;

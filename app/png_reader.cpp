@@ -91,18 +91,18 @@ bool ReadHeader(PngJob& job, Header& header)
 }
 
 // Reads rows until the kept ones are in, and copies the kept part of each
-// into `out` (keepBytes a row). A non-interlaced PNG passes every row through
+// (keepBytes) into the rows of `out`, outStride apart. A non-interlaced PNG passes every row through
 // `row`; an interlaced one builds its kept rows whole in `rows` over all
 // passes. False with job.error on a fault.
 bool ReadRows(PngJob& job, const Header& header, png_uint_32 keep, std::size_t keepBytes, std::uint8_t* out,
-              std::uint8_t* rows, std::uint8_t* row)
+              std::size_t outStride, std::uint8_t* rows, std::uint8_t* row)
 {
     if (setjmp(png_jmpbuf(job.png)))
         return false;
     if (header.passes == 1) {
         for (png_uint_32 y = 0; y < keep; ++y) {
             png_read_row(job.png, row, nullptr);
-            std::memcpy(out + keepBytes * y, row, keepBytes);
+            std::memcpy(out + outStride * y, row, keepBytes);
         }
         return true;
     }
@@ -110,7 +110,7 @@ bool ReadRows(PngJob& job, const Header& header, png_uint_32 keep, std::size_t k
         for (png_uint_32 y = 0; y < header.height; ++y)
             png_read_row(job.png, y < keep ? rows + header.rowBytes * y : row, nullptr);
     for (png_uint_32 y = 0; y < keep; ++y)
-        std::memcpy(out + keepBytes * y, rows + header.rowBytes * y, keepBytes);
+        std::memcpy(out + outStride * y, rows + header.rowBytes * y, keepBytes);
     return true;
 }
 
@@ -154,12 +154,6 @@ QImage ReadPngTopLeft(const std::uint8_t* data, std::size_t size, QSize visible,
                                + std::to_string(header.height) + " pixels, more than this program decodes at once");
     }
 
-    std::vector<std::uint8_t> out(keepBytes * keep);
-    std::vector<std::uint8_t> rows(header.passes > 1 ? header.rowBytes * keep : 0);
-    std::vector<std::uint8_t> row(header.rowBytes);
-    if (!ReadRows(job, header, keep, keepBytes, out.data(), rows.data(), row.data()))
-        Damaged(job);
-
     const bool deep = header.bitDepth == 16;
     const QImage::Format format = !deep                 ? QImage::Format_ARGB32
                                   : pixelBytes == 2      ? QImage::Format_Grayscale16
@@ -168,7 +162,10 @@ QImage ReadPngTopLeft(const std::uint8_t* data, std::size_t size, QSize visible,
     QImage image(static_cast<int>(keepWidth), static_cast<int>(keep), format);
     if (image.isNull())
         throw PictureFault("out of memory");
-    for (png_uint_32 y = 0; y < keep; ++y)
-        std::memcpy(image.scanLine(static_cast<int>(y)), out.data() + keepBytes * y, keepBytes);
+    std::vector<std::uint8_t> rows(header.passes > 1 ? header.rowBytes * keep : 0);
+    std::vector<std::uint8_t> row(header.rowBytes);
+    if (!ReadRows(job, header, keep, keepBytes, image.bits(), static_cast<std::size_t>(image.bytesPerLine()),
+                  rows.data(), row.data()))
+        Damaged(job);
     return image;
 }
