@@ -1,6 +1,6 @@
 # Every package that building, running, testing and benchmarking need.
 PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins \
-            libgtest-dev libbenchmark-dev libpng-dev libjpeg-dev libtiff-dev fonts-dejavu-core \
+            libgtest-dev libbenchmark-dev libpng-dev libjpeg-dev libtiff-dev libwebp-dev libgif-dev fonts-dejavu-core \
             xvfb xauth imagemagick time python3 clang libfuzzer-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

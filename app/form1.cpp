@@ -1,25 +1,33 @@
 #include "app/form1.h"
 
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <array>
 #include <exception>
 #include <utility>
 
-#include "app/picture_loader.h"
-#include "app/view_geometry.h"
+#include "app/module1.h"
 #include "capture/capture.h"
-#include "capture/pixel_buffer.h"
 #include "display/encoder.h"
 #include "display/preview.h"
+#include "picture/picture_loader.h"
+#include "picture/view_geometry.h"
+#include "qtbridge/qt_reader.h"
 
-// The icon lives in a static library, whose resources must be pulled in by hand.
-static void InitResources() { Q_INIT_RESOURCE(vfdconv); }
+namespace {
+
+Picture ReadOtherFormat(PictureFormat format, const std::uint8_t* data, std::size_t size, Size visible)
+{
+    return ReadWithQt(format, data, size, visible, kDecodeBudget);
+}
+
+}  // namespace
 
 Form1::Form1() : Form1(Seams{}) {}
 
 Form1::Form1(Seams seams) : CommonDialog2(std::move(seams.chooseFile)), reportError_(std::move(seams.reportError))
 {
-    InitResources();
     setWindowTitle(QStringLiteral("Caspel 140x16 VFD converter"));
     setWindowIcon(QIcon(QStringLiteral(":/vfdconv.svg")));
     resize(1169, 343);
@@ -69,7 +77,13 @@ void Form1::Command1_Click()
     try {
         if (!CommonDialog2.ShowOpen(this))
             return;
-        const QImage picture = LoadPicture(CommonDialog2.FileName(), kViewInterior);
+        const QString& path = CommonDialog2.FileName();
+        // The path goes to the system as the bytes it names, whatever their
+        // encoding; "-" would be standard input.
+        const std::string file = path == QStringLiteral("-") ? "./-" : QFile::encodeName(path).toStdString();
+        const Picture picture = LoadPicture(file,
+                                            QDir::toNativeSeparators(path).toStdString(), kViewInterior,
+                                            ReadOtherFormat);
         picFrom.SetPicture(picture);
         Do_Full_Screen();
     } catch (const std::exception& error) {
@@ -79,7 +93,8 @@ void Form1::Command1_Click()
 
 void Form1::Do_Full_Screen()
 {
-    CaptureInterior(picFrom.Surface(), picTo.Surface());
+    Capture capture = CaptureInterior(picFrom.Surface(), picTo.Surface());
+    Module1::PixelBuffer = std::move(capture.pixels);
     ShowArray();
 }
 

@@ -2,15 +2,16 @@
 
 #include <QFrame>
 
-#include "app/view_surface.h"
+#include "picture/view_surface.h"
 
 // A sunken 465 x 65 frame whose 461 x 61 interior shows its persistent image.
 class PictureView : public QFrame {
 public:
     explicit PictureView(QWidget* parent);
 
-    void SetPicture(const QImage& picture) { surface_.SetPicture(picture); }
+    void SetPicture(const Picture& picture) { surface_.SetPicture(picture); }
     ViewSurface& Surface() { return surface_; }
+    const ViewSurface& Surface() const { return surface_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -18,3 +19,9 @@ protected:
 private:
     ViewSurface surface_;
 };
+
+// The background of the picture views: the palette's button-face colour.
+Rgb ButtonFace();
+
+// A view's image as Qt sees it, sharing its pixels.
+QImage AsQImage(const ViewImage& image);

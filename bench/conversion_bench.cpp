@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include "app/form1.h"
+#include "picture/view_geometry.h"
+#include "qtbridge/qt_reader.h"
 #include "test_pictures.h"
 
 // One conversion in the window, as a press of the button runs it after the
@@ -12,7 +14,7 @@ static void BM_WindowConversion(benchmark::State& state)
     Form1 form{Form1::Seams{[](QWidget*, const QString&) { return std::optional<QString>(); },
                             [](QWidget*, const QString&) {}}};
     form.show();
-    form.picFrom.SetPicture(TestPattern(461, 61));
+    form.picFrom.SetPicture(PictureFromImage(TestPattern(461, 61), kViewInterior));
     QApplication::processEvents();
     for (auto _ : state) {
         form.Do_Full_Screen();

@@ -5,7 +5,7 @@
 #include "capture/checked_math.h"
 #include "capture/pixel_buffer.h"
 
-BITMAPINFO CaptureInterior(CaptureView& picFrom, CaptureView& picTo)
+Capture CaptureInterior(CaptureView& picFrom, CaptureView& picTo)
 {
     BITMAPINFO bmi{};  // every field starts at zero
     bmi.bmiHeader.biSize = 40;
@@ -20,20 +20,16 @@ BITMAPINFO CaptureInterior(CaptureView& picFrom, CaptureView& picTo)
     bmi.bmiHeader.biSizeImage
         = static_cast<std::uint32_t>(checked::Multiply(rowLength, checked::Abs(bmi.bmiHeader.biHeight)));
 
-    // Fill a fresh block first and publish it only once the read has worked,
-    // so a failed read leaves the previous capture in place.
     PixelArray fresh(4, checked::ToInt32(picFrom.InteriorWidth()), checked::ToInt32(picFrom.InteriorHeight() + 1.0f));
     const std::int32_t lines = checked::ToInt32(picFrom.InteriorHeight());
     if (GetDIBits(picFrom.hDC(), picFrom.Image(), 0, static_cast<std::uint32_t>(lines), &fresh(1, 1, 1), &bmi,
                   DIB_RGB_COLORS)
         != lines)
         throw CaptureReadError();
-    Module1::PixelBuffer = std::move(fresh);
-
-    if (SetDIBits(picTo.hDC(), picTo.Image(), 0, static_cast<std::uint32_t>(lines), &(*Module1::PixelBuffer)(1, 1, 1),
-                  &bmi, DIB_RGB_COLORS)
+    if (SetDIBits(picTo.hDC(), picTo.Image(), 0, static_cast<std::uint32_t>(lines), &fresh(1, 1, 1), &bmi,
+                  DIB_RGB_COLORS)
         != lines)
         throw CaptureWriteError();
     picTo.ShowImage();
-    return bmi;
+    return {std::move(fresh), bmi};
 }

@@ -3,6 +3,7 @@
 #include "capture/bitmap_info.h"
 #include "capture/capture_view.h"
 #include "capture/errors.h"
+#include "capture/pixel_buffer.h"
 
 class CaptureReadError : public VfdError {
 public:
@@ -14,7 +15,12 @@ public:
     CaptureWriteError() : VfdError("The captured pixels could not be shown in the copy view") {}
 };
 
-// Reads the interior of picFrom into Module1::PixelBuffer and shows the
-// captured pixels in picTo; returns the header the transfers used. Any error
-// before the read succeeds leaves PixelBuffer and picTo as they were.
-BITMAPINFO CaptureInterior(CaptureView& picFrom, CaptureView& picTo);
+struct Capture {
+    PixelArray pixels;
+    BITMAPINFO header;  // what both transfers used
+};
+
+// Reads the interior of picFrom into a fresh pixel array and shows the
+// captured pixels in picTo. Any error before the read succeeds leaves picTo
+// as it was.
+Capture CaptureInterior(CaptureView& picFrom, CaptureView& picTo);

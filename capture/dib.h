@@ -23,9 +23,9 @@ struct DeviceContext {};
 using HDC = DeviceContext*;
 using HBITMAP = Bitmap*;
 
-// Copy scan lines between a bitmap and a 32-bit pixel block described by the
-// header (top-down when biHeight is negative). Return the number of scan
-// lines copied, 0 on failure.
+// Copy scan lines between a bitmap and a top-down 32-bit pixel block
+// described by the header (biHeight negative). Return the number of scan
+// lines copied, 0 on failure or for any other kind of block.
 std::int32_t GetDIBits(HDC hdc, HBITMAP hbm, std::uint32_t start, std::uint32_t cLines, void* lpvBits,
                        BITMAPINFO* lpbmi, std::uint32_t usage);
 std::int32_t SetDIBits(HDC hdc, HBITMAP hbm, std::uint32_t start, std::uint32_t cLines, const void* lpvBits,

@@ -38,16 +38,3 @@ std::uint8_t& PixelArray::operator()(std::int32_t channel, std::int32_t column, 
 {
     return block_[CheckedOffset(channel, column, row)];
 }
-
-namespace Module1 {
-
-std::optional<PixelArray> PixelBuffer;
-
-const PixelArray& CapturedPixels()
-{
-    if (!PixelBuffer)
-        throw SubscriptError();
-    return *PixelBuffer;
-}
-
-}  // namespace Module1

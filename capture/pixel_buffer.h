@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "capture/errors.h"
@@ -37,11 +36,3 @@ private:
     std::int32_t rows_;
     std::vector<std::uint8_t> block_;
 };
-
-namespace Module1 {
-// The last capture; empty until the first one.
-extern std::optional<PixelArray> PixelBuffer;
-
-// The last capture, or SubscriptError when there has been none.
-const PixelArray& CapturedPixels();
-}  // namespace Module1

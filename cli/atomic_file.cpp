@@ -3,9 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,18 +76,4 @@ void WriteFileAtomically(const std::string& path, std::string_view content)
     if (::rename(temp.path.c_str(), path.c_str()) != 0)
         Fail(path, Reason());
     temp.kept = true;
-}
-
-std::string ReadWholeFile(const std::string& path, std::istream& standardInput)
-{
-    if (path == "-")
-        return std::string(std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>());
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw VfdError("Cannot read " + path + ": " + Reason());
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad())
-        throw VfdError("Cannot read " + path + ": " + Reason());
-    return content.str();
 }

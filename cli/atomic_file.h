@@ -13,6 +13,3 @@ public:
 // Writes a temporary file beside `path` and renames it over `path`, so that
 // a failure never leaves a partial or emptied file there.
 void WriteFileAtomically(const std::string& path, std::string_view content);
-
-// The whole content of a file, or of standard input for "-".
-std::string ReadWholeFile(const std::string& path, std::istream& standardInput);

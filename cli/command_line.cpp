@@ -1,15 +1,23 @@
 #include "cli/command_line.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
 
-#include "app/headless_conversion.h"
-#include "capture/pixel_buffer.h"
 #include "cli/atomic_file.h"
+#include "cli/dot_picture.h"
 #include "cli/options.h"
+#include "cli/qt_bridge_loader.h"
+#include "cli/stream_input.h"
 #include "display/array_reader.h"
 #include "display/encoder.h"
 #include "display/preview.h"
+#include "picture/conversion.h"
+#include "picture/input_file.h"
+#include "picture/picture_fault.h"
+#include "picture/picture_loader.h"
+#include "picture/view_geometry.h"
 
 #ifndef VFDCONV_VERSION
 #define VFDCONV_VERSION "0"
@@ -17,30 +25,68 @@
 
 namespace {
 
+// An array text is a few kilobytes; anything far larger is not one.
+constexpr std::size_t kArrayTextLimit = std::size_t(4) << 20;
+
+std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+// A file, or the command's standard input for "-".
+std::vector<std::uint8_t> ReadNamedInput(const std::string& path, std::istream& in, std::size_t limit,
+                                         const FirstBytesCheck& check = {})
+{
+    return path == "-" ? ReadStream(in, limit, check) : ReadInput(path, limit, check);
+}
+
+DisplayImage ReadArrayFile(const std::string& path, std::istream& in)
+{
+    const std::string name = InputName(path);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadNamedInput(path, in, kArrayTextLimit);
+    } catch (const InputError& error) {
+        throw VfdError("Cannot read " + name + ": " + error.what());
+    }
+    try {
+        return ReadDisplayArray(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const ArrayFormatError& error) {
+        throw VfdError(name + ": " + error.what());
+    }
+}
+
 // The text or picture that the options ask for; throws on any failure, so
 // nothing is written until it is complete.
 std::string Produce(const Options& options, std::istream& in)
 {
     if (options.mode == Options::Mode::Decode) {
-        const std::string text = ReadWholeFile(options.input, in);
-        const std::string name = options.input == "-" ? "standard input" : options.input;
-        DisplayImage image{};
-        try {
-            image = ReadDisplayArray(text);
-        } catch (const ArrayFormatError& error) {
-            throw VfdError(name + ": " + error.what());
-        }
+        const DisplayImage image = ReadArrayFile(options.input, in);
         return options.preview ? PreviewText(image) : DotPicturePng(image);
     }
-
-    if (options.input == "-")
-        CapturePictureData(ReadWholeFile("-", in), "standard input");
-    else
-        CapturePictureFile(options.input);
-    const DisplayImage image = EncodeDisplayImage(Module1::CapturedPixels(), options.lit);
+    const std::string name = InputName(options.input);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadNamedInput(options.input, in, kDecodeBudget, RefuseNonPicture);
+    } catch (const InputError& error) {
+        throw LoadError("Cannot load " + name + ": " + error.what());
+    } catch (const PictureFault& fault) {
+        throw LoadError("Cannot load " + name + ": " + fault.what());
+    }
+    const Picture picture = DecodePicture(bytes.data(), bytes.size(), name, kViewInterior, ReadThroughQtBridge);
+    const DisplayImage image = EncodeDisplayImage(CapturePicture(picture, kDefaultButtonFace), options.lit);
     if (options.preview)
         return PreviewText(image);
     return FormatDisplayImage(image, options.name) + "\n";
+}
+
+// A write that fails (a full disk, a closed descriptor) is an error, not a
+// silent success.
+bool Deliver(std::ostream& out, const std::string& text, std::ostream& err, const char* what)
+{
+    errno = 0;
+    out << text << std::flush;
+    if (out)
+        return true;
+    err << "vfdconv: " << what << ": " << (errno != 0 ? std::strerror(errno) : "write failed") << "\n";
+    return false;
 }
 
 }  // namespace
@@ -54,29 +100,25 @@ int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
         err << "vfdconv: " << error.what() << " (see vfdconv --help)\n";
         return 2;
     }
-    if (options.mode == Options::Mode::Help) {
-        out << kUsageText;
-        return 0;
-    }
-    if (options.mode == Options::Mode::Version) {
-        out << "vfdconv " VFDCONV_VERSION "\n";
-        return 0;
-    }
+    if (options.mode == Options::Mode::Help)
+        return Deliver(out, kUsageText, err, "standard output") ? 0 : 1;
+    if (options.mode == Options::Mode::Version)
+        return Deliver(out, "vfdconv " VFDCONV_VERSION "\n", err, "standard output") ? 0 : 1;
+    std::string result;
     try {
-        const std::string result = Produce(options, in);
-        if (options.output)
+        result = Produce(options, in);
+        if (options.output) {
             WriteFileAtomically(*options.output, result);
-        else
-            out << result << std::flush;
-        return 0;
+            return 0;
+        }
     } catch (const std::exception& error) {
         err << "vfdconv: " << error.what() << "\n";
         return 1;
     }
+    return Deliver(out, result, err, "standard output") ? 0 : 1;
 }
 
 int RunCommandLine(int argc, char** argv)
 {
-    const HeadlessApplication app(argc > 0 ? argv[0] : nullptr);
     return RunCommand(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout, std::cerr);
 }

@@ -57,18 +57,13 @@ private:
     float reportedHeight_ = -1;
 };
 
-class CaptureTest : public ::testing::Test {
-protected:
-    void SetUp() override { Module1::PixelBuffer.reset(); }
-    void TearDown() override { Module1::PixelBuffer.reset(); }
-};
-
 }  // namespace
 
-TEST_F(CaptureTest, SourceViewFiguresAndLayout)
+TEST(Capture, SourceViewFiguresAndLayout)
 {
     MemoryView from(461, 61), to(461, 61);
-    const BITMAPINFO bmi = CaptureInterior(from, to);
+    const Capture capture = CaptureInterior(from, to);
+    const BITMAPINFO& bmi = capture.header;
 
     unsigned char bytes[44];
     std::memcpy(bytes, &bmi, sizeof bytes);
@@ -86,7 +81,7 @@ TEST_F(CaptureTest, SourceViewFiguresAndLayout)
     for (int offset = 24; offset < 44; offset += 4)
         EXPECT_EQ(u32(offset), 0u) << "offset " << offset;
 
-    PixelArray& buffer = *Module1::PixelBuffer;
+    const PixelArray& buffer = capture.pixels;
     EXPECT_EQ(buffer.Channels(), 4);
     EXPECT_EQ(buffer.Columns(), 461);
     EXPECT_EQ(buffer.Rows(), 62);
@@ -96,15 +91,13 @@ TEST_F(CaptureTest, SourceViewFiguresAndLayout)
     EXPECT_EQ(to.shown, 1);
 }
 
-TEST_F(CaptureTest, PixelsArriveBlueFirstAndTheCopyViewGetsThem)
+TEST(Capture, PixelsArriveBlueFirstAndTheCopyViewGetsThem)
 {
     MemoryView from(461, 61), to(461, 61, 0x55);
     from.SetPixel(0, 0, 0, 128, 255);  // red 255, green 128, blue 0
     from.SetPixel(139, 15, 200, 10, 20);
     from.SetPixel(460, 60, 1, 2, 3);
-    CaptureInterior(from, to);
-
-    const PixelArray& buffer = *Module1::PixelBuffer;
+    const PixelArray buffer = CaptureInterior(from, to).pixels;
     EXPECT_EQ(buffer(1, 1, 1), 0);
     EXPECT_EQ(buffer(2, 1, 1), 128);
     EXPECT_EQ(buffer(3, 1, 1), 255);
@@ -117,15 +110,13 @@ TEST_F(CaptureTest, PixelsArriveBlueFirstAndTheCopyViewGetsThem)
     EXPECT_EQ(0, std::memcmp(buffer.data(), to.Pixels().data(), to.Pixels().size()));
 }
 
-TEST_F(CaptureTest, EveryCaptureStartsFromAFreshBlock)
+TEST(Capture, EveryCaptureStartsFromAFreshBlock)
 {
     MemoryView bright(461, 61, 0xFF), to(461, 61);
-    CaptureInterior(bright, to);
-    ASSERT_EQ((*Module1::PixelBuffer)(1, 1, 1), 0xFF);
+    ASSERT_EQ(CaptureInterior(bright, to).pixels(1, 1, 1), 0xFF);
 
     MemoryView dark(300, 20, 0x00), smallTo(300, 20);
-    CaptureInterior(dark, smallTo);
-    const PixelArray& buffer = *Module1::PixelBuffer;
+    const PixelArray buffer = CaptureInterior(dark, smallTo).pixels;
     EXPECT_EQ(buffer.Columns(), 300);
     EXPECT_EQ(buffer.Rows(), 21);
     for (std::size_t i = 0; i < buffer.size(); ++i)
@@ -133,44 +124,73 @@ TEST_F(CaptureTest, EveryCaptureStartsFromAFreshBlock)
     EXPECT_THROW(buffer(1, 301, 1), SubscriptError);
 }
 
-TEST_F(CaptureTest, TooWideViewOverflowsBeforeAnythingChanges)
+TEST(Capture, TooWideViewOverflowsBeforeAnythingChanges)
 {
-    MemoryView first(461, 61, 0x42), to(461, 61, 0x42);
-    CaptureInterior(first, to);
-    const std::uint8_t* block = Module1::PixelBuffer->data();
-
     MemoryView wide(8192, 2, 0x11), wideTo(8192, 2, 0x77);
     EXPECT_THROW(CaptureInterior(wide, wideTo), OverflowError);
-    EXPECT_EQ(Module1::PixelBuffer->data(), block);
-    EXPECT_EQ(Module1::PixelBuffer->Columns(), 461);
-    EXPECT_EQ((*Module1::PixelBuffer)(1, 1, 1), 0x42);
     EXPECT_EQ(wideTo.shown, 0);
     EXPECT_EQ(wideTo.Pixels().front(), 0x77);
 
     MemoryView widest(8191, 2, 0x11), widestTo(8191, 2);
-    EXPECT_EQ(CaptureInterior(widest, widestTo).bmiHeader.biSizeImage, 32764u * 2);
+    EXPECT_EQ(CaptureInterior(widest, widestTo).header.bmiHeader.biSizeImage, 32764u * 2);
 }
 
-TEST_F(CaptureTest, FailedReadIsAnErrorAndKeepsThePreviousCapture)
+TEST(Capture, FailedTransfersAreErrors)
 {
-    MemoryView first(461, 61, 0x42), to(461, 61, 0x42);
-    CaptureInterior(first, to);
-
     MemoryView mismatched(461, 61, 0x99), mismatchedTo(461, 61, 0x33);
     mismatched.ReportInterior(462, 61);  // the bitmap is not the interior's size
     EXPECT_THROW(CaptureInterior(mismatched, mismatchedTo), CaptureReadError);
-    EXPECT_EQ((*Module1::PixelBuffer)(1, 1, 1), 0x42);
     EXPECT_EQ(mismatchedTo.shown, 0);
     EXPECT_EQ(mismatchedTo.Pixels().front(), 0x33);
+
+    MemoryView good(461, 61), narrowTo(300, 61, 0x33);
+    EXPECT_THROW(CaptureInterior(good, narrowTo), CaptureWriteError);
+    EXPECT_EQ(narrowTo.shown, 0);
 }
 
-TEST_F(CaptureTest, ViewWithoutInteriorIsASubscriptError)
+TEST(Dib, TransfersServeOnlyTopDown32BitBlocks)
+{
+    MemoryView view(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            view.SetPixel(x, y, std::uint8_t(10 * y + x), 0, 0);
+    const struct {
+        const char* name;
+        void (*change)(BITMAPINFOHEADER&);
+        std::uint32_t start, lines;
+        std::int32_t copied;
+    } cases[] = {
+        {"whole", [](BITMAPINFOHEADER&) {}, 0, 3, 3},
+        {"from line 1, more asked than there are", [](BITMAPINFOHEADER&) {}, 1, 5, 2},
+        {"past the last line", [](BITMAPINFOHEADER&) {}, 3, 1, 0},
+        {"bottom-up", [](BITMAPINFOHEADER& h) { h.biHeight = 3; }, 0, 3, 0},
+        {"24 bits", [](BITMAPINFOHEADER& h) { h.biBitCount = 24; }, 0, 3, 0},
+        {"another width", [](BITMAPINFOHEADER& h) { h.biWidth = 5; }, 0, 3, 0},
+        {"compressed", [](BITMAPINFOHEADER& h) { h.biCompression = 1; }, 0, 3, 0},
+    };
+    for (const auto& c : cases) {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = 40;
+        bmi.bmiHeader.biWidth = 4;
+        bmi.bmiHeader.biHeight = -3;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        c.change(bmi.bmiHeader);
+        std::vector<std::uint8_t> block(48, 0xEE);
+        EXPECT_EQ(GetDIBits(view.hDC(), view.Image(), c.start, c.lines, block.data(), &bmi, DIB_RGB_COLORS), c.copied)
+            << c.name;
+        if (c.copied > 0)
+            EXPECT_EQ(block[0], 10 * c.start) << c.name;  // the block starts at the first line asked for
+        if (c.copied == 0)
+            EXPECT_EQ(block[0], 0xEE) << c.name;
+    }
+}
+
+TEST(Capture, ViewWithoutInteriorIsASubscriptError)
 {
     MemoryView empty(0, 61), to(0, 61);
-    EXPECT_THROW(CaptureInterior(empty, to), SubscriptError);
-    EXPECT_FALSE(Module1::PixelBuffer.has_value());
     try {
-        Module1::CapturedPixels();
+        CaptureInterior(empty, to);
         FAIL();
     } catch (const SubscriptError& error) {
         EXPECT_STREQ(error.what(), "Subscript out of range");

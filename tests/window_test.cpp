@@ -6,8 +6,7 @@
 #include <optional>
 
 #include "app/form1.h"
-#include "app/view_composition.h"
-#include "capture/pixel_buffer.h"
+#include "app/module1.h"
 #include "display/encoder.h"
 #include "test_pictures.h"
 
@@ -45,7 +44,7 @@ QImage Grab(QWidget& widget) { return widget.grab().toImage().convertToFormat(QI
 QImage Interior(QWidget& view) { return Grab(view).copy(2, 2, 461, 61); }
 
 // What the view should show: the picture over the background, unscaled and cut.
-QImage Expected(const QImage& picture) { return ComposeView(picture, {461, 61}, ButtonFaceColour()); }
+QImage Expected(const QImage& picture) { return ToQImage(ShownView(picture, ButtonFace())); }
 
 // The display bytes worked out from the composed pixels, independent of the capture.
 DisplayImage ExpectedBytes(const QImage& shown)
@@ -60,7 +59,7 @@ DisplayImage ExpectedBytes(const QImage& shown)
 
 struct WindowState {
     QString text, label;
-    QImage from, to;
+    ViewImage from, to;
     std::vector<std::uint32_t> dots;
     bool operator==(const WindowState&) const = default;
 };
@@ -122,7 +121,7 @@ TEST(Window, AtStart)
     const std::vector<QWidget*> expected{&form.Command1, &form.picFrom, &form.picTo, &form.Text1};
     EXPECT_EQ(order, expected);
 
-    const QImage background = Expected(QImage());
+    const QImage background = ToQImage(ComposeView(nullptr, {461, 61}, ButtonFace()));
     EXPECT_EQ(Interior(form.picFrom), background);
     EXPECT_EQ(Interior(form.picTo), background);
     EXPECT_EQ(form.picFrom.contentsRect().size(), QSize(461, 61));
@@ -149,21 +148,14 @@ TEST(Window, PicturesAreShownUnscaledAtTheTopLeftAndCut)
         w.Press(files.Save(c.picture, c.name));
         ASSERT_TRUE(w.errors.isEmpty()) << w.errors.join("; ").toStdString();
         const QImage expected = Expected(c.picture);
-        EXPECT_EQ(w.form.picFrom.Surface().PersistentImage(), expected) << c.name;
+        EXPECT_EQ(ToQImage(w.form.picFrom.Surface().PersistentImage()), expected) << c.name;
         EXPECT_EQ(Interior(w.form.picFrom), expected) << c.name;
         // The copy view shows exactly the captured pixels.
-        const QImage copy = Interior(w.form.picTo);
-        const PixelArray& buffer = Module1::CapturedPixels();
-        for (int y = 0; y < 61; ++y)
-            for (int x = 0; x < 461; ++x) {
-                const QRgb pixel = copy.pixel(x, y);
-                ASSERT_EQ(qBlue(pixel), buffer(1, x + 1, y + 1)) << c.name << " at " << x << "," << y;
-                ASSERT_EQ(qGreen(pixel), buffer(2, x + 1, y + 1)) << c.name;
-                ASSERT_EQ(qRed(pixel), buffer(3, x + 1, y + 1)) << c.name;
-            }
-        EXPECT_EQ(copy, expected) << c.name;
+        EXPECT_EQ(Interior(w.form.picTo), expected) << c.name;
+        EXPECT_TRUE(w.form.picTo.Surface().PersistentImage() == w.form.picFrom.Surface().PersistentImage()) << c.name;
     }
-    EXPECT_EQ(QColor(Expected(cases[3].picture).pixel(10, 10)), ButtonFaceColour());
+    const Rgb face = ButtonFace();
+    EXPECT_EQ(QColor(Expected(cases[3].picture).pixel(10, 10)), QColor(face.red, face.green, face.blue));
 }
 
 TEST(Window, ConversionWritesTheArrayTheCountAndTheDots)
@@ -190,7 +182,7 @@ TEST(Window, ConversionWritesTheArrayTheCountAndTheDots)
     }
     // With the default light button face, the uncovered corner is lit.
     EXPECT_EQ(QColor(Grab(w.form.DotGrid1).pixel(8 * 100 + 4, 4)),
-              qBlue(ButtonFaceColour().rgb()) > 128 ? QColor(0, 0, 255) : QColor(0, 0, 0));
+              ButtonFace().blue > 128 ? QColor(0, 0, 255) : QColor(0, 0, 0));
     EXPECT_EQ(QColor(Grab(w.form.DotGrid1).pixel(4, 4)), QColor(0, 0, 0));
 }
 
@@ -198,10 +190,13 @@ TEST(Window, FailuresAndCancelChangeNothing)
 {
     TestFiles files;
     ScriptedWindow w;
-    w.Press(files.Save(TestPattern(200, 50), "good.png"));
+    const QString good = files.Save(TestPattern(200, 50), "good.png");
+    w.Press(good);
     ASSERT_TRUE(w.errors.isEmpty());
     const WindowState before = StateOf(w.form);
 
+    // A cancel converts nothing, not even the last file, which has changed meanwhile.
+    files.Save(SolidPicture(200, 50, Qt::white), "good.png");
     w.Press(std::nullopt);
     EXPECT_TRUE(w.errors.isEmpty());
     EXPECT_TRUE(StateOf(w.form) == before);

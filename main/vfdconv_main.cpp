@@ -1,0 +1,24 @@
+// The program users run: with arguments it converts on the command line,
+// without Qt; with none it starts the window program installed beside it.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "cli/command_line.h"
+#include "cli/program_files.h"
+
+int main(int argc, char** argv)
+{
+    if (argc > 1)
+        return RunCommandLine(argc, argv);
+    const std::optional<std::string> window = ProgramFile("vfdconv-window");
+    if (!window) {
+        std::fputs("vfdconv: the window program vfdconv-window is not installed (for the command line: vfdconv --help)\n",
+                   stderr);
+        return 1;
+    }
+    ::execv(window->c_str(), argv);
+    std::fprintf(stderr, "vfdconv: cannot start %s: %s\n", window->c_str(), std::strerror(errno));
+    return 1;
+}

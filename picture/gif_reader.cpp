@@ -1,0 +1,151 @@
+#include "picture/gif_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gif_lib.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "picture/picture_fault.h"
+
+namespace {
+
+struct Memory {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* out, int count)
+{
+    auto* file = static_cast<Memory*>(gif->UserData);
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), file->size - file->pos);
+    std::memcpy(out, file->data + file->pos, n);
+    file->pos += n;
+    return static_cast<int>(n);
+}
+
+struct GifClose {
+    void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
+};
+
+[[noreturn]] void Damaged(int error)
+{
+    const char* reason = GifErrorString(error);
+    throw PictureFault(std::string("the GIF data is damaged or cut short (") + (reason ? reason : "unknown error")
+                       + ")");
+}
+
+struct Frame {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool interlaced = false;
+    const ColorMapObject* colours = nullptr;
+    int transparent = -1;
+};
+
+// Reads records up to the first image; its transparent index comes from the
+// graphic control extension before it.
+Frame FirstFrame(GifFileType* gif)
+{
+    Frame frame;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+            Damaged(gif->Error);
+        if (type == TERMINATE_RECORD_TYPE)
+            throw PictureFault("the GIF holds no picture");
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+                Damaged(gif->Error);
+            if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
+                frame.transparent = (block[1] & 1) ? block[4] : -1;
+            while (block != nullptr)
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+                    Damaged(gif->Error);
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        if (DGifGetImageDesc(gif) == GIF_ERROR)
+            Damaged(gif->Error);
+        const GifImageDesc& desc = gif->Image;
+        frame.left = desc.Left;
+        frame.top = desc.Top;
+        frame.width = desc.Width;
+        frame.height = desc.Height;
+        frame.interlaced = desc.Interlace;
+        frame.colours = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+        return frame;
+    }
+}
+
+// The rows of an interlaced frame in the order they are stored.
+std::vector<int> RowOrder(int height, bool interlaced)
+{
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(height));
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y)
+            order.push_back(y);
+        return order;
+    }
+    const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = starts[pass]; y < height; y += steps[pass])
+            order.push_back(y);
+    return order;
+}
+
+}  // namespace
+
+Picture ReadGifTopLeft(const std::uint8_t* data, std::size_t size, Size visible, std::size_t budget)
+{
+    Memory file{data, size};
+    int error = 0;
+    const std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&file, ReadFromMemory, &error));
+    if (!gif)
+        Damaged(error);
+    const Frame frame = FirstFrame(gif.get());
+    const int screenWidth = gif->SWidth > 0 ? gif->SWidth : frame.left + frame.width;
+    const int screenHeight = gif->SHeight > 0 ? gif->SHeight : frame.top + frame.height;
+    if (frame.width <= 0 || frame.height <= 0)
+        throw PictureFault("the picture has no pixels (" + std::to_string(frame.width) + " x "
+                           + std::to_string(frame.height) + ")");
+    // An interlaced frame is read whole to reach its top rows.
+    if (frame.interlaced && double(frame.width) * double(frame.height) > double(budget) / 8)
+        throw PictureFault("the picture is " + std::to_string(frame.width) + " x " + std::to_string(frame.height)
+                           + " pixels, more than this program decodes at once");
+
+    const Size kept = VisiblePart({screenWidth, screenHeight}, visible);
+    Picture picture(kept.width, kept.height, 8);  // all transparent
+    std::vector<GifPixelType> line(static_cast<std::size_t>(frame.width));
+    int keptRows = 0;
+    const int rowsInView = std::clamp(kept.height - frame.top, 0, frame.height);
+    for (const int y : RowOrder(frame.height, frame.interlaced)) {
+        if (!frame.interlaced && y >= rowsInView)
+            break;
+        if (frame.interlaced && keptRows == rowsInView)
+            break;  // every row in view has come
+        if (DGifGetLine(gif.get(), line.data(), frame.width) == GIF_ERROR)
+            Damaged(gif->Error);
+        const int row = frame.top + y;
+        if (row >= kept.height)
+            continue;
+        ++keptRows;
+        for (int x = 0; x < frame.width && frame.left + x < kept.width; ++x) {
+            const int index = line[static_cast<std::size_t>(x)];
+            if (index == frame.transparent)
+                continue;
+            if (frame.colours != nullptr && index < frame.colours->ColorCount) {
+                const GifColorType& c = frame.colours->Colors[index];
+                picture.Set(frame.left + x, row, c.Red, c.Green, c.Blue, 255);
+            } else {
+                picture.Set(frame.left + x, row, 0, 0, 0, 255);
+            }
+        }
+    }
+    return picture;
+}

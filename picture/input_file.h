@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "capture/errors.h"
+
+// Why an input could not be read: the reason alone, the caller names the input.
+class InputError : public VfdError {
+public:
+    using VfdError::VfdError;
+};
+
+// Sees the first bytes of an input (up to kFirstBytes, fewer if the input is
+// shorter) and throws to stop before the rest is read.
+using FirstBytesCheck = std::function<void(const std::uint8_t* data, std::size_t size)>;
+constexpr std::size_t kFirstBytes = 64 * 1024;
+
+// Reads a whole file, or standard input for "-", with read(2) into memory of
+// our own, so a file that shrinks meanwhile cannot hurt. Pipes and other
+// inputs of unknown size are read to their end; a FIFO without a writer
+// reads as empty instead of waiting. More than `limit` bytes is refused.
+std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t limit, const FirstBytesCheck& check = {});

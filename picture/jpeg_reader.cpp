@@ -1,0 +1,266 @@
+#include "picture/jpeg_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "picture/picture_fault.h"
+
+namespace {
+
+// The file as libjpeg reads it: the bytes in memory, with the frame height
+// optionally replaced, served as up to three pieces.
+struct Source {
+    jpeg_source_mgr manager{};
+    std::array<const std::uint8_t*, 3> pieces{};
+    std::array<std::size_t, 3> sizes{};
+    std::size_t next = 0;
+    std::array<std::uint8_t, 2> height{};
+};
+
+constexpr std::uint8_t kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo)
+{
+    auto* source = reinterpret_cast<Source*>(cinfo->src);
+    while (source->next < source->pieces.size() && source->sizes[source->next] == 0)
+        ++source->next;
+    if (source->next == source->pieces.size()) {
+        // As libjpeg's own memory source does: a warning, then a fake end.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source->manager.next_input_byte = kEndOfImage;
+        source->manager.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    source->manager.next_input_byte = source->pieces[source->next];
+    source->manager.bytes_in_buffer = source->sizes[source->next];
+    ++source->next;
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count)
+{
+    auto* source = reinterpret_cast<Source*>(cinfo->src);
+    while (count > 0) {
+        if (source->manager.bytes_in_buffer == 0)
+            FillInput(cinfo);
+        const auto step = std::min<std::size_t>(static_cast<std::size_t>(count), source->manager.bytes_in_buffer);
+        source->manager.next_input_byte += step;
+        source->manager.bytes_in_buffer -= step;
+        count -= static_cast<long>(step);
+    }
+}
+
+void TermSource(j_decompress_ptr) {}
+
+// Shared by the callbacks and the setjmp frames: plain data only, since a
+// longjmp skips destructors.
+struct JpegJob {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    jpeg_progress_mgr progress{};
+    Source source{};
+    std::jmp_buf escape{};
+    char error[JMSG_LENGTH_MAX] = {};
+    bool started = false;
+    bool tooManyScans = false;
+};
+
+void OnError(j_common_ptr cinfo)
+{
+    auto* job = reinterpret_cast<JpegJob*>(cinfo);  // cinfo is the job's first member
+    (*cinfo->err->format_message)(cinfo, job->error);
+    std::longjmp(job->escape, 1);
+}
+
+// A file cut short is a fault, not a picture padded with grey; other
+// warnings are left alone, as every viewer does.
+void OnMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        OnError(cinfo);
+}
+
+void OnProgress(j_common_ptr cinfo)
+{
+    auto* job = reinterpret_cast<JpegJob*>(cinfo);
+    if (job->cinfo.input_scan_number > kMaxJpegScans) {
+        job->tooManyScans = true;
+        std::longjmp(job->escape, 1);
+    }
+}
+
+void Serve(JpegJob& job, const std::uint8_t* data, std::size_t size, std::size_t heightAt, unsigned height)
+{
+    Source& source = job.source;
+    source.manager.init_source = InitSource;
+    source.manager.fill_input_buffer = FillInput;
+    source.manager.skip_input_data = SkipInput;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = TermSource;
+    source.next = 0;
+    source.manager.bytes_in_buffer = 0;
+    source.manager.next_input_byte = nullptr;
+    if (heightAt == 0) {
+        source.pieces = {data, nullptr, nullptr};
+        source.sizes = {size, 0, 0};
+    } else {
+        source.height = {static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height & 0xFF)};
+        source.pieces = {data, source.height.data(), data + heightAt + 2};
+        source.sizes = {heightAt, 2, size - heightAt - 2};
+    }
+}
+
+// Where the frame header keeps the picture's height; 0 if it cannot be found.
+std::size_t FrameHeightOffset(const std::uint8_t* data, std::size_t size)
+{
+    std::size_t at = 2;  // after SOI
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF)
+            return 0;
+        const std::uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == JPEG_EOI || marker == 0xDA)  // no frame before the first scan
+            return 0;
+        const std::size_t length = std::size_t(data[at + 2]) << 8 | data[at + 3];
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame)
+            return at + 5 <= size - 2 ? at + 5 : 0;
+        at += 2 + length;
+    }
+    return 0;
+}
+
+struct Header {
+    unsigned width = 0, height = 0;
+    bool progressive = false;
+    bool cmyk = false;
+    int mcuHeight = 8;
+};
+
+bool ReadHeader(JpegJob& job, Header& header, std::size_t budget)
+{
+    if (setjmp(job.escape))
+        return false;
+    if (!job.started) {
+        jpeg_create_decompress(&job.cinfo);  // clears every field but the error manager
+        job.started = true;
+    }
+    job.cinfo.src = &job.source.manager;
+    job.cinfo.mem->max_memory_to_use = static_cast<long>(budget);
+    job.cinfo.progress = &job.progress;
+    jpeg_read_header(&job.cinfo, TRUE);
+    header.width = job.cinfo.image_width;
+    header.height = job.cinfo.image_height;
+    header.progressive = jpeg_has_multiple_scans(&job.cinfo) != 0;
+    header.cmyk = job.cinfo.jpeg_color_space == JCS_CMYK || job.cinfo.jpeg_color_space == JCS_YCCK;
+    header.mcuHeight = 8 * job.cinfo.max_v_samp_factor;
+    job.cinfo.out_color_space = header.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    return true;
+}
+
+// Decodes the kept columns of scan lines until the kept rows are in.
+bool ReadRows(JpegJob& job, Picture& picture, std::vector<std::uint8_t>& row)
+{
+    if (setjmp(job.escape))
+        return false;
+    jpeg_start_decompress(&job.cinfo);
+    JDIMENSION left = 0;
+    JDIMENSION width = static_cast<JDIMENSION>(picture.Width());
+    if (width < job.cinfo.output_width)
+        jpeg_crop_scanline(&job.cinfo, &left, &width);
+    row.resize(std::size_t(4) * job.cinfo.output_width);
+    JSAMPROW rows[1] = {row.data()};
+    for (int y = 0; y < picture.Height(); ++y) {
+        if (jpeg_read_scanlines(&job.cinfo, rows, 1) != 1)
+            ERREXIT(&job.cinfo, JERR_INPUT_EMPTY);
+        picture.SetRow8(y, row.data(), picture.Width());
+    }
+    return true;
+}
+
+struct JpegGuard {
+    JpegJob& job;
+    ~JpegGuard()
+    {
+        if (job.started)
+            jpeg_destroy_decompress(&job.cinfo);
+    }
+};
+
+std::string SizeText(const Header& header) { return std::to_string(header.width) + " x " + std::to_string(header.height); }
+
+// Adobe writes CMYK inverted, which is what nearly every CMYK JPEG holds.
+void CmykToRgb(Picture& picture)
+{
+    for (int y = 0; y < picture.Height(); ++y) {
+        std::uint16_t* p = picture.Row(y);
+        for (int x = 0; x < picture.Width(); ++x, p += 4) {
+            const unsigned k = p[3];
+            p[0] = static_cast<std::uint16_t>(k * p[0] / 255);
+            p[1] = static_cast<std::uint16_t>(k * p[1] / 255);
+            p[2] = static_cast<std::uint16_t>(k * p[2] / 255);
+            p[3] = 255;
+        }
+    }
+}
+
+}  // namespace
+
+Picture ReadJpegTopLeft(const std::uint8_t* data, std::size_t size, Size visible, std::size_t budget)
+{
+    JpegJob job;
+    job.cinfo.err = jpeg_std_error(&job.errors);
+    job.errors.error_exit = OnError;
+    job.errors.emit_message = OnMessage;
+    job.progress.progress_monitor = OnProgress;
+    const JpegGuard guard{job};
+
+    Serve(job, data, size, 0, 0);
+    Header header;
+    if (!ReadHeader(job, header, budget))
+        throw PictureFault(std::string("the JPEG data is damaged (") + job.error + ")");
+
+    // A progressive scan covers the whole frame. A frame header that claims
+    // only the rows of MCUs holding the kept rows makes libjpeg decode just
+    // those, and pass over the rest of each scan as data after its end.
+    const Header claimed = header;
+    const unsigned keep = std::min(header.height, static_cast<unsigned>(visible.height));
+    const unsigned cut = (keep + header.mcuHeight - 1) / header.mcuHeight * header.mcuHeight;
+    if (header.progressive && cut < header.height) {
+        if (const std::size_t at = FrameHeightOffset(data, size)) {
+            jpeg_abort_decompress(&job.cinfo);
+            Serve(job, data, size, at, cut);
+            if (!ReadHeader(job, header, budget))
+                throw PictureFault(std::string("the JPEG data is damaged (") + job.error + ")");
+        }
+    }
+
+    const unsigned keepWidth = std::min(header.width, static_cast<unsigned>(visible.width));
+    Picture picture(static_cast<int>(keepWidth), static_cast<int>(keep), 8);
+    std::vector<std::uint8_t> row;
+    if (!ReadRows(job, picture, row)) {
+        if (job.tooManyScans)
+            throw PictureFault("the JPEG has more than " + std::to_string(kMaxJpegScans)
+                               + " scans, more than any encoder writes");
+        if (job.cinfo.err->msg_code == JERR_NO_BACKING_STORE)
+            throw PictureFault("the JPEG is " + SizeText(claimed) + " pixels, more than this program decodes at once");
+        throw PictureFault(std::string("the JPEG data is damaged or cut short (") + job.error + ")");
+    }
+    if (header.cmyk)
+        CmykToRgb(picture);
+    return picture;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "capture/errors.h"
+#include "picture/picture.h"
+#include "picture/picture_format.h"
+
+class LoadError : public VfdError {
+public:
+    using VfdError::VfdError;
+};
+
+// The most memory one picture may take to decode, and so the largest file.
+constexpr std::size_t kDecodeBudget = std::size_t(512) << 20;
+
+// Reads the formats that have no reader of their own here. Throws
+// PictureFault naming the fault.
+using OtherFormatReader
+    = std::function<Picture(PictureFormat format, const std::uint8_t* data, std::size_t size, Size visible)>;
+
+// The top-left `visible` pixels of the picture, exactly as a whole decode
+// would give them; a smaller picture comes back at its own size. The format
+// is sniffed from the content and only the allowed formats are read.
+// LoadError ("Cannot load NAME: reason") names the picture.
+Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible,
+                      const OtherFormatReader& others);
+
+// PictureFault when the first bytes of an input are not of a readable format.
+void RefuseNonPicture(const std::uint8_t* data, std::size_t size);
+
+// The same for a file, or standard input for "-"; `name` stands for it in
+// messages. A file that is not a picture is refused from its first bytes.
+Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OtherFormatReader& others);

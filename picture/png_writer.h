@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An 8-bit RGB PNG of `rgb` (three bytes a pixel, rows without gaps).
+std::string EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "picture/picture.h"
+
+// Decodes the top-left `visible` pixels of the first image of a TIFF,
+// reading only the strips or tiles that hold them, within `budget` bytes.
+// Throws PictureFault naming the fault.
+Picture ReadTiffTopLeft(const std::uint8_t* data, std::size_t size, Size visible, std::size_t budget);

@@ -1,0 +1,20 @@
+// The Qt bridge as a module that the command line opens only when a picture
+// needs it, so that the common formats never load Qt.
+#include <cstdio>
+#include <exception>
+
+#include "qtbridge/bridge_entry.h"
+#include "qtbridge/qt_reader.h"
+
+extern "C" __attribute__((visibility("default"))) int vfdconv_read_with_qt(int format, const std::uint8_t* data,
+                                                                      std::size_t size, int width, int height,
+                                    std::size_t budget, Picture* out, char* error, std::size_t errorSize)
+{
+    try {
+        *out = ReadWithQt(static_cast<PictureFormat>(format), data, size, Size{width, height}, budget);
+        return 1;
+    } catch (const std::exception& fault) {
+        std::snprintf(error, errorSize, "%s", fault.what());
+        return 0;
+    }
+}

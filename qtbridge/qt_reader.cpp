@@ -1,0 +1,102 @@
+#include "qtbridge/qt_reader.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <string>
+
+#include "picture/picture_fault.h"
+
+namespace {
+
+const char* QtFormatName(PictureFormat format)
+{
+    switch (format) {
+    case PictureFormat::Pbm: return "pbm";
+    case PictureFormat::Pgm: return "pgm";
+    case PictureFormat::Ppm: return "ppm";
+    case PictureFormat::Xbm: return "xbm";
+    case PictureFormat::Xpm: return "xpm";
+    case PictureFormat::Ico: return "ico";
+    case PictureFormat::Tga: return "tga";
+    default: return nullptr;
+    }
+}
+
+std::string SizeText(long long width, long long height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+// Refuses a claimed size with no pixels or over the budget, before decoding.
+void CheckClaimedSize(long long width, long long height, int bytesPerPixel, std::size_t budget)
+{
+    if (width <= 0 || height <= 0)
+        throw PictureFault("the picture has no pixels (" + SizeText(width, height) + ")");
+    if (double(width) * double(height) * bytesPerPixel > double(budget))
+        throw PictureFault("the picture is " + SizeText(width, height)
+                           + " pixels, more than this program decodes at once");
+}
+
+}  // namespace
+
+Picture PictureFromImage(const QImage& image, Size visible)
+{
+    const Size kept = VisiblePart({image.width(), image.height()}, visible);
+    const QImage part = image.copy(0, 0, kept.width, kept.height);
+    const bool deep = part.depth() > 32;
+    const bool premultiplied = part.pixelFormat().premultiplied() == QPixelFormat::Premultiplied;
+    const Picture::Alpha alpha = premultiplied ? Picture::Alpha::Premultiplied : Picture::Alpha::Straight;
+    if (deep) {
+        const QImage samples = part.convertToFormat(premultiplied ? QImage::Format_RGBA64_Premultiplied
+                                                                  : QImage::Format_RGBA64);
+        Picture picture(kept.width, kept.height, 16, alpha);
+        for (int y = 0; y < kept.height; ++y) {
+            const auto* in = reinterpret_cast<const std::uint16_t*>(samples.constScanLine(y));
+            std::copy(in, in + 4 * kept.width, picture.Row(y));
+        }
+        return picture;
+    }
+    const QImage samples = part.convertToFormat(premultiplied ? QImage::Format_RGBA8888_Premultiplied
+                                                              : QImage::Format_RGBA8888);
+    Picture picture(kept.width, kept.height, 8, alpha);
+    for (int y = 0; y < kept.height; ++y)
+        picture.SetRow8(y, samples.constScanLine(y), kept.width);
+    return picture;
+}
+
+Picture ReadWithQt(PictureFormat format, const std::uint8_t* data, std::size_t size, Size visible,
+                   std::size_t budget)
+{
+    const char* qtName = QtFormatName(format);
+    if (qtName == nullptr)
+        throw PictureFault(std::string(DisplayName(format)) + " is not read through Qt");
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader::setAllocationLimit(static_cast<int>(budget >> 20));
+    QImageReader reader(&buffer, qtName);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(false);
+    const std::string what = DisplayName(format);
+    if (!reader.canRead())
+        throw PictureFault("the " + what + " data is damaged (" + reader.errorString().toStdString() + ")");
+
+    const QSize claimed = reader.size();
+    QImage image;
+    if (claimed.isValid()) {
+        const QImage::Format pixelFormat = reader.imageFormat();
+        const int bytesPerPixel = pixelFormat == QImage::Format_Invalid
+                                      ? 8
+                                      : std::max(1, QImage::toPixelFormat(pixelFormat).bitsPerPixel() / 8);
+        CheckClaimedSize(claimed.width(), claimed.height(), bytesPerPixel, budget);
+        // A reader that accepts a short file leaves the pixels it did not
+        // reach as they were: make them a fixed colour rather than old memory.
+        if (pixelFormat != QImage::Format_Invalid) {
+            image = QImage(claimed, pixelFormat);
+            image.fill(0);
+        }
+    }
+    if (!reader.read(&image))
+        throw PictureFault("the " + what + " data is damaged or cut short (" + reader.errorString().toStdString() + ")");
+    if (image.isNull() || image.size().isEmpty())
+        throw PictureFault("the picture has no pixels");
+    return PictureFromImage(image, visible);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// Encoders for the cases Qt cannot write itself, so that the tests make every
+// file they read.
+
+// The picture in one of Qt's own formats, progressive where the format allows.
+QByteArray EncodeWithQt(const QImage& picture, const char* format, bool progressive = false);
+
+// A PNG of the given colour type (PNG_COLOR_TYPE_*) and bit depth, drawn
+// from `picture`; palette pictures take their palette from an Indexed8 image.
+QByteArray EncodePng(const QImage& picture, int colourType, int bitDepth, bool interlaced, bool transparency = false);
+
+// An 8-bit RGB PNG of any size, made row by row so that only the
+// compressed file is held: pixel (x, y) is colourAt(x, y).
+QByteArray EncodeLargePng(int width, int height, QRgb (*colourAt)(int x, int y));
+
+// An uncompressed 24-bit TGA, top-down.
+QByteArray EncodeTga(const QImage& picture);
+
+struct GifOptions {
+    bool interlaced = false;
+    int transparentIndex = -1;  // written in a graphic control extension when >= 0
+};
+
+// A GIF of an Indexed8 picture of at most 256 colours.
+QByteArray EncodeGif(const QImage& indexed, GifOptions options = {});
+
+struct BmpOptions {
+    enum class Kind { Rgb, Rle, BitFields };
+    int bits = 24;        // 1, 4 and 8 take an Indexed8 picture of at most 1 << bits colours
+    Kind kind = Kind::Rgb;  // Rle at 4 and 8 bits; BitFields at 16 (565) and 32 (with alpha)
+    bool topDown = false;
+    int headerSize = 40;  // 12 (OS/2), 40, or 108 (with the masks and alpha inside)
+};
+
+// A BMP of the given variant.
+QByteArray EncodeBmp(const QImage& picture, BmpOptions options);

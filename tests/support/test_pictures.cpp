@@ -1,0 +1,60 @@
+#include "test_pictures.h"
+
+#include <QFile>
+
+#include "picture/view_geometry.h"
+#include "qtbridge/qt_reader.h"
+
+QImage SolidPicture(int width, int height, QColor colour)
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+QImage PatternPicture(int width, int height, const std::function<QColor(int x, int y)>& colourAt)
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixelColor(x, y, colourAt(x, y));
+    return picture;
+}
+
+QImage TestPattern(int width, int height)
+{
+    return PatternPicture(width, height, [](int x, int y) {
+        const bool lit = ((x * 7 + y * 3 + x * y) % 5) < 2;
+        return lit ? QColor(40, 90, 200) : QColor(200, 220, 60);
+    });
+}
+
+QString TestFiles::Save(const QImage& picture, const QString& name)
+{
+    const QString path = dir_.filePath(name);
+    if (!picture.save(path))
+        return {};
+    return path;
+}
+
+QString TestFiles::Write(const QByteArray& bytes, const QString& name)
+{
+    const QString path = dir_.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+ViewImage ShownView(const QImage& picture, Rgb background)
+{
+    const Picture decoded = PictureFromImage(picture, kViewInterior);
+    return ComposeView(&decoded, kViewInterior, background);
+}
+
+QImage ToQImage(const ViewImage& view)
+{
+    return QImage(view.Bits(), view.Dimensions().width, view.Dimensions().height, view.BytesPerLine(),
+                  QImage::Format_RGB32)
+        .copy();
+}
