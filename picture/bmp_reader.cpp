@@ -27,28 +27,29 @@ struct Bytes {
     std::uint32_t U32(std::size_t at) const { return U16(at) | (U16(at + 2) << 16); }
 };
 
-// One channel of a bit-field pixel, widened to 8 bits by repeating its bits.
+// One channel of a bit-field pixel, widened to 8 bits as the common
+// decoders widen it: multiplied by 256 / (its largest value + 1), so that
+// five bits 11111 give 248. A channel wider than 8 bits keeps its top bits.
 struct Field {
     std::uint32_t mask = 0;
     int shift = 0;
-    int bits = 0;
+    std::uint32_t largest = 0;
 
     explicit Field(std::uint32_t m = 0) : mask(m)
     {
         if (mask == 0)
             return;
         shift = std::countr_zero(mask);
-        bits = std::min(std::popcount(mask >> shift), 8);
+        largest = mask >> shift;
     }
     std::uint16_t operator()(std::uint32_t pixel) const
     {
         if (mask == 0)
             return 0;
-        const std::uint32_t full = (pixel & mask) >> shift;
-        std::uint32_t value = (full >> (std::popcount(mask >> shift) - bits)) << (8 - bits);
-        for (int filled = bits; filled < 8; filled *= 2)
-            value |= value >> filled;
-        return static_cast<std::uint16_t>(value & 0xFF);
+        const std::uint32_t value = (pixel & mask) >> shift;
+        if (largest <= 0xFF)
+            return static_cast<std::uint16_t>(value * (256 / (largest + 1)));
+        return static_cast<std::uint16_t>(value >> (std::bit_width(largest) - 8));
     }
 };
 

@@ -112,9 +112,18 @@ Picture ReadTiffTopLeft(const std::uint8_t* data, std::size_t size, Size visible
     const Size kept = VisiblePart({int(std::min<std::uint32_t>(width, 1u << 30)),
                                    int(std::min<std::uint32_t>(height, 1u << 30))},
                                   visible);
-    std::vector<std::uint32_t> raster(std::size_t(kept.width) * std::size_t(kept.height));
-    const int got = TIFFRGBAImageGet(&image, raster.data(), static_cast<std::uint32_t>(kept.width),
-                                     static_cast<std::uint32_t>(kept.height));
+    // libtiff skips the cut-off part of a row in whole bytes, which loses
+    // the odd pixels of rows with fewer than 8 bits a pixel: read those whole.
+    std::uint16_t bitsPerSample = 1, samplesPerPixel = 1;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    const bool wholeRows = (std::uint32_t(bitsPerSample) * samplesPerPixel) % 8 != 0;
+    const std::uint32_t readWidth = wholeRows ? width : static_cast<std::uint32_t>(kept.width);
+    if (std::uint64_t(readWidth) * std::uint64_t(kept.height) * 4 > budget)
+        throw PictureFault("the picture is " + std::to_string(width) + " x " + std::to_string(height)
+                           + " pixels, more than this program decodes at once");
+    std::vector<std::uint32_t> raster(std::size_t(readWidth) * std::size_t(kept.height));
+    const int got = TIFFRGBAImageGet(&image, raster.data(), readWidth, static_cast<std::uint32_t>(kept.height));
     // libtiff gives colour premultiplied by alpha, whichever alpha the file holds.
     const bool alpha = image.alpha != 0;
     TIFFRGBAImageEnd(&image);
@@ -124,7 +133,7 @@ Picture ReadTiffTopLeft(const std::uint8_t* data, std::size_t size, Size visible
     Picture picture(kept.width, kept.height, 8, alpha ? Picture::Alpha::Premultiplied : Picture::Alpha::Straight);
     for (int y = 0; y < kept.height; ++y)
         for (int x = 0; x < kept.width; ++x) {
-            const std::uint32_t p = raster[std::size_t(y) * std::size_t(kept.width) + std::size_t(x)];
+            const std::uint32_t p = raster[std::size_t(y) * readWidth + std::size_t(x)];
             picture.Set(x, y, static_cast<std::uint16_t>(TIFFGetR(p)), static_cast<std::uint16_t>(TIFFGetG(p)),
                         static_cast<std::uint16_t>(TIFFGetB(p)), static_cast<std::uint16_t>(TIFFGetA(p)));
         }

@@ -81,7 +81,7 @@ TEST(Capture, SourceViewFiguresAndLayout)
     for (int offset = 24; offset < 44; offset += 4)
         EXPECT_EQ(u32(offset), 0u) << "offset " << offset;
 
-    const PixelArray& buffer = capture.pixels;
+    PixelArray buffer = capture.pixels;
     EXPECT_EQ(buffer.Channels(), 4);
     EXPECT_EQ(buffer.Columns(), 461);
     EXPECT_EQ(buffer.Rows(), 62);
@@ -179,10 +179,8 @@ TEST(Dib, TransfersServeOnlyTopDown32BitBlocks)
         std::vector<std::uint8_t> block(48, 0xEE);
         EXPECT_EQ(GetDIBits(view.hDC(), view.Image(), c.start, c.lines, block.data(), &bmi, DIB_RGB_COLORS), c.copied)
             << c.name;
-        if (c.copied > 0)
-            EXPECT_EQ(block[0], 10 * c.start) << c.name;  // the block starts at the first line asked for
-        if (c.copied == 0)
-            EXPECT_EQ(block[0], 0xEE) << c.name;
+        // The block starts at the first line asked for, and is untouched when nothing is copied.
+        EXPECT_EQ(block[0], c.copied > 0 ? 10 * c.start : 0xEEu) << c.name;
     }
 }
 

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <deque>
 #include <sstream>
 
 #include "app/form1.h"
+#include "app/picture_view.h"
 #include "cli/command_line.h"
+#include "picture_writers.h"
 #include "test_pictures.h"
 
 namespace {
@@ -44,6 +47,8 @@ QByteArray ReadFile(const QString& path)
 
 TEST(CommandLine, PrintsWhatTheCodeBoxShows)
 {
+    // The command line composes over the colour the window's views show.
+    ASSERT_EQ(ButtonFace(), kDefaultButtonFace);
     TestFiles files;
     const QImage pictures[] = {TestPattern(50, 10), TestPattern(900, 300), TestPattern(141, 17),
                                SolidPicture(20, 20, QColor(0, 0, 255, 128))};
@@ -194,4 +199,84 @@ TEST(Program, RunsWithoutADisplay)
     const QByteArray err = window.readAllStandardError();
     EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
     EXPECT_TRUE(err.startsWith("vfdconv: no display")) << err.toStdString();
+}
+
+namespace {
+
+// The shared objects the program loaded, as the dynamic loader reports them,
+// and what it printed on standard output.
+struct Loaded {
+    QString err;  // with the loader's trace
+    QByteArray out;
+    int status;
+};
+
+Loaded RunTracingLibraries(const QString& program, const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LD_DEBUG", "files");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    process.waitForFinished(60000);
+    return {QString::fromLocal8Bit(process.readAllStandardError()), process.readAllStandardOutput(),
+            process.exitCode()};
+}
+
+}  // namespace
+
+// The common formats are converted without loading Qt; the others load it on demand.
+TEST(Program, CommonFormatsLoadNoQt)
+{
+    TestFiles files;
+    const QImage picture = TestPattern(200, 30);
+    const QString png = files.Save(picture, "logo.png");
+    const std::string expected = Command({png.toStdString()}).out;
+    QImage indexed = picture.convertToFormat(QImage::Format_Indexed8);
+    const std::pair<const char*, QByteArray> common[] = {
+        {"png", EncodeWithQt(picture, "png")},          {"jpeg", EncodeWithQt(picture, "jpeg")},
+        {"bmp", EncodeWithQt(picture, "bmp")},          {"gif", EncodeGif(indexed)},
+        {"tiff", EncodeWithQt(picture, "tiff")},        {"webp", EncodeWithQt(picture, "webp")},
+        {"progressive jpeg", EncodeWithQt(picture, "jpeg", true)},
+    };
+    for (const auto& [name, bytes] : common) {
+        const QString path = files.Write(bytes, QString("logo-%1").arg(name));
+        const Loaded run = RunTracingLibraries(VFDCONV_PROGRAM, {path});
+        EXPECT_EQ(run.status, 0) << name;
+        EXPECT_FALSE(run.out.isEmpty()) << name;
+        EXPECT_FALSE(run.err.contains("libQt6")) << name;
+    }
+    const QString ppm = files.Write(EncodeWithQt(picture, "ppm"), "logo.ppm");
+    const Loaded run = RunTracingLibraries(VFDCONV_PROGRAM, {ppm});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.toStdString(), expected);
+    EXPECT_TRUE(run.err.contains("libQt6Gui")) << "the PPM was not read through Qt";
+}
+
+// Installed to another prefix, the command line still finds the Qt bridge and the window.
+TEST(Program, WorksWhenInstalled)
+{
+    TestFiles files;
+    const QString prefix = files.Path("prefix");
+    QProcess install;
+    install.start(CMAKE_COMMAND, {"--install", VFDCONV_BUILD_DIR, "--prefix", prefix});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+
+    const QString program = prefix + "/bin/vfdconv";
+    const QImage picture = TestPattern(200, 30);
+    const QString ppm = files.Write(EncodeWithQt(picture, "ppm"), "logo.ppm");
+    const std::string expected = Command({files.Save(picture, "logo.png").toStdString()}).out;
+    const Loaded converted = RunTracingLibraries(program, {ppm});
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_EQ(converted.out.toStdString(), expected);
+    EXPECT_TRUE(converted.err.contains(QRegularExpression(QRegularExpression::escape(prefix) + "/[^\n]*/vfdconv-qtbridge\\.so")))
+        << "the bridge was not the installed one";
+
+    const Loaded window = RunTracingLibraries(program, {});
+    EXPECT_EQ(window.status, 1);
+    EXPECT_TRUE(window.err.contains("vfdconv: no display")) << "the installed window did not start";
 }

@@ -36,7 +36,7 @@ TEST(Composition, RoundsOnceToTheNearestAtThePicturesPrecision)
         {"16-bit 33024 is 128.498", 16, straight, 33024, 65535, 0, 128},
         {"16-bit 33025 is 128.502", 16, straight, 33025, 65535, 0, 129},
         // (40000 * 30000 + 239 * 257 * 35535) / (65535 * 257) = 200.84
-        {"16-bit with alpha", 16, straight, 40000, 30000, 239, 200},
+        {"16-bit with alpha", 16, straight, 40000, 30000, 239, 201},
         // 60 + 239 * (255 - 128) / 255 = 179.03
         {"premultiplied", 8, premultiplied, 60, 128, 239, 179},
         {"premultiplied beyond its alpha is cut at 255", 8, premultiplied, 255, 10, 255, 255},
@@ -60,7 +60,8 @@ TEST(Composition, PictureAtTheTopLeftCutAtTheEdges)
         wide.Set(x, 1, 0, 0, static_cast<std::uint16_t>(x % 256), 255);
     const ViewImage view = ComposeView(&wide, kViewInterior, {1, 2, 3});
     EXPECT_EQ(view.Dimensions(), kViewInterior);
-    EXPECT_EQ(view.Pixel(0, 0), (Rgb{0, 0, 0}));
+    EXPECT_EQ(view.Pixel(0, 0), (Rgb{1, 2, 3}));  // a new picture is transparent
+    EXPECT_EQ(view.Pixel(0, 1), (Rgb{0, 0, 0}));
     EXPECT_EQ(view.Pixel(460, 1), (Rgb{0, 0, 460 % 256}));
     EXPECT_EQ(view.Pixel(0, 2), (Rgb{1, 2, 3}));  // below the picture: the background
     // Blue first in memory, the fourth byte 0xFF.

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QProcess>
 #include <functional>
 #include <png.h>
@@ -11,11 +10,12 @@
 #include <zlib.h>
 
 #include "app/form1.h"
-#include "app/picture_loader.h"
-#include "app/view_composition.h"
-#include "app/view_geometry.h"
 #include "cli/command_line.h"
+#include "picture/picture_loader.h"
+#include "picture/view_composition.h"
+#include "picture/view_geometry.h"
 #include "picture_writers.h"
+#include "qtbridge/qt_reader.h"
 #include "test_pictures.h"
 
 namespace {
@@ -63,6 +63,12 @@ std::vector<FormatCase> FormatCases()
     const auto qt = [](const char* format, std::function<QImage(int, int)> draw, bool progressive = false) {
         return [=](int w, int h) { return EncodeWithQt(draw(w, h), format, progressive); };
     };
+    const auto bmp = [](int bits, BmpOptions::Kind kind, bool topDown = false, int headerSize = 40) {
+        return [=](int w, int h) {
+            const QImage source = bits <= 8 ? Indexed(w, h, 1 << bits) : Colourful(w, h);
+            return EncodeBmp(source, {bits, kind, topDown, headerSize});
+        };
+    };
     const auto grey = [](int w, int h) { return Opaque(w, h).convertToFormat(QImage::Format_Grayscale8); };
     const auto mono = [](int w, int h) { return Opaque(w, h).convertToFormat(QImage::Format_Mono); };
     return {
@@ -89,6 +95,17 @@ std::vector<FormatCase> FormatCases()
         {"jpeg progressive", qt("jpeg", Opaque, true)},
         {"bmp", qt("bmp", Opaque)},
         {"bmp indexed", qt("bmp", [](int w, int h) { return Indexed(w, h, 16); })},
+        {"bmp 1 bit", bmp(1, BmpOptions::Kind::Rgb)},
+        {"bmp 4 bits", bmp(4, BmpOptions::Kind::Rgb)},
+        {"bmp 8 bits top-down", bmp(8, BmpOptions::Kind::Rgb, true)},
+        {"bmp rle4", bmp(4, BmpOptions::Kind::Rle)},
+        {"bmp rle8", bmp(8, BmpOptions::Kind::Rle)},
+        {"bmp 16 bits 555", bmp(16, BmpOptions::Kind::Rgb)},
+        {"bmp 16 bits 565", bmp(16, BmpOptions::Kind::BitFields)},
+        {"bmp 32 bits", bmp(32, BmpOptions::Kind::Rgb)},
+        {"bmp 32 bits with alpha", bmp(32, BmpOptions::Kind::BitFields, false, 108)},
+        {"bmp os2", bmp(24, BmpOptions::Kind::Rgb, false, 12)},
+        {"bmp os2 indexed", bmp(8, BmpOptions::Kind::Rgb, false, 12)},
         {"ppm", qt("ppm", Opaque)},
         {"pgm", qt("pgm", grey)},
         {"pbm", qt("pbm", mono)},
@@ -99,36 +116,83 @@ std::vector<FormatCase> FormatCases()
         {"webp", qt("webp", Colourful)},
         {"tga", [](int w, int h) { return EncodeTga(Opaque(w, h)); }},
         {"gif", [](int w, int h) { return EncodeGif(Indexed(w, h, 256)); }},
+        {"gif interlaced", [](int w, int h) { return EncodeGif(Indexed(w, h, 200), {true, -1}); }},
+        {"gif transparent", [](int w, int h) { return EncodeGif(Indexed(w, h, 16), {false, 3}); }},
+        {"tiff grey", qt("tiff", grey)},
+        {"tiff mono", qt("tiff", mono)},
+        {"tiff indexed", qt("tiff", [](int w, int h) { return Indexed(w, h, 16); })},
+        {"tiff opaque", qt("tiff", Opaque)},
+        {"webp opaque", qt("webp", Opaque)},
     };
 }
 
-QImage Shown(const QImage& picture) { return ComposeView(picture, kViewInterior, ButtonFaceColour()); }
+Picture Load(const QString& path)
+{
+    const auto others = [](PictureFormat format, const std::uint8_t* data, std::size_t size, Size visible) {
+        return ReadWithQt(format, data, size, visible, kDecodeBudget);
+    };
+    return LoadPicture(QFile::encodeName(path).toStdString(), path.toStdString(), kViewInterior, others);
+}
+
+ViewImage Shown(const Picture& picture) { return ComposeView(&picture, kViewInterior, kDefaultButtonFace); }
+
+// The pixels where two views differ, for a readable failure.
+std::string Difference(const ViewImage& got, const ViewImage& want)
+{
+    int count = 0;
+    std::string first;
+    for (int y = 0; y < want.Dimensions().height; ++y)
+        for (int x = 0; x < want.Dimensions().width; ++x)
+            if (!(got.Pixel(x, y) == want.Pixel(x, y)) && count++ == 0) {
+                const Rgb g = got.Pixel(x, y), w = want.Pixel(x, y);
+                first = " first at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(g.red) + " "
+                        + std::to_string(g.green) + " " + std::to_string(g.blue) + " instead of "
+                        + std::to_string(w.red) + " " + std::to_string(w.green) + " " + std::to_string(w.blue);
+            }
+    return std::to_string(count) + " pixels differ;" + first;
+}
+
+class FormatTest : public testing::TestWithParam<FormatCase> {};
+
+void PrintTo(const FormatCase& format, std::ostream* out) { *out << format.name; }
+
+std::string CaseName(const testing::TestParamInfo<FormatCase>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
 
 }  // namespace
 
-// Whatever the decoder skips, the view shows what a whole decode would give.
-TEST(PictureLoader, ShowsWhatAWholeDecodeShows)
+// Whatever the reader skips, the view shows what Qt's whole decode shows.
+TEST_P(FormatTest, ShowsWhatAWholeDecodeShows)
 {
+    const FormatCase& format = GetParam();
     TestFiles files;
-    const QSize sizes[] = {{460, 60}, {461, 61}, {462, 62}, {1, 1}, {700, 20}, {20, 100}};
-    for (const FormatCase& format : FormatCases()) {
-        for (const QSize size : sizes) {
-            if (size.width() > format.maxSide || size.height() > format.maxSide)
-                continue;
-            const QByteArray bytes = format.encode(size.width(), size.height());
-            ASSERT_FALSE(bytes.isEmpty()) << format.name;
-            // TGA has no signature: a whole decode by Qt finds it by its name.
-            const QString path = files.Write(bytes, std::string(format.name) == "tga" ? "picture.tga" : "picture");
-            QImageReader whole(path);
-            const QImage expected = whole.read();
-            ASSERT_FALSE(expected.isNull()) << format.name << ": " << whole.errorString().toStdString();
-            const QImage loaded = LoadPicture(path, kViewInterior);
-            EXPECT_LE(loaded.width(), 461);
-            EXPECT_LE(loaded.height(), 61);
-            EXPECT_EQ(Shown(loaded), Shown(expected)) << format.name << " " << size.width() << "x" << size.height();
-        }
+    const QSize sizes[] = {{460, 60}, {461, 61}, {462, 62}, {1, 1}, {700, 20}, {20, 100}, {3, 700}};
+    for (const QSize size : sizes) {
+        if (size.width() > format.maxSide || size.height() > format.maxSide)
+            continue;
+        const QByteArray bytes = format.encode(size.width(), size.height());
+        ASSERT_FALSE(bytes.isEmpty());
+        // TGA has no signature: a whole decode by Qt finds it by its name.
+        const QString path = files.Write(bytes, std::string(format.name) == "tga" ? "picture.tga" : "picture");
+        QImageReader whole(path);
+        const QImage expected = whole.read();
+        ASSERT_FALSE(expected.isNull()) << whole.errorString().toStdString();
+        const Picture loaded = Load(path);
+        EXPECT_LE(loaded.Width(), 461);
+        EXPECT_LE(loaded.Height(), 61);
+        const ViewImage want = ShownView(expected, kDefaultButtonFace);
+        const ViewImage got = Shown(loaded);
+        EXPECT_TRUE(got == want) << size.width() << "x" << size.height() << ": " << Difference(got, want);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PictureLoader, FormatTest, testing::ValuesIn(FormatCases()), CaseName);
 
 // Qt's own reader refuses a PNG this large; only the top rows are decoded.
 TEST(PictureLoader, LargePngIsReadOnlyAsFarAsTheViewShows)
@@ -136,11 +200,14 @@ TEST(PictureLoader, LargePngIsReadOnlyAsFarAsTheViewShows)
     TestFiles files;
     const auto colourAt = [](int x, int y) { return qRgb((x * 3) & 0xFF, (y * 5) & 0xFF, (x ^ y) & 0xFF); };
     const QString path = files.Write(EncodeLargePng(8000, 8000, colourAt), "large.png");
-    const QImage loaded = LoadPicture(path, kViewInterior);
-    ASSERT_EQ(loaded.size(), QSize(461, 61));
+    const Picture loaded = Load(path);
+    ASSERT_EQ(loaded.Width(), 461);
+    ASSERT_EQ(loaded.Height(), 61);
     for (int y = 0; y < 61; ++y)
-        for (int x = 0; x < 461; ++x)
-            ASSERT_EQ(loaded.pixel(x, y), colourAt(x, y)) << x << "," << y;
+        for (int x = 0; x < 461; ++x) {
+            const std::uint16_t* p = loaded.Row(y) + 4 * x;
+            ASSERT_EQ(qRgb(p[0], p[1], p[2]), colourAt(x, y)) << x << "," << y;
+        }
 }
 
 namespace {
@@ -154,11 +221,12 @@ void Put32BigEndian(QByteArray& bytes, qsizetype at, quint32 value)
 }
 
 // A PNG whose header claims width x height, followed by a small picture's data.
-QByteArray PngClaiming(quint32 width, quint32 height)
+QByteArray PngClaiming(quint32 width, quint32 height, bool interlaced = false)
 {
     QByteArray bytes = EncodePng(Opaque(20, 20), PNG_COLOR_TYPE_RGB, 8, false);
     Put32BigEndian(bytes, 16, width);
     Put32BigEndian(bytes, 20, height);
+    bytes[28] = char(interlaced ? 1 : 0);
     Put32BigEndian(bytes, 29, quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData() + 12), 17)));
     return bytes;
 }
@@ -202,6 +270,21 @@ QByteArray ProgressiveJpegClaiming(int width, int height)
     return bytes;
 }
 
+// A small progressive JPEG whose last scan is repeated until it has `scans`.
+QByteArray JpegWithRepeatedScan(int scans)
+{
+    const QByteArray bytes = EncodeWithQt(Opaque(64, 64), "jpeg", true);
+    const qsizetype last = bytes.lastIndexOf("\xFF\xDA");
+    const qsizetype end = bytes.lastIndexOf("\xFF\xD9");
+    const int present = int(bytes.count("\xFF\xDA"));
+    if (last < 0 || end < last)
+        return {};
+    QByteArray out = bytes.left(end);
+    for (int i = present; i < scans; ++i)
+        out += bytes.mid(last, end - last);
+    return out + "\xFF\xD9";
+}
+
 QImage Noise(int width, int height)
 {
     quint32 state = 12345;
@@ -214,7 +297,7 @@ QImage Noise(int width, int height)
 struct HostileCase {
     const char* name;
     QByteArray bytes;
-    const char* error;  // nullptr: accepted, and the same every time
+    const char* error;  // a part of the reason; nullptr: accepted, and the same every time
 };
 
 std::vector<HostileCase> HostileCases()
@@ -228,16 +311,22 @@ std::vector<HostileCase> HostileCases()
         {"renamed ICNS", icns, "not a picture in a format this program reads"},
         {"truncated PNG", Cut(EncodePng(noise, PNG_COLOR_TYPE_RGB, 8, false), 0.5), "the PNG data is damaged or cut short"},
         {"truncated JPEG", Cut(EncodeWithQt(noise, "jpeg"), 0.3), "the JPEG data is damaged or cut short"},
-        {"truncated BMP", Cut(EncodeWithQt(noise, "bmp"), 0.5), nullptr},
-        {"truncated GIF", Cut(EncodeGif(Indexed(461, 61, 256)), 0.5), nullptr},
+        {"truncated BMP", Cut(EncodeWithQt(noise, "bmp"), 0.5), "the BMP data is cut short"},
+        {"truncated RLE BMP", Cut(EncodeBmp(Indexed(461, 61, 256), {8, BmpOptions::Kind::Rle}), 0.5),
+         "the BMP data is cut short"},
+        {"truncated GIF", Cut(EncodeGif(Indexed(461, 61, 256)), 0.5), "the GIF data is damaged or cut short"},
         {"truncated TIFF", Cut(EncodeWithQt(noise, "tiff"), 0.5), "the TIFF data is damaged or cut short"},
         {"truncated WebP", Cut(EncodeWithQt(noise, "webp"), 0.5), "the WebP data is damaged"},
+        {"truncated PPM", Cut(EncodeWithQt(noise, "ppm"), 0.5), "the PPM data is damaged or cut short"},
         {"PNG claiming 50000 x 50000", PngClaiming(50000, 50000), "the PNG data is damaged or cut short"},
         {"PNG claiming 2^31 - 1 wide", PngClaiming(0x7FFFFFFF, 1), "the PNG data is damaged or cut short"},
-        {"BMP claiming 100000 x 100000", BmpClaiming(100000, 100000), "the picture is 100000 x 100000 pixels, more than this program decodes at once"},
-        {"GIF claiming 65535 x 65535", GifClaiming(65535, 65535), "the picture is 65535 x 65535 pixels, more than this program decodes at once"},
-        {"forged progressive JPEG", ProgressiveJpegClaiming(30000, 30000),
-         "the progressive JPEG is 30000 x 30000 pixels, more than this program decodes at once"},
+        {"interlaced PNG claiming 50000 x 50000", PngClaiming(50000, 50000, true),
+         "the interlaced picture is 50000 x 50000 pixels"},
+        {"BMP claiming 100000 x 100000", BmpClaiming(100000, 100000), "the BMP data is cut short"},
+        {"GIF claiming 65535 x 65535", GifClaiming(65535, 65535), "the GIF data is damaged or cut short"},
+        {"forged progressive JPEG", ProgressiveJpegClaiming(30000, 30000), nullptr},
+        {"JPEG with 600 scans", JpegWithRepeatedScan(600), "the JPEG has more than 500 scans"},
+        {"PPM claiming 12000 x 12000", "P6\n12000 12000\n255\n", "the picture is 12000 x 12000 pixels, more than"},
         {"zero-width BMP", BmpClaiming(0, 20), "the picture has no pixels (0 x 20)"},
         {"zero-width PNG", PngClaiming(0, 20), "the PNG data is damaged or cut short"},
     };
@@ -267,7 +356,7 @@ TEST(PictureLoader, HostileAndBrokenFiles)
     form.Command1.click();
     ASSERT_TRUE(errors.isEmpty());
     const QString textBefore = form.Text1.toPlainText();
-    const QImage fromBefore = form.picFrom.Surface().PersistentImage();
+    const ViewImage fromBefore = form.picFrom.Surface().PersistentImage();
 
     int n = 0;
     for (const HostileCase& c : HostileCases()) {
@@ -298,6 +387,6 @@ TEST(PictureLoader, HostileAndBrokenFiles)
         ASSERT_EQ(errors.size(), 1) << c.name;
         EXPECT_EQ("vfdconv: " + errors[0].toStdString() + "\n", message) << c.name;
         EXPECT_EQ(form.Text1.toPlainText(), textBefore) << c.name;
-        EXPECT_EQ(form.picFrom.Surface().PersistentImage(), fromBefore) << c.name;
+        EXPECT_TRUE(form.picFrom.Surface().PersistentImage() == fromBefore) << c.name;
     }
 }
