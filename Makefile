@@ -69,7 +69,7 @@ fuzz-run:
 
 bench: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/conversion_bench
-	python3 bench/loader_bench.py $(BUILD)/vfdconv
+	python3 bench/loader_bench.py $(BUILD)/vfdconv $(BUILD)/bench/png_floor
 
 screenshot: build
 	xvfb-run -a -s "-screen 0 1280x800x24" ./$(BUILD)/vfdconv_screenshot docs/screenshot.png

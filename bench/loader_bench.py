@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Wall time and peak memory of `vfdconv PICTURE` beside the equivalent
 ImageMagick pipeline (crop the top-left 140 x 16, threshold the blue channel
-at 128), on inputs this script makes. Prints a Markdown table."""
+at 128), on inputs this script makes, and beside a floor: a small program
+that reads the logo's 61 rows with libpng and thresholds them. Prints a
+Markdown table and whether the targets are met.
+
+Usage: loader_bench.py VFDCONV PNG_FLOOR"""
 
 import os
 import statistics
@@ -50,6 +54,14 @@ def make_inputs(folder):
     write_png(inputs["12000 x 12000 PNG"], 12000, 12000)
     inputs["8000 x 8000 TIFF"] = os.path.join(folder, "big.tiff")
     magick("-size", "8000x8000", "gradient:red-blue", "-depth", "8", "-compress", "lzw", inputs["8000 x 8000 TIFF"])
+    square = os.path.join(folder, "square.ppm")
+    magick("-size", "4000x4000", "gradient:navy-gold", "-attenuate", "0.2", "+noise", "Gaussian", square)
+    for name, file, options in (("4000 x 4000 WebP", "square.webp", ["-quality", "80"]),
+                                ("4000 x 4000 GIF", "square.gif", []),
+                                ("4000 x 4000 BMP", "square.bmp", ["-type", "TrueColor"])):
+        inputs[name] = os.path.join(folder, file)
+        magick(square, *options, inputs[name])
+    os.remove(square)
     return inputs
 
 
@@ -71,6 +83,7 @@ def measure(command):
 
 def main():
     program = sys.argv[1] if len(sys.argv) > 1 else "build/vfdconv"
+    floor_program = sys.argv[2] if len(sys.argv) > 2 else "build/bench/png_floor"
     with tempfile.TemporaryDirectory() as folder:
         inputs = make_inputs(folder)
         rows = []
@@ -79,6 +92,7 @@ def main():
             theirs = measure(["convert", path, "-crop", "140x16+0+0", "+repage", "-channel", "B", "-separate",
                               "-threshold", "50.2%", "pbm:-"])
             rows.append((name, ours, theirs))
+        floor = measure([floor_program, inputs["small logo PNG (300 x 40)"]])
 
     def cell(result):
         return "refused" if result is None else f"{result[0]:.1f} ms, {result[1]:.1f} MB"
@@ -89,17 +103,19 @@ def main():
     for name, ours, theirs in rows:
         ratio = f"{ours[0] / theirs[0]:.3f}" if ours and theirs else "n/a"
         print(f"| {name} | {cell(ours)} | {cell(theirs)} | {ratio} |")
+    print(f"| small logo PNG, libpng floor | {cell(floor)} | | |")
 
     by_name = {name: (ours, theirs) for name, ours, theirs in rows}
     logo, logo_im = by_name["small logo PNG (300 x 40)"]
-    photo, photo_im = by_name["12 MP baseline JPEG"]
     huge, _ = by_name["12000 x 12000 PNG"]
+    others = [n for n in by_name if n != "small logo PNG (300 x 40)" and by_name[n][1]]
     checks = [
-        ("small logo within 0.15 of ImageMagick's time", logo and logo_im and logo[0] <= 0.15 * logo_im[0]),
-        ("12 MP baseline JPEG within 0.1 of ImageMagick's time", photo and photo_im and photo[0] <= 0.1 * photo_im[0]),
-        ("12000 x 12000 PNG within twice the small logo's time", huge and logo and huge[0] <= 2 * logo[0]),
-        ("under 40 MB for all but the progressive JPEG and the TIFF",
-         all(by_name[n][0] and by_name[n][0][1] < 40 for n in by_name if "progressive" not in n and "TIFF" not in n)),
+        ("the logo within 0.03 of ImageMagick's time", logo and logo_im and logo[0] <= 0.03 * logo_im[0]),
+        ("the logo within 3 times the libpng floor", logo and floor and logo[0] <= 3 * floor[0]),
+        ("every other input within 0.05 of ImageMagick's time",
+         all(by_name[n][0] and by_name[n][0][0] <= 0.05 * by_name[n][1][0] for n in others)),
+        ("12000 x 12000 PNG within 3 times the logo's time", huge and logo and huge[0] <= 3 * logo[0]),
+        ("under 10 MB for every input", all(by_name[n][0] and by_name[n][0][1] < 10 for n in by_name)),
     ]
     print()
     for text, ok in checks:

@@ -1,15 +1,18 @@
-// Any bytes through the loader, the capture and the encoder: a picture that
-// is accepted gives a well-formed array text, one that is refused gives a
-// message, and nothing else may happen.
+// Any bytes through the readers (our own and Qt's), the composition, the
+// capture and the encoder: a picture that is accepted gives a well-formed
+// array text, one that is refused gives a message, and nothing else may
+// happen.
+#include <QCoreApplication>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "app/headless_conversion.h"
-#include "app/picture_loader.h"
-#include "capture/pixel_buffer.h"
 #include "display/encoder.h"
+#include "picture/conversion.h"
+#include "picture/picture_loader.h"
+#include "picture/view_geometry.h"
+#include "qtbridge/qt_reader.h"
 
 namespace {
 
@@ -21,16 +24,21 @@ namespace {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static const HeadlessApplication app("fuzz_picture");
+    // Qt's image plugins (ICO, TGA) are found through the application.
+    static const QCoreApplication app(*argc, *argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const auto others = [](PictureFormat format, const std::uint8_t* bytes, std::size_t count, Size visible) {
+        return ReadWithQt(format, bytes, count, visible, kDecodeBudget);
+    };
+    PixelArray pixels(4, 1, 1);
     try {
-        CapturePictureData(std::string(reinterpret_cast<const char*>(data), size), "input");
+        pixels = CapturePicture(DecodePicture(data, size, "input", kViewInterior, others), kDefaultButtonFace);
     } catch (const LoadError& error) {
         if (std::string(error.what()).rfind("Cannot load input: ", 0) != 0 || std::string(error.what()).size() < 22)
             Fail("refusal without a message", error.what());
@@ -39,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("unexpected error", error.what());
     }
 
-    const std::string text = FormatDisplayImage(EncodeDisplayImage(Module1::CapturedPixels()));
+    const std::string text = FormatDisplayImage(EncodeDisplayImage(pixels));
     int lines = 1;
     for (const char c : text)
         lines += c == '\n';

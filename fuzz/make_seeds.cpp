@@ -50,7 +50,13 @@ int main(int argc, char** argv)
         {"grey.jpg", EncodeWithQt(grey, "jpeg")},
         {"rgb.bmp", EncodeWithQt(small, "bmp")},
         {"indexed.bmp", EncodeWithQt(indexed, "bmp")},
+        {"rle8.bmp", EncodeBmp(indexed, {8, BmpOptions::Kind::Rle})},
+        {"rle4.bmp", EncodeBmp(indexed, {4, BmpOptions::Kind::Rle})},  // two colours
+        {"565-top-down.bmp", EncodeBmp(small, {16, BmpOptions::Kind::BitFields, true})},
+        {"alpha-v4.bmp", EncodeBmp(small, {32, BmpOptions::Kind::BitFields, false, 108})},
+        {"os2.bmp", EncodeBmp(small, {24, BmpOptions::Kind::Rgb, false, 12})},
         {"picture.gif", EncodeGif(indexed)},
+        {"interlaced-transparent.gif", EncodeGif(indexed, {true, 1})},
         {"picture.pbm", EncodeWithQt(mono, "pbm")},
         {"picture.pgm", EncodeWithQt(grey, "pgm")},
         {"picture.ppm", EncodeWithQt(small, "ppm")},

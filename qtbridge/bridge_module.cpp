@@ -1,15 +1,32 @@
 // The Qt bridge as a module that the command line opens only when a picture
 // needs it, so that the common formats never load Qt.
+#include <QtGlobal>
 #include <cstdio>
 #include <exception>
 
 #include "qtbridge/bridge_entry.h"
 #include "qtbridge/qt_reader.h"
 
+namespace {
+
+// The command line's standard error carries its own one-line messages only;
+// the readers' chatter would break that.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "vfdconv: %s\n", qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
+        std::_Exit(1);
+    }
+}
+
+}  // namespace
+
 extern "C" __attribute__((visibility("default"))) int vfdconv_read_with_qt(int format, const std::uint8_t* data,
                                                                       std::size_t size, int width, int height,
                                     std::size_t budget, Picture* out, char* error, std::size_t errorSize)
 {
+    static const bool quiet = (qInstallMessageHandler(QuietMessages), true);
+    (void)quiet;
     try {
         *out = ReadWithQt(static_cast<PictureFormat>(format), data, size, Size{width, height}, budget);
         return 1;
