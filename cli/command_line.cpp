@@ -37,6 +37,23 @@ std::vector<std::uint8_t> ReadNamedInput(const std::string& path, std::istream& 
     return path == "-" ? ReadStream(in, limit, check) : ReadInput(path, limit, check);
 }
 
+// A file is read only as far as its picture is shown; standard input is read whole.
+Picture LoadNamedPicture(const std::string& path, std::istream& in)
+{
+    const std::string name = InputName(path);
+    if (path != "-")
+        return LoadPicture(path, name, kViewInterior, ReadThroughQtBridge);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ReadStream(in, kDecodeBudget, RefuseNonPicture);
+    } catch (const InputError& error) {
+        throw LoadError("Cannot load " + name + ": " + error.what());
+    } catch (const PictureFault& fault) {
+        throw LoadError("Cannot load " + name + ": " + fault.what());
+    }
+    return DecodePicture(bytes.data(), bytes.size(), name, kViewInterior, ReadThroughQtBridge);
+}
+
 DisplayImage ReadArrayFile(const std::string& path, std::istream& in)
 {
     const std::string name = InputName(path);
@@ -61,16 +78,7 @@ std::string Produce(const Options& options, std::istream& in)
         const DisplayImage image = ReadArrayFile(options.input, in);
         return options.preview ? PreviewText(image) : DotPicturePng(image);
     }
-    const std::string name = InputName(options.input);
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = ReadNamedInput(options.input, in, kDecodeBudget, RefuseNonPicture);
-    } catch (const InputError& error) {
-        throw LoadError("Cannot load " + name + ": " + error.what());
-    } catch (const PictureFault& fault) {
-        throw LoadError("Cannot load " + name + ": " + fault.what());
-    }
-    const Picture picture = DecodePicture(bytes.data(), bytes.size(), name, kViewInterior, ReadThroughQtBridge);
+    const Picture picture = LoadNamedPicture(options.input, in);
     const DisplayImage image = EncodeDisplayImage(CapturePicture(picture, kDefaultButtonFace), options.lit);
     if (options.preview)
         return PreviewText(image);

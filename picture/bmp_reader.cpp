@@ -11,6 +11,10 @@
 namespace {
 
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+// The largest header a BMP has is 124 bytes; with its masks and a palette of
+// 256 colours, everything before the pixels fits in the first few KB.
+constexpr std::uint32_t kLargestInfo = 1024;
+constexpr std::size_t kHeadBytes = 4096;
 
 [[noreturn]] void Damaged(const std::string& what) { throw PictureFault("the BMP data is damaged (" + what + ")"); }
 
@@ -69,7 +73,7 @@ Header ReadHeader(const Bytes& in)
     h.pixels = in.U32(10);
     const std::uint32_t infoSize = in.U32(14);
     const bool os2 = infoSize == 12;
-    if (!os2 && infoSize < 16)
+    if ((!os2 && infoSize < 16) || infoSize > kLargestInfo)
         Damaged("unknown header size " + std::to_string(infoSize));
     std::uint32_t planes = 0, colours = 0;
     if (os2) {
@@ -173,18 +177,19 @@ private:
     Picture& picture_;
 };
 
-void ReadUncompressed(const Bytes& in, const Header& h, Picture& picture)
+void ReadUncompressed(ByteSource& source, const Header& h, Picture& picture)
 {
     Writer out(h, picture);
     const std::uint64_t stride = (std::uint64_t(h.width) * std::uint64_t(h.bits) + 31) / 32 * 4;
     const int columns = picture.Width();
+    const std::size_t need = (std::size_t(columns) * std::size_t(h.bits) + 7) / 8;
+    std::vector<std::uint8_t> bytes(need);
     for (int y = 0; y < picture.Height(); ++y) {
         const std::int64_t fileRow = h.topDown ? y : h.height - 1 - y;
         const std::uint64_t at = h.pixels + stride * std::uint64_t(fileRow);
-        const std::uint64_t need = (std::uint64_t(columns) * std::uint64_t(h.bits) + 7) / 8;
-        if (at > in.size || in.size - at < need)
+        if (source.ReadAt(at, bytes.data(), need) != need)
             throw PictureFault("the BMP data is cut short (row " + std::to_string(fileRow) + " is missing)");
-        const std::uint8_t* row = in.data + at;
+        const std::uint8_t* row = bytes.data();
         for (int x = 0; x < columns; ++x) {
             switch (h.bits) {
             case 1: out.Index(y, x, (row[x / 8] >> (7 - x % 8)) & 1); break;
@@ -204,22 +209,30 @@ void ReadUncompressed(const Bytes& in, const Header& h, Picture& picture)
 }
 
 // RLE runs from the bottom row up; pixels it never reaches keep index 0.
-void ReadRunLength(const Bytes& in, const Header& h, Picture& picture)
+void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
 {
     Writer out(h, picture);
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x)
             out.Index(y, x, 0);
     const bool four = h.compression == kRle4;
-    std::size_t at = h.pixels;
+    // Runs are read in order, a chunk at a time.
+    std::vector<std::uint8_t> chunk(std::size_t(64) << 10);
+    std::uint64_t chunkAt = h.pixels;
+    std::size_t pos = 0, filled = 0;
     std::int64_t x = 0, r = 0;
     // The view's rows are the last ones stored; stop once they are done.
     const std::int64_t lastNeeded = h.height - 1;
     const std::int64_t firstNeeded = h.height - picture.Height();
     const auto next = [&]() -> unsigned {
-        if (at >= in.size)
-            throw PictureFault("the BMP data is cut short (row " + std::to_string(r) + " is missing)");
-        return in.data[at++];
+        if (pos == filled) {
+            chunkAt += filled;
+            filled = source.ReadAt(chunkAt, chunk.data(), chunk.size());
+            pos = 0;
+            if (filled == 0)
+                throw PictureFault("the BMP data is cut short (row " + std::to_string(r) + " is missing)");
+        }
+        return chunk[pos++];
     };
     while (r <= lastNeeded) {
         const unsigned count = next();
@@ -255,17 +268,17 @@ void ReadRunLength(const Bytes& in, const Header& h, Picture& picture)
 
 }  // namespace
 
-Picture ReadBmpTopLeft(const std::uint8_t* data, std::size_t size, Size visible)
+Picture ReadBmpTopLeft(ByteSource& source, Size visible)
 {
-    const Bytes in{data, size};
-    const Header h = ReadHeader(in);
+    const std::vector<std::uint8_t> head = ReadRange(source, 0, kHeadBytes);
+    const Header h = ReadHeader(Bytes{head.data(), head.size()});
     const Size kept = VisiblePart({int(std::min<std::int64_t>(h.width, 1 << 30)),
                                    int(std::min<std::int64_t>(h.height, 1 << 30))},
                                   visible);
     Picture picture(kept.width, kept.height, 8);
     if (h.compression == kRle8 || h.compression == kRle4)
-        ReadRunLength(in, h, picture);
+        ReadRunLength(source, h, picture);
     else
-        ReadUncompressed(in, h, picture);
+        ReadUncompressed(source, h, picture);
     return picture;
 }

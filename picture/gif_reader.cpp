@@ -11,19 +11,10 @@
 
 namespace {
 
-struct Memory {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t pos = 0;
-};
-
-int ReadFromMemory(GifFileType* gif, GifByteType* out, int count)
+int ReadFromSource(GifFileType* gif, GifByteType* out, int count)
 {
-    auto* file = static_cast<Memory*>(gif->UserData);
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), file->size - file->pos);
-    std::memcpy(out, file->data + file->pos, n);
-    file->pos += n;
-    return static_cast<int>(n);
+    auto* file = static_cast<SourceCursor*>(gif->UserData);
+    return static_cast<int>(file->Read(out, static_cast<std::size_t>(std::max(count, 0))));
 }
 
 struct GifClose {
@@ -101,11 +92,11 @@ std::vector<int> RowOrder(int height, bool interlaced)
 
 }  // namespace
 
-Picture ReadGifTopLeft(const std::uint8_t* data, std::size_t size, Size visible, std::size_t budget)
+Picture ReadGifTopLeft(ByteSource& source, Size visible, std::size_t budget)
 {
-    Memory file{data, size};
+    SourceCursor file(source);
     int error = 0;
-    const std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&file, ReadFromMemory, &error));
+    const std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&file, ReadFromSource, &error));
     if (!gif)
         Damaged(error);
     const Frame frame = FirstFrame(gif.get());

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,9 @@ std::string Reason(int error)
 struct Descriptor {
     int fd = -1;
     bool owned = false;
+    Descriptor() = default;
+    Descriptor(Descriptor&& other) noexcept : fd(other.fd), owned(other.owned) { other.owned = false; }
+    Descriptor& operator=(Descriptor&&) = delete;
     ~Descriptor()
     {
         if (owned && fd >= 0)
@@ -50,13 +54,18 @@ bool ReadSome(int fd, std::vector<std::uint8_t>& bytes, std::size_t want)
 
 std::string Megabytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
-}  // namespace
+// The input opened, and what kind of file it is; a folder or a file over
+// the limit is refused.
+struct OpenedInput {
+    Descriptor in;
+    struct stat info{};
+};
 
-std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t limit, const FirstBytesCheck& check)
+void Open(const std::string& path, std::size_t limit, OpenedInput& opened)
 {
     if (path.empty())
         Fail("no file was named");
-    Descriptor in;
+    Descriptor& in = opened.in;
     if (path == "-") {
         in.fd = STDIN_FILENO;
     } else {
@@ -69,7 +78,7 @@ std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t limit, 
         if (flags >= 0)
             ::fcntl(in.fd, F_SETFL, flags & ~O_NONBLOCK);
     }
-    struct stat info{};
+    struct stat& info = opened.info;
     if (::fstat(in.fd, &info) != 0)
         Fail(Reason(errno));
     if (S_ISDIR(info.st_mode))
@@ -77,10 +86,15 @@ std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t limit, 
     if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit)
         Fail("the file is " + Megabytes(static_cast<std::size_t>(info.st_size)) + ", more than the "
              + Megabytes(limit) + " this program reads");
+}
 
+std::vector<std::uint8_t> ReadAll(const OpenedInput& opened, std::size_t limit, const FirstBytesCheck& check)
+{
+    const int fd = opened.in.fd;
+    const struct stat& info = opened.info;
     std::vector<std::uint8_t> bytes;
     // The first bytes alone decide whether the rest is worth reading.
-    while (bytes.size() < kFirstBytes && ReadSome(in.fd, bytes, kFirstBytes - bytes.size())) {
+    while (bytes.size() < kFirstBytes && ReadSome(fd, bytes, kFirstBytes - bytes.size())) {
     }
     if (bytes.empty())
         Fail("the file is empty");
@@ -93,11 +107,67 @@ std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t limit, 
     for (;;) {
         if (bytes.size() > limit)
             Fail("the input is more than the " + Megabytes(limit) + " this program reads");
-        const std::size_t chunk = std::max<std::size_t>(bytes.capacity() - bytes.size(), std::size_t(1) << 20);
-        if (!ReadSome(in.fd, bytes, std::min(chunk, limit + 1 - bytes.size())))
+        // The room reserved for a regular file, then one more byte to find its end.
+        const std::size_t room = bytes.capacity() - bytes.size();
+        const std::size_t chunk = room > 0 ? room : std::size_t(1) << 20;
+        if (!ReadSome(fd, bytes, std::min(chunk, limit + 1 - bytes.size())))
             break;
     }
     if (bytes.size() > limit)
         Fail("the input is more than the " + Megabytes(limit) + " this program reads");
     return bytes;
+}
+
+// A regular file, read where it is asked.
+class FileSource final : public ByteSource {
+public:
+    FileSource(Descriptor in, std::uint64_t size) : in_(std::move(in)), size_(size) {}
+    std::uint64_t Size() const override { return size_; }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) noexcept override
+    {
+        std::size_t done = 0;
+        while (done < count && failure_ == 0) {
+            const ssize_t got = ::pread(in_.fd, to + done, count - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                failure_ = errno;
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
+    }
+    std::string Failure() const override { return failure_ != 0 ? Reason(failure_) : std::string(); }
+
+private:
+    Descriptor in_;
+    std::uint64_t size_;
+    int failure_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t limit, const FirstBytesCheck& check)
+{
+    OpenedInput opened;
+    Open(path, limit, opened);
+    return ReadAll(opened, limit, check);
+}
+
+std::unique_ptr<ByteSource> OpenInput(const std::string& path, std::size_t limit, const FirstBytesCheck& check)
+{
+    OpenedInput opened;
+    Open(path, limit, opened);
+    if (!S_ISREG(opened.info.st_mode))
+        return std::make_unique<BufferSource>(ReadAll(opened, limit, check));
+    auto file = std::make_unique<FileSource>(std::move(opened.in), static_cast<std::uint64_t>(opened.info.st_size));
+    const std::vector<std::uint8_t> first = ReadRange(*file, 0, kFirstBytes);
+    if (!file->Failure().empty())
+        Fail(file->Failure());
+    if (first.empty())
+        Fail("the file is empty");
+    if (check)
+        check(first.data(), first.size());
+    return file;
 }

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "capture/errors.h"
+#include "picture/byte_source.h"
 
 // Why an input could not be read: the reason alone, the caller names the input.
 class InputError : public VfdError {
@@ -24,3 +26,8 @@ constexpr std::size_t kFirstBytes = 64 * 1024;
 // inputs of unknown size are read to their end; a FIFO without a writer
 // reads as empty instead of waiting. More than `limit` bytes is refused.
 std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t limit, const FirstBytesCheck& check = {});
+
+// The same input as a source that a reader reads only as far as it needs:
+// a regular file is read where it is asked, with pread(2); anything else is
+// read whole first. The first bytes are checked before anything more is read.
+std::unique_ptr<ByteSource> OpenInput(const std::string& path, std::size_t limit, const FirstBytesCheck& check = {});

@@ -16,14 +16,23 @@
 
 namespace {
 
-// The file as libjpeg reads it: the bytes in memory, with the frame height
-// optionally replaced, served as up to three pieces.
+// One part of what libjpeg reads: a range of the file, or bytes of our own.
+struct Piece {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    const std::uint8_t* own = nullptr;
+};
+
+// The file as libjpeg reads it, a chunk at a time, with the frame height
+// optionally replaced: up to three pieces.
 struct Source {
     jpeg_source_mgr manager{};
-    std::array<const std::uint8_t*, 3> pieces{};
-    std::array<std::size_t, 3> sizes{};
+    ByteSource* file = nullptr;
+    std::array<Piece, 3> pieces{};
     std::size_t next = 0;
+    std::uint64_t done = 0;  // of the current piece
     std::array<std::uint8_t, 2> height{};
+    std::array<std::uint8_t, 64 * 1024> chunk{};
 };
 
 constexpr std::uint8_t kEndOfImage[2] = {0xFF, JPEG_EOI};
@@ -33,18 +42,32 @@ void InitSource(j_decompress_ptr) {}
 boolean FillInput(j_decompress_ptr cinfo)
 {
     auto* source = reinterpret_cast<Source*>(cinfo->src);
-    while (source->next < source->pieces.size() && source->sizes[source->next] == 0)
-        ++source->next;
-    if (source->next == source->pieces.size()) {
-        // As libjpeg's own memory source does: a warning, then a fake end.
-        WARNMS(cinfo, JWRN_JPEG_EOF);
-        source->manager.next_input_byte = kEndOfImage;
-        source->manager.bytes_in_buffer = 2;
+    while (source->next < source->pieces.size()) {
+        const Piece& piece = source->pieces[source->next];
+        if (source->done == piece.size) {
+            ++source->next;
+            source->done = 0;
+            continue;
+        }
+        if (piece.own != nullptr) {
+            source->manager.next_input_byte = piece.own;
+            source->manager.bytes_in_buffer = piece.size;
+            source->done = piece.size;
+            return TRUE;
+        }
+        const std::size_t want = std::min<std::uint64_t>(piece.size - source->done, source->chunk.size());
+        const std::size_t got = source->file->ReadAt(piece.offset + source->done, source->chunk.data(), want);
+        if (got == 0)
+            break;
+        source->done += got;
+        source->manager.next_input_byte = source->chunk.data();
+        source->manager.bytes_in_buffer = got;
         return TRUE;
     }
-    source->manager.next_input_byte = source->pieces[source->next];
-    source->manager.bytes_in_buffer = source->sizes[source->next];
-    ++source->next;
+    // As libjpeg's own memory source does: a warning, then a fake end.
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    source->manager.next_input_byte = kEndOfImage;
+    source->manager.bytes_in_buffer = 2;
     return TRUE;
 }
 
@@ -100,7 +123,7 @@ void OnProgress(j_common_ptr cinfo)
     }
 }
 
-void Serve(JpegJob& job, const std::uint8_t* data, std::size_t size, std::size_t heightAt, unsigned height)
+void Serve(JpegJob& job, ByteSource& file, std::uint64_t heightAt, unsigned height)
 {
     Source& source = job.source;
     source.manager.init_source = InitSource;
@@ -108,34 +131,38 @@ void Serve(JpegJob& job, const std::uint8_t* data, std::size_t size, std::size_t
     source.manager.skip_input_data = SkipInput;
     source.manager.resync_to_restart = jpeg_resync_to_restart;
     source.manager.term_source = TermSource;
+    source.file = &file;
     source.next = 0;
+    source.done = 0;
     source.manager.bytes_in_buffer = 0;
     source.manager.next_input_byte = nullptr;
+    const std::uint64_t size = file.Size();
     if (heightAt == 0) {
-        source.pieces = {data, nullptr, nullptr};
-        source.sizes = {size, 0, 0};
+        source.pieces = {Piece{0, size}, Piece{}, Piece{}};
     } else {
         source.height = {static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height & 0xFF)};
-        source.pieces = {data, source.height.data(), data + heightAt + 2};
-        source.sizes = {heightAt, 2, size - heightAt - 2};
+        source.pieces = {Piece{0, heightAt}, Piece{0, 2, source.height.data()},
+                         Piece{heightAt + 2, size - heightAt - 2}};
     }
 }
 
 // Where the frame header keeps the picture's height; 0 if it cannot be found.
-std::size_t FrameHeightOffset(const std::uint8_t* data, std::size_t size)
+std::uint64_t FrameHeightOffset(ByteSource& file)
 {
-    std::size_t at = 2;  // after SOI
+    const std::uint64_t size = file.Size();
+    std::uint64_t at = 2;  // after SOI
+    std::uint8_t data[4];
     while (at + 4 <= size) {
-        if (data[at] != 0xFF)
+        if (file.ReadAt(at, data, 4) != 4 || data[0] != 0xFF)
             return 0;
-        const std::uint8_t marker = data[at + 1];
+        const std::uint8_t marker = data[1];
         if (marker == 0xFF) {
             ++at;
             continue;
         }
         if (marker == JPEG_EOI || marker == 0xDA)  // no frame before the first scan
             return 0;
-        const std::size_t length = std::size_t(data[at + 2]) << 8 | data[at + 3];
+        const std::uint64_t length = std::uint64_t(data[2]) << 8 | data[3];
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame)
             return at + 5 <= size - 2 ? at + 5 : 0;
@@ -220,7 +247,7 @@ void CmykToRgb(Picture& picture)
 
 }  // namespace
 
-Picture ReadJpegTopLeft(const std::uint8_t* data, std::size_t size, Size visible, std::size_t budget)
+Picture ReadJpegTopLeft(ByteSource& file, Size visible, std::size_t budget)
 {
     JpegJob job;
     job.cinfo.err = jpeg_std_error(&job.errors);
@@ -229,7 +256,7 @@ Picture ReadJpegTopLeft(const std::uint8_t* data, std::size_t size, Size visible
     job.progress.progress_monitor = OnProgress;
     const JpegGuard guard{job};
 
-    Serve(job, data, size, 0, 0);
+    Serve(job, file, 0, 0);
     Header header;
     if (!ReadHeader(job, header, budget))
         throw PictureFault(std::string("the JPEG data is damaged (") + job.error + ")");
@@ -241,9 +268,9 @@ Picture ReadJpegTopLeft(const std::uint8_t* data, std::size_t size, Size visible
     const unsigned keep = std::min(header.height, static_cast<unsigned>(visible.height));
     const unsigned cut = (keep + header.mcuHeight - 1) / header.mcuHeight * header.mcuHeight;
     if (header.progressive && cut < header.height) {
-        if (const std::size_t at = FrameHeightOffset(data, size)) {
+        if (const std::uint64_t at = FrameHeightOffset(file)) {
             jpeg_abort_decompress(&job.cinfo);
-            Serve(job, data, size, at, cut);
+            Serve(job, file, at, cut);
             if (!ReadHeader(job, header, budget))
                 throw PictureFault(std::string("the JPEG data is damaged (") + job.error + ")");
         }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "picture/byte_source.h"
 #include "picture/picture.h"
 
 // More scans than any real encoder writes; each one is a pass over the data.
@@ -11,4 +12,4 @@ constexpr int kMaxJpegScans = 500;
 // Decodes the top-left `visible` pixels of a JPEG. Only the columns and the
 // rows of MCUs that hold them are decoded, in baseline and progressive files
 // alike. Throws PictureFault naming the fault.
-Picture ReadJpegTopLeft(const std::uint8_t* data, std::size_t size, Size visible, std::size_t budget);
+Picture ReadJpegTopLeft(ByteSource& source, Size visible, std::size_t budget);

@@ -16,22 +16,40 @@ namespace {
     throw LoadError("Cannot load " + name + ": " + reason);
 }
 
-Picture Decode(const std::uint8_t* data, std::size_t size, Size visible, const OtherFormatReader& others)
+// The whole input, for the readers that need all of it at once.
+std::vector<std::uint8_t> WholeInput(ByteSource& source)
 {
-    if (size == 0)
+    if (source.Size() > kDecodeBudget)
+        throw PictureFault("the file is more than the " + std::to_string(kDecodeBudget >> 20)
+                           + " MB this program reads");
+    std::vector<std::uint8_t> bytes = ReadRange(source, 0, static_cast<std::size_t>(source.Size()));
+    if (bytes.size() != source.Size())
+        throw PictureFault("the file is cut short");
+    return bytes;
+}
+
+Picture Decode(ByteSource& source, Size visible, const OtherFormatReader& others)
+{
+    const std::vector<std::uint8_t> first = ReadRange(source, 0, kFirstBytes);
+    if (first.empty())
         throw PictureFault("the file is empty");
-    RefuseNonPicture(data, size);
-    switch (const PictureFormat format = SniffPictureFormat(data, size)) {
-    case PictureFormat::Png: return ReadPngTopLeft(data, size, visible, kDecodeBudget);
-    case PictureFormat::Jpeg: return ReadJpegTopLeft(data, size, visible, kDecodeBudget);
-    case PictureFormat::Tiff: return ReadTiffTopLeft(data, size, visible, kDecodeBudget);
-    case PictureFormat::WebP: return ReadWebpTopLeft(data, size, visible);
-    case PictureFormat::Gif: return ReadGifTopLeft(data, size, visible, kDecodeBudget);
-    case PictureFormat::Bmp: return ReadBmpTopLeft(data, size, visible);
-    default:
+    RefuseNonPicture(first.data(), first.size());
+    switch (const PictureFormat format = SniffPictureFormat(first.data(), first.size())) {
+    case PictureFormat::Png: return ReadPngTopLeft(source, visible, kDecodeBudget);
+    case PictureFormat::Jpeg: return ReadJpegTopLeft(source, visible, kDecodeBudget);
+    case PictureFormat::Tiff: return ReadTiffTopLeft(source, visible, kDecodeBudget);
+    case PictureFormat::Gif: return ReadGifTopLeft(source, visible, kDecodeBudget);
+    case PictureFormat::Bmp: return ReadBmpTopLeft(source, visible);
+    case PictureFormat::WebP: {
+        const std::vector<std::uint8_t> bytes = WholeInput(source);
+        return ReadWebpTopLeft(bytes.data(), bytes.size(), visible);
+    }
+    default: {
         if (!others)
             throw PictureFault(std::string(DisplayName(format)) + " is not read here");
-        return others(format, data, size, visible);
+        const std::vector<std::uint8_t> bytes = WholeInput(source);
+        return others(format, bytes.data(), bytes.size(), visible);
+    }
     }
 }
 
@@ -43,25 +61,34 @@ void RefuseNonPicture(const std::uint8_t* data, std::size_t size)
         throw PictureFault(std::string("not a picture in a format this program reads (") + kReadableFormats + ")");
 }
 
+// A fault found while reading is reported as the read's failure, which is
+// what went wrong, rather than as damage.
+Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OtherFormatReader& others)
+{
+    try {
+        return Decode(source, visible, others);
+    } catch (const PictureFault& fault) {
+        const std::string failure = source.Failure();
+        Refuse(name, failure.empty() ? std::string(fault.what()) : failure);
+    }
+}
+
 Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible,
                       const OtherFormatReader& others)
 {
-    try {
-        return Decode(data, size, visible, others);
-    } catch (const PictureFault& fault) {
-        Refuse(name, fault.what());
-    }
+    MemorySource source(data, size);
+    return DecodeSource(source, name, visible, others);
 }
 
 Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OtherFormatReader& others)
 {
-    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<ByteSource> source;
     try {
-        bytes = ReadInput(path, kDecodeBudget, RefuseNonPicture);
+        source = OpenInput(path, kDecodeBudget, RefuseNonPicture);
     } catch (const InputError& error) {
         Refuse(name, error.what());
     } catch (const PictureFault& fault) {
         Refuse(name, fault.what());
     }
-    return DecodePicture(bytes.data(), bytes.size(), name, visible, others);
+    return DecodeSource(*source, name, visible, others);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "capture/errors.h"
+#include "picture/byte_source.h"
 #include "picture/picture.h"
 #include "picture/picture_format.h"
 
@@ -29,6 +30,9 @@ using OtherFormatReader
 // LoadError ("Cannot load NAME: reason") names the picture.
 Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible,
                       const OtherFormatReader& others);
+
+// The same for a source that is read only as far as the view needs.
+Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OtherFormatReader& others);
 
 // PictureFault when the first bytes of an input are not of a readable format.
 void RefuseNonPicture(const std::uint8_t* data, std::size_t size);

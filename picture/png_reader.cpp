@@ -16,21 +16,20 @@ constexpr png_uint_32 kMaxSide = 1000000;
 // Everything the libpng callbacks and the two setjmp frames share: plain data
 // only, since a longjmp skips destructors.
 struct PngJob {
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-    std::size_t pos = 0;
+    ByteSource* source = nullptr;
+    std::uint64_t pos = 0;
     char error[256] = {};
     png_structp png = nullptr;
     png_infop info = nullptr;
 };
 
-void ReadFromMemory(png_structp png, png_bytep out, size_t count)
+void ReadFromSource(png_structp png, png_bytep out, size_t count)
 {
     auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
-    if (count > job->size - job->pos)
+    const std::size_t got = job->source->ReadAt(job->pos, out, count);
+    job->pos += got;
+    if (got < count)
         png_error(png, "the file ends early");
-    std::memcpy(out, job->data + job->pos, count);
-    job->pos += count;
 }
 
 void OnError(png_structp png, png_const_charp message)
@@ -57,7 +56,7 @@ bool ReadHeader(PngJob& job, Header& header)
     png_set_user_limits(job.png, kMaxSide, kMaxSide);
     png_set_chunk_cache_max(job.png, 1000);
     png_set_chunk_malloc_max(job.png, 8u << 20);
-    png_set_read_fn(job.png, &job, ReadFromMemory);
+    png_set_read_fn(job.png, &job, ReadFromSource);
     png_read_info(job.png, job.info);
 
     int interlace = 0;
@@ -134,11 +133,10 @@ struct PngGuard {
 
 }  // namespace
 
-Picture ReadPngTopLeft(const std::uint8_t* data, std::size_t size, Size visible, std::size_t budget)
+Picture ReadPngTopLeft(ByteSource& source, Size visible, std::size_t budget)
 {
     PngJob job;
-    job.data = data;
-    job.size = size;
+    job.source = &source;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
     if (job.png == nullptr)
         throw PictureFault("libpng could not start");

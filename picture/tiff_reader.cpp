@@ -14,7 +14,7 @@
 namespace {
 
 struct Memory {
-    const std::uint8_t* data = nullptr;
+    ByteSource* source = nullptr;
     toff_t size = 0;
     toff_t pos = 0;
     std::string error;
@@ -25,10 +25,9 @@ tmsize_t Read(thandle_t handle, void* out, tmsize_t count)
     auto* file = static_cast<Memory*>(handle);
     if (count < 0 || file->pos > file->size)
         return 0;
-    const auto n = static_cast<tmsize_t>(std::min<toff_t>(static_cast<toff_t>(count), file->size - file->pos));
-    std::memcpy(out, file->data + file->pos, static_cast<std::size_t>(n));
+    const std::size_t n = file->source->ReadAt(file->pos, static_cast<std::uint8_t*>(out), static_cast<std::size_t>(count));
     file->pos += static_cast<toff_t>(n);
-    return n;
+    return static_cast<tmsize_t>(n);
 }
 
 tmsize_t Write(thandle_t, void*, tmsize_t) { return 0; }
@@ -79,9 +78,9 @@ struct OptionsFree {
 
 }  // namespace
 
-Picture ReadTiffTopLeft(const std::uint8_t* data, std::size_t size, Size visible, std::size_t budget)
+Picture ReadTiffTopLeft(ByteSource& source, Size visible, std::size_t budget)
 {
-    Memory file{data, static_cast<toff_t>(size), 0, {}};
+    Memory file{&source, static_cast<toff_t>(source.Size()), 0, {}};
     const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(budget));
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &file);

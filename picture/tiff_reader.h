@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "picture/byte_source.h"
 #include "picture/picture.h"
 
 // Decodes the top-left `visible` pixels of the first image of a TIFF,
 // reading only the strips or tiles that hold them, within `budget` bytes.
 // Throws PictureFault naming the fault.
-Picture ReadTiffTopLeft(const std::uint8_t* data, std::size_t size, Size visible, std::size_t budget);
+Picture ReadTiffTopLeft(ByteSource& source, Size visible, std::size_t budget);

@@ -390,3 +390,71 @@ TEST(PictureLoader, HostileAndBrokenFiles)
         EXPECT_TRUE(form.picFrom.Surface().PersistentImage() == fromBefore) << c.name;
     }
 }
+
+namespace {
+
+// Counts what a reader asks for, and can fail every read past an offset as
+// a disk would.
+class WatchedSource final : public ByteSource {
+public:
+    explicit WatchedSource(const QByteArray& bytes, std::uint64_t failFrom = UINT64_MAX)
+        : bytes_(bytes), memory_(reinterpret_cast<const std::uint8_t*>(bytes_.constData()), std::size_t(bytes_.size())),
+          failFrom_(failFrom)
+    {
+    }
+    std::uint64_t Size() const override { return memory_.Size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) noexcept override
+    {
+        if (offset + count > failFrom_) {
+            failed_ = true;
+            count = offset < failFrom_ ? std::size_t(failFrom_ - offset) : 0;
+        }
+        const std::size_t got = memory_.ReadAt(offset, to, count);
+        read += got;
+        return got;
+    }
+    std::string Failure() const override { return failed_ ? "Input/output error" : ""; }
+    std::uint64_t read = 0;
+
+private:
+    QByteArray bytes_;
+    MemorySource memory_;
+    std::uint64_t failFrom_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+// A large picture is read only as far as the view shows; a read that fails
+// is reported as such, not as damage.
+TEST(PictureLoader, ReadsOnlyWhatTheViewShows)
+{
+    const QImage big = Opaque(2000, 2000);
+    const QImage indexed = Indexed(2000, 2000, 256);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"png", EncodePng(big, PNG_COLOR_TYPE_RGB, 8, false)},
+        {"jpeg", EncodeWithQt(big, "jpeg")},
+        {"bmp bottom-up", EncodeWithQt(big, "bmp")},
+        {"bmp top-down", EncodeBmp(big, {24, BmpOptions::Kind::Rgb, true})},
+        {"gif", EncodeGif(indexed)},
+        // Qt writes strips of about 4 MB, and a strip is read whole.
+        {"tiff", EncodeWithQt(Opaque(2000, 4000), "tiff")},
+    };
+    for (const auto& c : cases) {
+        WatchedSource source(c.bytes);
+        const Picture picture = DecodeSource(source, c.name, kViewInterior, {});
+        EXPECT_EQ(picture.Width(), 461) << c.name;
+        EXPECT_LT(source.read, std::uint64_t(c.bytes.size()) / 4) << c.name;
+
+        WatchedSource failing(c.bytes, 200);
+        try {
+            DecodeSource(failing, c.name, kViewInterior, {});
+            ADD_FAILURE() << c.name << ": a failed read went unnoticed";
+        } catch (const LoadError& error) {
+            EXPECT_EQ(std::string(error.what()), std::string("Cannot load ") + c.name + ": Input/output error");
+        }
+    }
+}
