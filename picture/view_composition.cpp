@@ -1,16 +1,16 @@
 #include "picture/view_composition.h"
 
 #include <algorithm>
+#include <cstring>
 
 ViewImage::ViewImage(Size size, Rgb background) : size_(size)
 {
     bits_.resize(std::size_t(4) * std::size_t(size.width) * std::size_t(size.height));
-    for (std::size_t i = 0; i < bits_.size(); i += 4) {
-        bits_[i] = background.blue;
-        bits_[i + 1] = background.green;
-        bits_[i + 2] = background.red;
-        bits_[i + 3] = 0xFF;
-    }
+    const std::uint8_t pixel[4] = {background.blue, background.green, background.red, 0xFF};
+    std::uint32_t word;
+    std::memcpy(&word, pixel, 4);
+    for (std::size_t i = 0; i < bits_.size(); i += 4)
+        std::memcpy(bits_.data() + i, &word, 4);
 }
 
 Rgb ViewImage::Pixel(int x, int y) const
@@ -46,6 +46,15 @@ ViewImage ComposeView(const Picture* picture, Size interior, Rgb background)
         std::uint8_t* out = view.Bits() + std::size_t(view.BytesPerLine()) * std::size_t(y);
         for (int x = 0; x < shown.width; ++x, in += 4, out += 4) {
             const std::uint32_t alpha = std::min<std::uint32_t>(in[3], max);
+            // What the exact sum gives for the commonest pixels, without it.
+            if (alpha == 0 && !premultiplied)
+                continue;
+            if (alpha == max && max == 255) {
+                out[0] = static_cast<std::uint8_t>(std::min<std::uint16_t>(in[2], 255));
+                out[1] = static_cast<std::uint8_t>(std::min<std::uint16_t>(in[1], 255));
+                out[2] = static_cast<std::uint8_t>(std::min<std::uint16_t>(in[0], 255));
+                continue;
+            }
             out[0] = ComposeSample(in[2], alpha, background.blue, max, premultiplied);
             out[1] = ComposeSample(in[1], alpha, background.green, max, premultiplied);
             out[2] = ComposeSample(in[0], alpha, background.red, max, premultiplied);

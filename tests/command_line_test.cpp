@@ -276,6 +276,16 @@ TEST(Program, WorksWhenInstalled)
     EXPECT_TRUE(converted.err.contains(QRegularExpression(QRegularExpression::escape(prefix) + "/[^\n]*/vfdconv-qtbridge\\.so")))
         << "the bridge was not the installed one";
 
+    // No run path: an empty entry would load libraries from the current folder.
+    for (const QString& built : {program, prefix + "/" VFDCONV_PRIVATE_INSTALL_DIR "/vfdconv-window", QString(VFDCONV_PROGRAM)}) {
+        QProcess readelf;
+        readelf.start("readelf", {"-d", built});
+        ASSERT_TRUE(readelf.waitForFinished(30000));
+        const QByteArray dynamic = readelf.readAllStandardOutput();
+        EXPECT_TRUE(dynamic.contains("NEEDED")) << built.toStdString();
+        EXPECT_FALSE(dynamic.contains("RPATH") || dynamic.contains("RUNPATH")) << built.toStdString();
+    }
+
     const Loaded window = RunTracingLibraries(program, {});
     EXPECT_EQ(window.status, 1);
     EXPECT_TRUE(window.err.contains("vfdconv: no display")) << "the installed window did not start";
