@@ -66,19 +66,22 @@ def make_inputs(folder):
 
 
 def measure(command):
-    """Median wall time in ms and peak resident memory in MB, or None if it failed."""
-    walls, peaks = [], []
+    """Median wall time in ms and peak resident memory in MB, or None if it
+    failed. The time is taken without /usr/bin/time, whose own start would
+    count; the memory comes from one more run under it."""
+    walls = []
+    for _ in range(RUNS):
+        start = time.perf_counter()
+        done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        walls.append((time.perf_counter() - start) * 1000)
+        if done.returncode != 0:
+            return None
     with tempfile.NamedTemporaryFile() as report:
-        for _ in range(RUNS):
-            start = time.perf_counter()
-            done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *command],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            walls.append((time.perf_counter() - start) * 1000)
-            if done.returncode != 0:
-                return None
-            with open(report.name) as f:
-                peaks.append(int(f.read().split()[-1]) / 1024)
-    return statistics.median(walls), max(peaks)
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *command],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(report.name) as f:
+            peak = int(f.read().split()[-1]) / 1024
+    return statistics.median(walls), peak
 
 
 def main():
@@ -97,7 +100,7 @@ def main():
     def cell(result):
         return "refused" if result is None else f"{result[0]:.1f} ms, {result[1]:.1f} MB"
 
-    print(f"Median of {RUNS} runs; peak resident memory is the largest of them.\n")
+    print(f"Median wall time of {RUNS} runs; peak resident memory of one more.\n")
     print("| input | vfdconv | ImageMagick | time ratio |")
     print("|---|---|---|---|")
     for name, ours, theirs in rows:
