@@ -1,13 +1,16 @@
 #include "cli/command_line.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <sys/stat.h>
 
 #include "cli/atomic_file.h"
 #include "cli/dot_picture.h"
 #include "cli/options.h"
+#include "cli/printable.h"
 #include "cli/qt_bridge_loader.h"
 #include "cli/stream_input.h"
 #include "display/array_reader.h"
@@ -93,8 +96,19 @@ bool Deliver(std::ostream& out, const std::string& text, std::ostream& err, cons
     out << text << std::flush;
     if (out)
         return true;
-    err << "vfdconv: " << what << ": " << (errno != 0 ? std::strerror(errno) : "write failed") << "\n";
+    // A reader that went away is no fault of ours: end quietly, as a filter does.
+    if (errno != EPIPE)
+        err << "vfdconv: " << what << ": " << (errno != 0 ? std::strerror(errno) : "write failed") << "\n";
     return false;
+}
+
+// Whether two names are one file (or one name for a file not made yet).
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat first{}, second{};
+    if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0)
+        return a == b;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 }  // namespace
@@ -104,8 +118,10 @@ int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
     Options options;
     try {
         options = ParseOptions(args);
+        if (options.output && options.input != "-" && SameFile(options.input, *options.output))
+            throw UsageError("-o names the input " + options.input);
     } catch (const UsageError& error) {
-        err << "vfdconv: " << error.what() << " (see vfdconv --help)\n";
+        err << "vfdconv: " << Printable(error.what()) << " (see vfdconv --help)\n";
         return 2;
     }
     if (options.mode == Options::Mode::Help)
@@ -120,7 +136,7 @@ int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
             return 0;
         }
     } catch (const std::exception& error) {
-        err << "vfdconv: " << error.what() << "\n";
+        err << "vfdconv: " << Printable(error.what()) << "\n";
         return 1;
     }
     return Deliver(out, result, err, "standard output") ? 0 : 1;
@@ -128,5 +144,7 @@ int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
 
 int RunCommandLine(int argc, char** argv)
 {
+    // A file size limit makes a write fail with a message instead of killing us.
+    std::signal(SIGXFSZ, SIG_IGN);
     return RunCommand(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout, std::cerr);
 }

@@ -79,6 +79,8 @@ Options ParseOptions(const std::vector<std::string>& args)
             options.mode = Options::Mode::Version;
             return options;
         } else if (arg == "-o" || arg == "--output") {
+            if (options.output)
+                throw UsageError("-o given twice");
             options.output = value();
         } else if (arg == "--name") {
             options.name = value();

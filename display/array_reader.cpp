@@ -58,16 +58,27 @@ public:
         if (pos_ >= text_.size())
             return "the end of the text";
         std::size_t end = pos_;
-        while (end < text_.size() && end - pos_ < 16 && !std::isspace(static_cast<unsigned char>(text_[end])))
+        // A token is cut at a control byte too: a NUL would cut the message.
+        while (end < text_.size() && end - pos_ < 16 && static_cast<unsigned char>(text_[end]) > 0x20
+               && text_[end] != 0x7F)
             ++end;
+        if (end == pos_)
+            return "byte " + std::to_string(static_cast<unsigned char>(text_[pos_]));
         return "'" + std::string(text_.substr(pos_, end - pos_)) + "'";
     }
 
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
-    int line_ = 1;
+    std::size_t line_ = 1;
 };
+
+// A word as a message shows it: at most a few dozen characters.
+std::string Shortened(std::string_view word)
+{
+    constexpr std::size_t kShown = 24;
+    return word.size() <= kShown ? std::string(word) : std::string(word.substr(0, kShown)) + "...";
+}
 
 // Parses a C integer literal (with optional u/l suffixes); -1 when it is not one.
 long ParseNumber(std::string_view word)
@@ -130,7 +141,7 @@ DisplayImage ReadDisplayArray(std::string_view text)
         if (value < 0)
             in.Fail("expected a number, found " + found);
         if (value > 255)
-            in.Fail("the value " + std::string(word) + " does not fit in a byte");
+            in.Fail("the value " + Shortened(word) + " does not fit in a byte");
         if (count < kDisplayBytes)
             image[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(value);
         ++count;

@@ -228,6 +228,12 @@ struct JpegGuard {
     }
 };
 
+[[noreturn]] void HeaderFault(const JpegJob& job)
+{
+    const bool cut = job.cinfo.err->msg_code == JWRN_JPEG_EOF;
+    throw PictureFault(std::string("the JPEG data is damaged") + (cut ? " or cut short (" : " (") + job.error + ")");
+}
+
 std::string SizeText(const Header& header) { return std::to_string(header.width) + " x " + std::to_string(header.height); }
 
 // Adobe writes CMYK inverted, which is what nearly every CMYK JPEG holds.
@@ -259,7 +265,7 @@ Picture ReadJpegTopLeft(ByteSource& file, Size visible, std::size_t budget)
     Serve(job, file, 0, 0);
     Header header;
     if (!ReadHeader(job, header, budget))
-        throw PictureFault(std::string("the JPEG data is damaged (") + job.error + ")");
+        HeaderFault(job);
 
     // A progressive scan covers the whole frame. A frame header that claims
     // only the rows of MCUs holding the kept rows makes libjpeg decode just
@@ -272,7 +278,7 @@ Picture ReadJpegTopLeft(ByteSource& file, Size visible, std::size_t budget)
             jpeg_abort_decompress(&job.cinfo);
             Serve(job, file, at, cut);
             if (!ReadHeader(job, header, budget))
-                throw PictureFault(std::string("the JPEG data is damaged (") + job.error + ")");
+                HeaderFault(job);
         }
     }
 

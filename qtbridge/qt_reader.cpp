@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <string>
 
+#include "picture/header_claims.h"
 #include "picture/picture_fault.h"
 
 namespace {
@@ -76,6 +77,11 @@ Picture ReadWithQt(PictureFormat format, const std::uint8_t* data, std::size_t s
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
     const std::string what = DisplayName(format);
+    // An icon's pictures and a TGA's compression are checked before Qt looks
+    // further; the others once the claimed size is within the budget.
+    const bool checkedFirst = format == PictureFormat::Tga || format == PictureFormat::Ico;
+    if (checkedFirst)
+        CheckHeaderClaims(format, data, size, budget);
     if (!reader.canRead())
         throw PictureFault("the " + what + " data is damaged (" + reader.errorString().toStdString() + ")");
 
@@ -87,6 +93,8 @@ Picture ReadWithQt(PictureFormat format, const std::uint8_t* data, std::size_t s
                                       ? 8
                                       : std::max(1, QImage::toPixelFormat(pixelFormat).bitsPerPixel() / 8);
         CheckClaimedSize(claimed.width(), claimed.height(), bytesPerPixel, budget);
+        if (!checkedFirst)
+            CheckHeaderClaims(format, data, size, budget);
         // A reader that accepts a short file leaves the pixels it did not
         // reach as they were: make them a fixed colour rather than old memory.
         if (pixelFormat != QImage::Format_Invalid) {

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cstring>
 #include <deque>
+#include <unistd.h>
 #include <sstream>
 
 #include "app/form1.h"
@@ -289,4 +291,103 @@ TEST(Program, WorksWhenInstalled)
     const Loaded window = RunTracingLibraries(program, {});
     EXPECT_EQ(window.status, 1);
     EXPECT_TRUE(window.err.contains("vfdconv: no display")) << "the installed window did not start";
+}
+
+namespace {
+
+struct ShellOutcome {
+    int status;
+    std::string out, err;
+};
+
+// Runs a shell script with $1 the program, $2 a picture and $3 a scratch folder.
+ShellOutcome Shell(const std::string& script, const QString& picture, const QString& folder)
+{
+    QProcess process;
+    process.start("bash", {"-c", QString::fromStdString(script), "bash", VFDCONV_PROGRAM, picture, folder});
+    process.waitForFinished(60000);
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+}  // namespace
+
+// Every output fault is one line and exit 1 (2 for a usage fault), and what
+// was there before is kept or written as `>` would write it.
+TEST(Program, OutputFaults)
+{
+    TestFiles files;
+    const QString picture = files.Save(TestPattern(200, 30), "logo.png");
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        const char* script;
+        int status;
+        const char* err;  // the part of the one line on standard error; "" for none
+        const char* out;  // what the script prints after the run, checked when not null
+    } cases[] = {
+        {"standard output full", R"("$1" "$2" > /dev/full)", 1, "vfdconv: standard output: No space left on device", ""},
+        {"standard output closed", R"("$1" "$2" >&-)", 1, "vfdconv: standard output: Bad file descriptor", ""},
+        {"standard output gone, SIGPIPE ignored", R"(trap '' PIPE; { sleep 0.3; "$1" "$2"; echo $? > "$3/status"; } | true; exit $(cat "$3/status"))", 1, "", ""},
+        {"-o a full device", R"("$1" -o /dev/full "$2")", 1, "Cannot write /dev/full: No space left on device", ""},
+        {"-o a FIFO with a reader", R"(mkfifo "$3/f"; cat "$3/f" > "$3/got" & "$1" -o "$3/f" "$2"; s=$?; wait
+               [ -p "$3/f" ] && cat "$3/got"; exit $s)", 0, "", "rom unsigned char"},
+        {"-o a symlink", R"(echo old > "$3/real"; ln -s real "$3/link"; "$1" -o "$3/link" "$2"; s=$?
+               [ -L "$3/link" ] && head -c 17 "$3/real"; exit $s)", 0, "", "rom unsigned char"},
+        {"-o keeps the mode, not setuid", R"(echo old > "$3/m"; chmod 4750 "$3/m"; "$1" -o "$3/m" "$2"; s=$?
+               stat -c %a "$3/m"; exit $s)", 0, "", "750\n"},
+        {"-o a read-only file", R"(echo old > "$3/ro"; chmod 444 "$3/ro"; "$1" -o "$3/ro" "$2"; s=$?
+               head -c 3 "$3/ro"; exit $s)", root ? 0 : 1, root ? "" : "Permission denied", root ? "rom" : "old"},
+        {"-o a 250-character name", R"(name=$(printf 'n%.0s' {1..250}); "$1" -o "$3/$name" "$2" && ls "$3" | grep -c '^n')", 0, "",
+         "1\n"},
+        {"-o past the file size limit", R"(ulimit -f 1; "$1" -o "$3/big" "$2"; s=$?; ls -A "$3" | grep -c big; exit $s)",
+         1, "File too large", "0\n"},
+        {"-o names the input", R"(cp "$2" "$3/self.png"; "$1" -o "$3/self.png" "$3/self.png"; s=$?
+               cmp -s "$2" "$3/self.png" && echo kept; exit $s)", 2, "-o names the input", "kept\n"},
+        {"-o given twice", R"("$1" -o "$3/a" -o "$3/b" "$2")", 2, "-o given twice", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString scratch = files.Path(QString("case%1").arg(n++));
+        QDir().mkpath(scratch);
+        const ShellOutcome run = Shell(c.script, picture, scratch);
+        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), *c.err ? 1 : 0) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << c.name << ": " << run.err;
+        if (c.out != nullptr) {
+            EXPECT_EQ(run.out.substr(0, std::strlen(c.out)), c.out) << c.name;
+        }
+        // No temporary file is left behind.
+        EXPECT_TRUE(QDir(scratch).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression("^\\.")).isEmpty())
+            << c.name;
+    }
+}
+
+// What an input or a name holds reaches the terminal escaped, on one line.
+TEST(CommandLine, MessagesAreOneSafeLine)
+{
+    TestFiles files;
+    const struct {
+        const char* name;
+        QByteArray array;
+        const char* shown;  // a part of the message
+    } arrays[] = {
+        {"escape sequences", "rom unsigned char x[]={0x1,\x1b]0;title\x07\x1b[2J}", "expected a number, found byte 27"},
+        {"a NUL", QByteArray("x[]={0x1,\0,}", 12), "expected a number, found byte 0"},
+        {"a long token", "x[]={" + QByteArray(100000, '7') + "}", "the value 777777777777777777777777... does"},
+    };
+    for (const auto& c : arrays) {
+        const QString path = files.Write(c.array, "array.h");
+        const Outcome run = Command({"--decode", path.toStdString(), "--preview"});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_NE(run.err.find(c.shown), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name;
+        EXPECT_LT(run.err.size(), 300u) << c.name;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << c.name;
+    }
+    const std::string strange = files.Path("").toStdString() + "/a\nb\x1b[2J.png";
+    const Outcome run = Command({strange});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("a\\nb\\e[2J.png: no such file"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
 }

@@ -11,6 +11,7 @@
 
 #include "app/form1.h"
 #include "cli/command_line.h"
+#include "picture/input_file.h"
 #include "picture/picture_loader.h"
 #include "picture/view_composition.h"
 #include "picture/view_geometry.h"
@@ -221,14 +222,46 @@ void Put32BigEndian(QByteArray& bytes, qsizetype at, quint32 value)
 }
 
 // A PNG whose header claims width x height, followed by a small picture's data.
-QByteArray PngClaiming(quint32 width, quint32 height, bool interlaced = false)
+QByteArray PngClaiming(quint32 width, quint32 height, bool interlaced = false, int depth = 8)
 {
-    QByteArray bytes = EncodePng(Opaque(20, 20), PNG_COLOR_TYPE_RGB, 8, false);
+    QByteArray bytes = EncodePng(Opaque(20, 20), PNG_COLOR_TYPE_RGB, depth, false);
     Put32BigEndian(bytes, 16, width);
     Put32BigEndian(bytes, 20, height);
     bytes[28] = char(interlaced ? 1 : 0);
     Put32BigEndian(bytes, 29, quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData() + 12), 17)));
     return bytes;
+}
+
+// A PNG whose compressed data fails its check.
+QByteArray BrokenPng()
+{
+    QByteArray bytes = EncodePng(Opaque(20, 20), PNG_COLOR_TYPE_RGB, 8, false);
+    const qsizetype idat = bytes.indexOf("IDAT");
+    bytes[idat + 10] = char(bytes[idat + 10] ^ 0x55);
+    return bytes;
+}
+
+// An icon of one entry that holds `png`.
+QByteArray IcoHolding(const QByteArray& png)
+{
+    QByteArray out("\0\0\1\0\1\0", 6);
+    out += QByteArray("\x14\x14\0\0\1\0\x20\0", 8);  // 20 x 20, one plane, 32 bits
+    for (const quint32 v : {quint32(png.size()), quint32(22)})
+        for (int i = 0; i < 4; ++i)
+            out += char((v >> (8 * i)) & 0xFF);
+    return out + png;
+}
+
+// A valid run-length TGA of 2 x 1 red pixels.
+QByteArray RleTga()
+{
+    QByteArray out(18, '\0');
+    out[2] = 10;
+    out[12] = 2;
+    out[14] = 1;
+    out[16] = 24;
+    out[17] = 0x20;
+    return out + QByteArray("\x81\0\0\xFF", 4);
 }
 
 QByteArray BmpClaiming(qint32 width, qint32 height)
@@ -317,7 +350,13 @@ std::vector<HostileCase> HostileCases()
         {"truncated GIF", Cut(EncodeGif(Indexed(461, 61, 256)), 0.5), "the GIF data is damaged or cut short"},
         {"truncated TIFF", Cut(EncodeWithQt(noise, "tiff"), 0.5), "the TIFF data is damaged or cut short"},
         {"truncated WebP", Cut(EncodeWithQt(noise, "webp"), 0.5), "the WebP data is damaged"},
-        {"truncated PPM", Cut(EncodeWithQt(noise, "ppm"), 0.5), "the PPM data is damaged or cut short"},
+        {"truncated PPM", Cut(EncodeWithQt(noise, "ppm"), 0.5), "the PPM data is cut short (461 x 61 pixels need"},
+        {"PPM header of 11000 x 11000", "P6\n11000 11000\n255\n", "the PPM data is cut short"},
+        {"PGM header of 20000 x 20000", "P5 20000 20000 255\n", "the PGM data is cut short"},
+        {"RLE TGA", RleTga(), "RLE-compressed TGA is not read"},
+        {"ICO holding a broken PNG", IcoHolding(BrokenPng()), "the ICO data is damaged"},
+        {"ICO holding a 16-bit PNG of 20000 x 20000", IcoHolding(PngClaiming(20000, 20000, false, 16)),
+         "the picture is 20000 x 20000 pixels, more than"},
         {"PNG claiming 50000 x 50000", PngClaiming(50000, 50000), "the PNG data is damaged or cut short"},
         {"PNG claiming 2^31 - 1 wide", PngClaiming(0x7FFFFFFF, 1), "the PNG data is damaged or cut short"},
         {"interlaced PNG claiming 50000 x 50000", PngClaiming(50000, 50000, true),
@@ -455,6 +494,32 @@ TEST(PictureLoader, ReadsOnlyWhatTheViewShows)
             ADD_FAILURE() << c.name << ": a failed read went unnoticed";
         } catch (const LoadError& error) {
             EXPECT_EQ(std::string(error.what()), std::string("Cannot load ") + c.name + ": Input/output error");
+        }
+    }
+}
+
+// A file cut short after it was opened gives a message, never a signal.
+TEST(PictureLoader, AFileCutShortWhileItIsRead)
+{
+    TestFiles files;
+    const QImage picture = Opaque(461, 61);
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"png", EncodePng(picture, PNG_COLOR_TYPE_RGB, 8, false)},
+        {"jpeg", EncodeWithQt(picture, "jpeg")},
+        {"bmp", EncodeWithQt(picture, "bmp")},
+        {"gif", EncodeGif(Indexed(461, 61, 256))},
+        {"tiff", EncodeWithQt(picture, "tiff")},
+        {"webp", EncodeWithQt(Colourful(461, 61), "webp")},
+    };
+    for (const auto& [name, bytes] : cases) {
+        const QString path = files.Write(bytes, name);
+        const std::unique_ptr<ByteSource> source = OpenInput(QFile::encodeName(path).toStdString(), kDecodeBudget);
+        ASSERT_TRUE(QFile::resize(path, 200)) << name;
+        try {
+            DecodeSource(*source, name, kViewInterior, {});
+            ADD_FAILURE() << name << ": the cut went unnoticed";
+        } catch (const LoadError& error) {
+            EXPECT_NE(std::string(error.what()).find("cut short"), std::string::npos) << error.what();
         }
     }
 }
