@@ -34,17 +34,23 @@ constexpr std::size_t kArrayTextLimit = std::size_t(4) << 20;
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 // A file, or the command's standard input for "-".
+// Standard input is read from its descriptor, which tells a closed input or
+// a folder from an empty one; another stream (a test's) is read as a stream.
+bool IsProcessInput(const std::string& path, const std::istream& in) { return path == "-" && &in == &std::cin; }
+
 std::vector<std::uint8_t> ReadNamedInput(const std::string& path, std::istream& in, std::size_t limit,
                                          const FirstBytesCheck& check = {})
 {
-    return path == "-" ? ReadStream(in, limit, check) : ReadInput(path, limit, check);
+    if (path == "-" && !IsProcessInput(path, in))
+        return ReadStream(in, limit, check);
+    return ReadInput(path, limit, check);
 }
 
 // A file is read only as far as its picture is shown; standard input is read whole.
 Picture LoadNamedPicture(const std::string& path, std::istream& in)
 {
     const std::string name = InputName(path);
-    if (path != "-")
+    if (path != "-" || IsProcessInput(path, in))
         return LoadPicture(path, name, kViewInterior, ReadThroughQtBridge);
     std::vector<std::uint8_t> bytes;
     try {

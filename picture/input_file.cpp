@@ -16,6 +16,7 @@ std::string Reason(int error)
     switch (error) {
     case ENOENT: return "no such file";
     case EISDIR: return "it is a folder";
+    case EBADF: return "it is closed";
     default: return std::strerror(error);
     }
 }
@@ -97,7 +98,7 @@ std::vector<std::uint8_t> ReadAll(const OpenedInput& opened, std::size_t limit, 
     while (bytes.size() < kFirstBytes && ReadSome(fd, bytes, kFirstBytes - bytes.size())) {
     }
     if (bytes.empty())
-        Fail("the file is empty");
+        Fail(S_ISFIFO(info.st_mode) ? "nothing was written to it" : "the file is empty");
     if (check)
         check(bytes.data(), bytes.size());
     if (bytes.size() < kFirstBytes)

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPixmap>
 #include <deque>
 #include <optional>
+#include <sys/stat.h>
 
 #include "app/form1.h"
 #include "app/module1.h"
@@ -212,10 +214,23 @@ TEST(Window, FailuresAndCancelChangeNothing)
     EXPECT_TRUE(w.errors[1].contains("missing.png"));
     EXPECT_TRUE(StateOf(w.form) == before);
 
+    // A FIFO that nobody writes to is refused at once, not waited on; a name
+    // that is not UTF-8 is found.
+    const QString fifo = files.Path("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    w.Press(fifo);
+    ASSERT_EQ(w.errors.size(), 3);
+    EXPECT_EQ(w.errors[2], "Cannot load " + fifo + ": nothing was written to it");
+    EXPECT_TRUE(StateOf(w.form) == before);
+    const QByteArray latin1 = QFile::encodeName(files.Path("")) + "/lat\xe9.png";
+    ASSERT_TRUE(QFile::copy(good, QFile::decodeName(latin1)));
+    w.Press(QFile::decodeName(latin1));
+    EXPECT_EQ(w.errors.size(), 3) << w.errors.last().toStdString();
+
     // The window goes on working.
     EXPECT_TRUE(w.form.isVisible());
     w.Press(files.Save(SolidPicture(461, 61, Qt::white), "white.png"));
-    EXPECT_EQ(w.errors.size(), 2);
+    EXPECT_EQ(w.errors.size(), 3);
     EXPECT_EQ(w.form.Text1.toPlainText().size(), 1463);
 }
 
