@@ -6,21 +6,16 @@
 #include <exception>
 #include <iostream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/atomic_file.h"
 #include "cli/dot_picture.h"
+#include "cli/header_file.h"
+#include "cli/inputs.h"
 #include "cli/options.h"
 #include "cli/printable.h"
-#include "cli/qt_bridge_loader.h"
-#include "cli/stream_input.h"
-#include "display/array_reader.h"
 #include "display/encoder.h"
 #include "display/preview.h"
-#include "picture/conversion.h"
-#include "picture/input_file.h"
-#include "picture/picture_fault.h"
-#include "picture/picture_loader.h"
-#include "picture/view_geometry.h"
 
 #ifndef VFDCONV_VERSION
 #define VFDCONV_VERSION "0"
@@ -28,55 +23,95 @@
 
 namespace {
 
-// An array text is a few kilobytes; anything far larger is not one.
-constexpr std::size_t kArrayTextLimit = std::size_t(4) << 20;
-
-std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
-
-// A file, or the command's standard input for "-".
-// Standard input is read from its descriptor, which tells a closed input or
-// a folder from an empty one; another stream (a test's) is read as a stream.
-bool IsProcessInput(const std::string& path, const std::istream& in) { return path == "-" && &in == &std::cin; }
-
-std::vector<std::uint8_t> ReadNamedInput(const std::string& path, std::istream& in, std::size_t limit,
-                                         const FirstBytesCheck& check = {})
+// Dots are counted as people count them.
+std::string WithThousands(int value)
 {
-    if (path == "-" && !IsProcessInput(path, in))
-        return ReadStream(in, limit, check);
-    return ReadInput(path, limit, check);
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
-// A file is read only as far as its picture is shown; standard input is read whole.
-Picture LoadNamedPicture(const std::string& path, std::istream& in)
+// The array names: --name or logo for one picture, else each file's own.
+std::vector<std::string> ArrayNames(const Options& options)
 {
-    const std::string name = InputName(path);
-    if (path != "-" || IsProcessInput(path, in))
-        return LoadPicture(path, name, kViewInterior, ReadThroughQtBridge);
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = ReadStream(in, kDecodeBudget, RefuseNonPicture);
-    } catch (const InputError& error) {
-        throw LoadError("Cannot load " + name + ": " + error.what());
-    } catch (const PictureFault& fault) {
-        throw LoadError("Cannot load " + name + ": " + fault.what());
+    if (options.inputs.size() == 1)
+        return {options.name.value_or("logo")};
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        const std::string& input = options.inputs[i];
+        names.push_back(input == "-" ? "standard_input" : IdentifierFromFileName(input));
+        for (std::size_t j = 0; j < i; ++j)
+            if (names[j] == names[i])
+                throw UsageError("'" + options.inputs[j] + "' and '" + input + "' would both be named " + names[i]);
     }
-    return DecodePicture(bytes.data(), bytes.size(), name, kViewInterior, ReadThroughQtBridge);
+    return names;
 }
 
-DisplayImage ReadArrayFile(const std::string& path, std::istream& in)
+std::string ArrayText(const std::vector<DisplayFrame>& frames, const std::string& name, const Options& options)
 {
-    const std::string name = InputName(path);
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = ReadNamedInput(path, in, kArrayTextLimit);
-    } catch (const InputError& error) {
-        throw VfdError("Cannot read " + name + ": " + error.what());
+    if (options.frames)
+        return FormatDisplayFrames(frames, name, options.type);
+    return FormatDisplayImage(frames.front().image, name, options.type);
+}
+
+// Where two displays differ, as one line; empty when they are the same.
+std::string Difference(const DisplayImage& want, const DisplayImage& have)
+{
+    int count = 0, firstRow = 0, firstColumn = 0;
+    for (int row = 1; row <= kDisplayRows; ++row)
+        for (int column = 0; column < kDisplayColumns; ++column)
+            if (DotIsLit(want, row, column) != DotIsLit(have, row, column) && count++ == 0) {
+                firstRow = row;
+                firstColumn = column;
+            }
+    if (count == 0)
+        return {};
+    return WithThousands(count) + " of " + WithThousands(kDisplayColumns * kDisplayRows) + " dots differ from %s (first at column "
+           + std::to_string(firstColumn) + ", row " + std::to_string(firstRow) + ")";
+}
+
+// --check: whether the array file holds what each picture gives.
+std::string CheckArrays(const Options& options, std::istream& in)
+{
+    const std::vector<DisplayArray> arrays = ReadArrayInput(options.check, in);
+    const std::vector<std::string> names = ArrayNames(options);
+    std::string report;
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        const std::string& picture = options.inputs[i];
+        const std::vector<DisplayFrame> frames = ConvertPicture(picture, in, options);
+        // With one array it is the one; with several, the one of the picture's name.
+        const DisplayArray* array = arrays.size() == 1 ? &arrays.front() : nullptr;
+        const std::string fileName = picture == "-" ? names[i] : IdentifierFromFileName(picture);
+        for (const DisplayArray& candidate : arrays)
+            if (array == nullptr && (candidate.name == names[i] || (!options.name && candidate.name == fileName)))
+                array = &candidate;
+        const std::string where = InputName(options.check) + ": ";
+        if (array == nullptr) {
+            report += where + "no array named " + names[i] + "\n";
+            continue;
+        }
+        if (array->frames.size() != frames.size()) {
+            report += where + std::to_string(array->frames.size()) + " frames, " + InputName(picture) + " gives "
+                      + std::to_string(frames.size()) + "\n";
+            continue;
+        }
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            std::string line = Difference(frames[f].image, array->frames[f]);
+            if (line.empty())
+                continue;
+            line.replace(line.find("%s"), 2, InputName(picture));
+            if (frames.size() > 1)
+                line = "frame " + std::to_string(f + 1) + ": " + line;
+            report += where + line + "\n";
+            break;
+        }
     }
-    try {
-        return ReadDisplayArray(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } catch (const ArrayFormatError& error) {
-        throw VfdError(name + ": " + error.what());
-    }
+    return report;
 }
 
 // The text or picture that the options ask for; throws on any failure, so
@@ -84,14 +119,31 @@ DisplayImage ReadArrayFile(const std::string& path, std::istream& in)
 std::string Produce(const Options& options, std::istream& in)
 {
     if (options.mode == Options::Mode::Decode) {
-        const DisplayImage image = ReadArrayFile(options.input, in);
+        const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
+        const DisplayImage& image = arrays.front().frames.front();
         return options.preview ? PreviewText(image) : DotPicturePng(image);
     }
-    const Picture picture = LoadNamedPicture(options.input, in);
-    const DisplayImage image = EncodeDisplayImage(CapturePicture(picture, kDefaultButtonFace), options.lit);
-    if (options.preview)
-        return PreviewText(image);
-    return FormatDisplayImage(image, options.name) + "\n";
+    const std::vector<std::string> names = ArrayNames(options);
+    std::string text;
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        const std::vector<DisplayFrame> frames = ConvertPicture(options.inputs[i], in, options);
+        if (options.format == Options::Format::Bin) {
+            for (const DisplayFrame& frame : frames)
+                text.append(frame.image.begin(), frame.image.end());
+        } else if (options.preview && options.output) {
+            return DotMatrixPng(frames.front().image);
+        } else if (options.preview) {
+            for (const DisplayFrame& frame : frames)
+                text += (text.empty() ? "" : "\n") + PreviewText(frame.image);
+        } else {
+            text += (text.empty() ? "" : "\n\n") + ArrayText(frames, names[i], options);
+        }
+    }
+    if (options.format == Options::Format::Bin || options.preview)
+        return text;
+    if (options.header)
+        return HeaderFile(text, options.output ? *options.output : names.front(), options);
+    return text + "\n";
 }
 
 // A write that fails (a full disk, a closed descriptor) is an error, not a
@@ -124,8 +176,13 @@ int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
     Options options;
     try {
         options = ParseOptions(args);
-        if (options.output && options.input != "-" && SameFile(options.input, *options.output))
-            throw UsageError("-o names the input " + options.input);
+        for (const std::string& input : options.inputs)
+            if (options.output && input != "-" && SameFile(input, *options.output))
+                throw UsageError("-o names the input " + input);
+        if (options.mode == Options::Mode::Convert || options.mode == Options::Mode::Check)
+            ArrayNames(options);  // names that clash are a usage error
+        if (options.format == Options::Format::Bin && !options.output && &out == &std::cout && ::isatty(STDOUT_FILENO))
+            throw UsageError("--format bin does not write to a terminal: use -o FILE or a redirection");
     } catch (const UsageError& error) {
         err << "vfdconv: " << Printable(error.what()) << " (see vfdconv --help)\n";
         return 2;
@@ -136,6 +193,16 @@ int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
         return Deliver(out, "vfdconv " VFDCONV_VERSION "\n", err, "standard output") ? 0 : 1;
     std::string result;
     try {
+        if (options.mode == Options::Mode::Check) {
+            const std::string report = CheckArrays(options, in);
+            if (report.empty())
+                return 0;
+            for (std::size_t at = 0, end; at < report.size(); at = end + 1) {
+                end = report.find('\n', at);
+                err << "vfdconv: " << Printable(report.substr(at, end - at)) << "\n";
+            }
+            return 1;
+        }
         result = Produce(options, in);
         if (options.output) {
             WriteFileAtomically(*options.output, result);

@@ -6,15 +6,23 @@
 #include <vector>
 
 #include "display/display_geometry.h"
+#include "picture/view_composition.h"
 
 struct Options {
-    enum class Mode { Convert, Decode, Help, Version };
+    enum class Mode { Convert, Decode, Check, Help, Version };
+    enum class Format { C, Bin };
     Mode mode = Mode::Convert;
-    std::string input;                  // picture, array text, or "-" for standard input
+    std::vector<std::string> inputs;    // pictures, or the array text of --decode; "-" is standard input
     std::optional<std::string> output;  // -o FILE
-    std::string name = "logo";
+    std::optional<std::string> name;    // --name
+    std::string check;                  // the array text of --check
+    std::string type = "rom unsigned char";
+    Rgb background = kDefaultButtonFace;
     LitTest lit;
+    Format format = Format::C;
     bool preview = false;
+    bool header = false;
+    bool frames = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -22,8 +30,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Options as users type them: --opt=value and --opt value, -oFILE and -o FILE, "--".
 Options ParseOptions(const std::vector<std::string>& args);
 
 bool IsCIdentifier(const std::string& name);
+
+// A C identifier made from a file's name: its base without the extension,
+// other characters as '_', and '_' before a leading digit.
+std::string IdentifierFromFileName(const std::string& path);
 
 extern const char* const kUsageText;

@@ -9,6 +9,8 @@ class Scanner {
 public:
     explicit Scanner(std::string_view text) : text_(text) {}
 
+    std::size_t Position() const { return pos_; }
+
     // Skips white space and comments; false at the end of the text.
     bool SkipBlank()
     {
@@ -117,17 +119,10 @@ long ParseNumber(std::string_view word)
     return value;
 }
 
-}  // namespace
-
-DisplayImage ReadDisplayArray(std::string_view text)
+// The 280 numbers of one initialiser, from its '{' to its '}'.
+DisplayImage ReadList(Scanner& in)
 {
-    Scanner in(text);
-    while (in.SkipBlank() && in.Peek() != '{')
-        in.Advance();
-    if (in.Peek() != '{')
-        in.Fail("no '{' found: not a C array initialiser");
     in.Advance();
-
     DisplayImage image{};
     long count = 0;
     for (;;) {
@@ -151,7 +146,81 @@ DisplayImage ReadDisplayArray(std::string_view text)
         else if (in.Peek() != '}')
             in.Fail("expected ',' or '}', found " + in.FoundHere());
     }
+    in.Advance();
     if (count != kDisplayBytes)
         in.Fail("expected " + std::to_string(kDisplayBytes) + " bytes, found " + std::to_string(count));
     return image;
+}
+
+// An initialiser of one display, or of frames: { {...}, {...} }.
+std::vector<DisplayImage> ReadFrames(Scanner& in)
+{
+    Scanner look = in;
+    look.Advance();
+    if (!look.SkipBlank() || look.Peek() != '{')
+        return {ReadList(in)};
+    in.Advance();
+    std::vector<DisplayImage> frames;
+    for (;;) {
+        if (!in.SkipBlank())
+            in.Fail("expected '}', found the end of the text");
+        if (in.Peek() == '}')
+            break;
+        if (in.Peek() != '{')
+            in.Fail("expected '{' of a frame, found " + in.FoundHere());
+        frames.push_back(ReadList(in));
+        in.SkipBlank();
+        if (in.Peek() == ',')
+            in.Advance();
+        else if (in.Peek() != '}')
+            in.Fail("expected ',' or '}', found " + in.FoundHere());
+    }
+    in.Advance();
+    if (frames.empty())
+        in.Fail("no frames between the braces");
+    return frames;
+}
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+}  // namespace
+
+DisplayImage ReadDisplayArray(std::string_view text)
+{
+    Scanner in(text);
+    while (in.SkipBlank() && in.Peek() != '{')
+        in.Advance();
+    if (in.Peek() != '{')
+        in.Fail("no '{' found: not a C array initialiser");
+    return ReadList(in);
+}
+
+std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
+{
+    std::vector<DisplayArray> arrays;
+    Scanner in(text);
+    std::string name;
+    bool inBrackets = false;
+    while (in.SkipBlank()) {
+        const char c = in.Peek();
+        if (c == '{') {
+            arrays.push_back({name, ReadFrames(in)});
+            name.clear();
+        } else if (IsWordChar(c)) {
+            const std::string_view word = in.Word();
+            if (!inBrackets)
+                name = std::string(word);
+        } else {
+            if (c == '[')
+                inBrackets = true;
+            else if (c == ']')
+                inBrackets = false;
+            else if (c == ';')
+                name.clear();
+            in.Advance();
+        }
+    }
+    if (arrays.empty())
+        in.Fail("no '{' found: not a C array initialiser");
+    return arrays;
 }

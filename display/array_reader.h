@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "capture/errors.h"
 #include "display/display_geometry.h"
@@ -14,3 +16,13 @@ public:
 // first '{' and its '}', in hex, decimal or octal, with comments and white
 // space allowed. Errors name the line and what was found there.
 DisplayImage ReadDisplayArray(std::string_view text);
+
+// An array of a text: its name (the identifier before its brackets) and its
+// displays, one for NAME[280], one a frame for NAME[FRAMES][280].
+struct DisplayArray {
+    std::string name;
+    std::vector<DisplayImage> frames;
+};
+
+// Every array definition in a text, in order.
+std::vector<DisplayArray> ReadDisplayArrays(std::string_view text);

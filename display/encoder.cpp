@@ -17,13 +17,12 @@ DisplayImage EncodeDisplayImage(const PixelArray& pixels, LitTest lit)
     return image;
 }
 
-std::string FormatDisplayImage(const DisplayImage& image, std::string_view name)
+namespace {
+
+// The items of one display, a line feed after every eighth.
+void AppendItems(std::string& text, const DisplayImage& image)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text = "rom unsigned char ";
-    text += name;
-    text += "[]={";
-    text.reserve(text.size() + image.size() * 5 + 40);
     int onLine = 0;
     for (const std::uint8_t byte : image) {
         text += "0x";
@@ -35,6 +34,35 @@ std::string FormatDisplayImage(const DisplayImage& image, std::string_view name)
             onLine = 0;
             text += '\n';
         }
+    }
+}
+
+}  // namespace
+
+std::string FormatDisplayImage(const DisplayImage& image, std::string_view name, std::string_view type)
+{
+    std::string text;
+    text.reserve(image.size() * 5 + 40);
+    text += type;
+    text += ' ';
+    text += name;
+    text += "[]={";
+    AppendItems(text, image);
+    text += "};";
+    return text;
+}
+
+std::string FormatDisplayFrames(const std::vector<DisplayFrame>& frames, std::string_view name, std::string_view type)
+{
+    std::string text;
+    text += type;
+    text += ' ';
+    text += name;
+    text += "[" + std::to_string(frames.size()) + "][" + std::to_string(kDisplayBytes) + "]={\n";
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        text += "/* frame " + std::to_string(i + 1) + ": " + std::to_string(frames[i].delayMs) + " ms */\n{";
+        AppendItems(text, frames[i].image);
+        text += "},\n";
     }
     text += "};";
     return text;

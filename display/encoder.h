@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "capture/pixel_buffer.h"
 #include "display/display_geometry.h"
@@ -11,6 +12,19 @@ DisplayImage EncodeDisplayImage(const PixelArray& pixels, LitTest lit = {});
 
 // The C array definition: header, 280 items with a line feed after every
 // eighth, then "};" with nothing after it.
-std::string FormatDisplayImage(const DisplayImage& image, std::string_view name = "logo");
+// `type` is the words before the name.
+std::string FormatDisplayImage(const DisplayImage& image, std::string_view name = "logo",
+                               std::string_view type = "rom unsigned char");
+
+// One frame of an animation and how long it is shown.
+struct DisplayFrame {
+    DisplayImage image;
+    int delayMs = 0;
+};
+
+// NAME[FRAMES][280]: each frame's items in the usual lines inside its own
+// braces, after a comment with its delay.
+std::string FormatDisplayFrames(const std::vector<DisplayFrame>& frames, std::string_view name,
+                                std::string_view type = "rom unsigned char");
 
 std::string CountText(int byteCount);

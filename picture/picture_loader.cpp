@@ -92,3 +92,44 @@ Picture LoadPicture(const std::string& path, const std::string& name, Size visib
     }
     return DecodeSource(*source, name, visible, others);
 }
+
+namespace {
+
+std::vector<AnimationFrame> ReadAnimation(ByteSource& source, const std::string& name, Size visible)
+{
+    try {
+        const std::vector<std::uint8_t> first = ReadRange(source, 0, kFirstBytes);
+        const PictureFormat format = SniffPictureFormat(first.data(), first.size());
+        if (format != PictureFormat::Gif)
+            throw PictureFault(std::string("frames are read from an animated GIF, and this is ")
+                               + (format == PictureFormat::Unknown ? "not a picture" : DisplayName(format)));
+        std::vector<AnimationFrame> frames = ReadGifFrames(source, visible, kDecodeBudget, kMaxFrames);
+        if (frames.size() < 2)
+            throw PictureFault("the GIF has one frame, not an animation");
+        return frames;
+    } catch (const PictureFault& fault) {
+        const std::string failure = source.Failure();
+        Refuse(name, failure.empty() ? std::string(fault.what()) : failure);
+    }
+}
+
+}  // namespace
+
+std::vector<AnimationFrame> DecodeAnimation(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible)
+{
+    MemorySource source(data, size);
+    return ReadAnimation(source, name, visible);
+}
+
+std::vector<AnimationFrame> LoadAnimation(const std::string& path, const std::string& name, Size visible)
+{
+    std::unique_ptr<ByteSource> source;
+    try {
+        source = OpenInput(path, kDecodeBudget, RefuseNonPicture);
+    } catch (const InputError& error) {
+        Refuse(name, error.what());
+    } catch (const PictureFault& fault) {
+        Refuse(name, fault.what());
+    }
+    return ReadAnimation(*source, name, visible);
+}

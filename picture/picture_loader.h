@@ -8,6 +8,7 @@
 
 #include "capture/errors.h"
 #include "picture/byte_source.h"
+#include "picture/gif_reader.h"
 #include "picture/picture.h"
 #include "picture/picture_format.h"
 
@@ -40,3 +41,10 @@ void RefuseNonPicture(const std::uint8_t* data, std::size_t size);
 // The same for a file, or standard input for "-"; `name` stands for it in
 // messages. A file that is not a picture is refused from its first bytes.
 Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OtherFormatReader& others);
+
+// The frames of an animated GIF as a viewer shows them. A picture of
+// another format, or of one frame, is refused.
+constexpr int kMaxFrames = 1000;
+std::vector<AnimationFrame> DecodeAnimation(const std::uint8_t* data, std::size_t size, const std::string& name,
+                                            Size visible);
+std::vector<AnimationFrame> LoadAnimation(const std::string& path, const std::string& name, Size visible);

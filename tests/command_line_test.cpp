@@ -126,28 +126,73 @@ TEST(CommandLine, NameThresholdInvertAndPreview)
 
 TEST(CommandLine, UsageErrorsExitTwo)
 {
-    const std::vector<std::vector<std::string>> cases{
-        {},
-        {"--bogus", "x.png"},
-        {"--name", "2fast", "x.png"},
-        {"--name", "int", "x.png"},
-        {"--name", "a-b", "x.png"},
-        {"--threshold", "256", "x.png"},
-        {"--threshold", "-1", "x.png"},
-        {"--threshold"},
-        {"a.png", "b.png"},
-        {"--decode", "a.h"},
-        {"--decode", "a.h", "--preview", "-o", "x.png"},
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{}, "no picture named"},
+        {{"--bogus", "x.png"}, "unknown option '--bogus'"},
+        {{"-x", "x.png"}, "unknown option '-x'"},
+        {{"--name", "2fast", "x.png"}, "C identifier"},
+        {{"--name", "int", "x.png"}, "C identifier"},
+        {{"--name=a-b", "x.png"}, "C identifier"},
+        {{"--threshold", "256", "x.png"}, "0 to 255"},
+        {{"--threshold=-1", "x.png"}, "0 to 255"},
+        {{"x.png", "--threshold"}, "--threshold needs a value"},
+        {{"-o"}, "-o needs a value"},
+        {{"-oa.h", "--output=b.h", "x.png"}, "-o given twice"},
+        {{"--name", "x", "a.png", "b.png"}, "--name names one picture, not 2"},
+        {{"a/logo.png", "b/logo.gif"}, "'a/logo.png' and 'b/logo.gif' would both be named logo"},
+        {{"--decode", "a.h"}, "either -o PICTURE.png or --preview"},
+        {{"--decode", "a.h", "--preview", "-o", "x.png"}, "either -o PICTURE.png or --preview"},
+        {{"--decode", "a.h", "-o", "dots.bmp"}, "must end in .png"},
+        {{"--preview", "-o", "dots.bmp", "x.png"}, "must end in .png"},
+        {{"--background", "grey", "x.png"}, "--background takes"},
+        {{"--background=#12345", "x.png"}, "--background takes"},
+        {{"--type", "const char*", "x.png"}, "--type takes"},
+        {{"--type", "x; int y", "x.png"}, "--type takes"},
+        {{"--format", "hex", "x.png"}, "--format takes c or bin"},
+        {{"--format=bin", "--header", "x.png"}, "no --header"},
+        {{"--frames", "a.gif", "b.gif"}, "--frames reads one"},
+        {{"--check", "a.h", "-o", "b.h", "x.png"}, "--check writes nothing"},
     };
-    for (const auto& args : cases) {
-        const Outcome run = Command(args);
-        EXPECT_EQ(run.status, 2) << (args.empty() ? "" : args[0]);
-        EXPECT_EQ(run.out, "");
+    for (const auto& c : cases) {
+        const Outcome run = Command(c.args);
+        const std::string what = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(run.status, 2) << what;
+        EXPECT_EQ(run.out, "") << what;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << what << ": " << run.err;
     }
-    EXPECT_EQ(Command({"--help"}).status, 0);
-    EXPECT_NE(Command({"--help"}).out.find("Usage: vfdconv"), std::string::npos);
+    for (const char* help : {"--help", "-h"}) {
+        EXPECT_EQ(Command({help}).status, 0);
+        EXPECT_EQ(Command({help}).out.rfind("Usage: vfdconv", 0), 0u);
+    }
+    EXPECT_EQ(Command({"-V"}).out, Command({"--version"}).out);
     EXPECT_EQ(Command({"--version"}).out.rfind("vfdconv ", 0), 0u);
+}
+
+// Every way of typing an option gives the same output.
+TEST(CommandLine, OptionFormsAgree)
+{
+    TestFiles files;
+    const std::string picture = files.Save(TestPattern(200, 30), "logo.png").toStdString();
+    const std::string dashed = files.Save(TestPattern(200, 30), "-dash.png").toStdString();
+    const std::string expected = Command({"--name", "x", "--threshold", "100", picture}).out;
+    ASSERT_EQ(expected.rfind("rom unsigned char x[]={", 0), 0u);
+    const std::vector<std::vector<std::string>> forms{
+        {"--name=x", "--threshold=100", picture},
+        {picture, "--name", "x", "--threshold", "100"},
+        {"--threshold", "100", "--name", "x", "--", picture},
+    };
+    for (const auto& args : forms)
+        EXPECT_EQ(Command(args).out, expected) << args[0];
+    // After "--" a name that starts with a dash is a picture.
+    const std::string a = files.Path("a.h").toStdString(), b = files.Path("b.h").toStdString();
+    EXPECT_EQ(Command({"-o" + a, "--", dashed}).status, 0);
+    EXPECT_EQ(Command({"--output", b, "--", dashed}).status, 0);
+    EXPECT_EQ(ReadFile(QString::fromStdString(a)), ReadFile(QString::fromStdString(b)));
+    EXPECT_EQ(ReadFile(QString::fromStdString(a)).toStdString(), Command({"--", dashed}).out);
 }
 
 TEST(CommandLine, DecodeDrawsTheSameDots)

@@ -1,0 +1,74 @@
+#include "cli/header_file.h"
+
+#include <cctype>
+#include <cstdio>
+#include <regex>
+
+#include "cli/printable.h"
+
+namespace {
+
+// Text inside a comment: it must not end it.
+std::string InComment(const std::string& text)
+{
+    std::string safe = Printable(text);
+    for (std::size_t at = safe.find("*/"); at != std::string::npos; at = safe.find("*/", at))
+        safe.replace(at, 2, "* /");
+    return safe;
+}
+
+std::string Guard(const std::string& name)
+{
+    std::string guard;
+    for (const char c : IdentifierFromFileName(name))
+        guard += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (guard.front() == '_')
+        guard.insert(0, "VFD");  // a leading underscore and capital is reserved
+    return guard + "_H";
+}
+
+std::string Hex(Rgb colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
+    return text;
+}
+
+}  // namespace
+
+std::string MadeWith(const Options& options)
+{
+    std::string made;
+    const auto add = [&](const std::string& option) { made += (made.empty() ? "" : " ") + option; };
+    if (options.name)
+        add("--name " + *options.name);
+    if (options.type != Options{}.type)
+        add("--type '" + options.type + "'");
+    if (!(options.background == Options{}.background))
+        add("--background " + Hex(options.background));
+    if (options.lit.threshold != kDefaultThreshold)
+        add("--threshold " + std::to_string(options.lit.threshold));
+    if (options.lit.invert)
+        add("--invert");
+    if (options.frames)
+        add("--frames");
+    return made;
+}
+
+std::string HeaderFile(const std::string& arrays, const std::string& guardName, const Options& options)
+{
+    static const std::regex kStdintName(R"(\b(u?int(8|16|32|64|_least8|_least16|_least32|_least64|_fast8|_fast16|_fast32|_fast64|ptr|max)_t)\b)");
+    std::string pictures;
+    for (const std::string& input : options.inputs)
+        pictures += (pictures.empty() ? "" : ", ") + (input == "-" ? std::string("standard input") : input);
+    const std::string made = MadeWith(options);
+    const std::string guard = Guard(guardName);
+    std::string text = "/* Made by vfdconv from " + InComment(pictures) + (made.empty() ? "" : " with " + InComment(made))
+                       + ". */\n";
+    text += "#ifndef " + guard + "\n#define " + guard + "\n\n";
+    if (std::regex_search(options.type, kStdintName))
+        text += "#include <stdint.h>\n\n";
+    text += arrays;
+    text += "\n\n#endif /* " + guard + " */\n";
+    return text;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "display/array_reader.h"
+#include "display/encoder.h"
+
+// How messages name an input.
+std::string InputName(const std::string& path);
+
+// The display bytes of a picture file, or of standard input for "-": one
+// frame, or with --frames every frame of an animated GIF.
+std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, const Options& options);
+
+// The arrays of an array text, or the one display of a 280-byte binary file.
+std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in);
