@@ -12,23 +12,11 @@
 #include "app/form1.h"
 #include "app/picture_view.h"
 #include "cli/command_line.h"
+#include "command_runner.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome Command(std::vector<std::string> args, const std::string& input = {})
-{
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = RunCommand(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
 
 std::string CodeBoxText(const QString& path)
 {
@@ -36,13 +24,6 @@ std::string CodeBoxText(const QString& path)
                             [](QWidget*, const QString& text) { ADD_FAILURE() << text.toStdString(); }}};
     form.Command1.click();
     return form.Text1.toPlainText().toStdString();
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
 }
 
 }  // namespace

@@ -178,25 +178,25 @@ QByteArray EncodeTga(const QImage& picture)
     return out;
 }
 
-QByteArray EncodeGif(const QImage& indexed, GifOptions options)
+namespace {
+
+// One image record, with its graphic control extension when it needs one.
+void AppendGifFrame(QByteArray& out, const GifFrame& frame, bool control)
 {
-    QByteArray out("GIF89a");
+    const QImage& indexed = frame.indexed;
     const auto put16 = [&](int v) { out.append(char(v & 0xFF)).append(char(v >> 8)); };
-    put16(indexed.width());
-    put16(indexed.height());
-    out.append(char(0xF7)).append('\0').append('\0');  // global table of 256 colours
-    QList<QRgb> table = indexed.colorTable();
-    table.resize(256);
-    for (const QRgb c : table)
-        out.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
-    if (options.transparentIndex >= 0)
-        out.append("\x21\xF9\x04\x01\0\0", 6).append(char(options.transparentIndex)).append('\0');
+    if (control) {
+        const int flags = (frame.disposal & 7) << 2 | (frame.transparentIndex >= 0 ? 1 : 0);
+        out.append("\x21\xF9\x04", 3).append(char(flags));
+        put16(frame.delayCs);
+        out.append(char(std::max(frame.transparentIndex, 0))).append('\0');
+    }
     out.append(',');
-    put16(0);
-    put16(0);
+    put16(frame.left);
+    put16(frame.top);
     put16(indexed.width());
     put16(indexed.height());
-    out.append(options.interlaced ? '\x40' : '\0');
+    out.append(frame.interlaced ? '\x40' : '\0');
     // LZW with 9-bit codes throughout: a clear code before every 254 pixels
     // keeps the table from growing, so every pixel is a literal code.
     out.append(char(8));
@@ -214,7 +214,7 @@ QByteArray EncodeGif(const QImage& indexed, GifOptions options)
     std::vector<int> rows;
     for (int y = 0; y < indexed.height(); ++y)
         rows.push_back(y);
-    if (options.interlaced) {
+    if (frame.interlaced) {
         rows.clear();
         const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass)
@@ -235,8 +235,44 @@ QByteArray EncodeGif(const QImage& indexed, GifOptions options)
         const QByteArray block = codes.mid(i, 255);
         out.append(char(block.size())).append(block);
     }
-    out.append('\0').append(';');
-    return out;
+    out.append('\0');
+}
+
+}  // namespace
+
+QByteArray EncodeAnimatedGif(int width, int height, const QList<QRgb>& colours, const std::vector<GifFrame>& frames)
+{
+    QByteArray out("GIF89a");
+    const auto put16 = [&](int v) { out.append(char(v & 0xFF)).append(char(v >> 8)); };
+    put16(width);
+    put16(height);
+    out.append(char(0xF7)).append('\0').append('\0');  // global table of 256 colours
+    QList<QRgb> table = colours;
+    table.resize(256);
+    for (const QRgb c : table)
+        out.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+    for (const GifFrame& frame : frames)
+        AppendGifFrame(out, frame, true);
+    return out.append(';');
+}
+
+QByteArray EncodeGif(const QImage& indexed, GifOptions options)
+{
+    QByteArray out("GIF89a");
+    const auto put16 = [&](int v) { out.append(char(v & 0xFF)).append(char(v >> 8)); };
+    put16(indexed.width());
+    put16(indexed.height());
+    out.append(char(0xF7)).append('\0').append('\0');  // global table of 256 colours
+    QList<QRgb> table = indexed.colorTable();
+    table.resize(256);
+    for (const QRgb c : table)
+        out.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+    GifFrame frame;
+    frame.indexed = indexed;
+    frame.interlaced = options.interlaced;
+    frame.transparentIndex = options.transparentIndex;
+    AppendGifFrame(out, frame, options.transparentIndex >= 0);
+    return out.append(';');
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <vector>
 
 // Encoders for the cases Qt cannot write itself, so that the tests make every
 // file they read.
@@ -27,6 +28,19 @@ struct GifOptions {
 
 // A GIF of an Indexed8 picture of at most 256 colours.
 QByteArray EncodeGif(const QImage& indexed, GifOptions options = {});
+
+// One frame of an animated GIF: its pixels as indices into the file's colours.
+struct GifFrame {
+    QImage indexed;
+    int left = 0, top = 0;
+    int disposal = 0;  // 1 keep, 2 back to the background, 3 back to what was before
+    int transparentIndex = -1;
+    int delayCs = 10;
+    bool interlaced = false;
+};
+
+// An animated GIF of a width x height screen with one table of colours.
+QByteArray EncodeAnimatedGif(int width, int height, const QList<QRgb>& colours, const std::vector<GifFrame>& frames);
 
 struct BmpOptions {
     enum class Kind { Rgb, Rle, BitFields };

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "command_runner.h"
+#include "display/array_reader.h"
+#include "picture_writers.h"
+#include "test_pictures.h"
+
+namespace {
+
+// A white bar on a transparent background: the commonest logo file.
+QImage TransparentLogo()
+{
+    return PatternPicture(140, 16, [](int x, int y) {
+        return x >= 10 && x < 50 && y >= 4 && y < 8 ? QColor(255, 255, 255) : QColor(0, 0, 0, 0);
+    });
+}
+
+int LitDots(const std::string& preview) { return int(std::count(preview.begin(), preview.end(), '#')); }
+
+}  // namespace
+
+TEST(CommandLineOptions, BackgroundIsWhatTransparentPixelsShow)
+{
+    TestFiles files;
+    const std::string logo = files.Save(TransparentLogo(), "logo.png").toStdString();
+    // The button face's blue is 239: everything is lit but nothing shows the logo.
+    EXPECT_EQ(LitDots(Command({"--preview", logo}).out), 2240);
+    for (const char* black : {"black", "#000000", "000000"})
+        EXPECT_EQ(LitDots(Command({"--preview", "--background", black, logo}).out), 40 * 4) << black;
+    EXPECT_EQ(LitDots(Command({"--preview", "--background=white", logo}).out), 2240);
+    EXPECT_EQ(LitDots(Command({"--preview", "--background", "#FFFF80", logo}).out), 40 * 4);
+    EXPECT_EQ(Command({"--background", "#EFEFEF", logo}).out, Command({logo}).out);
+}
+
+TEST(CommandLineOptions, TypeAndHeader)
+{
+    TestFiles files;
+    const std::string logo = files.Save(TestPattern(200, 30), "logo.png").toStdString();
+    const std::string plain = Command({logo}).out;
+    const std::string typed = Command({"--type", "const uint8_t PROGMEM", logo}).out;
+    EXPECT_EQ(typed, "const uint8_t PROGMEM" + plain.substr(std::string("rom unsigned char").size()));
+
+    const std::string header = files.Path("splash.h").toStdString();
+    ASSERT_EQ(Command({"--header", "--type", "const uint8_t", "--threshold=100", "-o", header, logo}).status, 0);
+    const std::string text = ReadFile(QString::fromStdString(header)).toStdString();
+    const std::string array = Command({"--type", "const uint8_t", "--threshold=100", logo}).out;
+    EXPECT_EQ(text.rfind("/* Made by vfdconv from " + logo + " with --type 'const uint8_t' --threshold 100. */\n"
+                         "#ifndef SPLASH_H\n#define SPLASH_H\n\n#include <stdint.h>\n\n",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(array.substr(0, array.size() - 1) + "\n\n#endif /* SPLASH_H */\n"), std::string::npos) << text;
+    // Without -o the guard comes from the array's name; rom needs no <stdint.h>.
+    const std::string named = Command({"--header", "--name", "boot", logo}).out;
+    EXPECT_NE(named.find("#ifndef BOOT_H\n"), std::string::npos);
+    EXPECT_EQ(named.find("stdint"), std::string::npos);
+    EXPECT_EQ(Command({"--check", header, "--threshold=100", logo}).status, 0);
+}
+
+TEST(CommandLineOptions, SeveralPicturesInOneRun)
+{
+    TestFiles files;
+    const std::string boot = files.Save(TestPattern(200, 30), "boot.png").toStdString();
+    const std::string idle = files.Save(SolidPicture(30, 30, Qt::blue), "2nd idle.png").toStdString();
+    const std::string broken = files.Write("not a picture", "error.png").toStdString();
+    const Outcome run = Command({boot, idle});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string first = Command({"--name", "boot", boot}).out, second = Command({"--name", "_2nd_idle", idle}).out;
+    EXPECT_EQ(run.out, first + "\n" + second);
+
+    const std::string out = files.Path("screens.h").toStdString();
+    const Outcome failed = Command({"-o", out, boot, broken, idle});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("Cannot load " + broken), std::string::npos) << failed.err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+
+    ASSERT_EQ(Command({"-o", out, boot, idle}).status, 0);
+    EXPECT_EQ(Command({"--check", out, boot, idle}).status, 0);
+    EXPECT_EQ(Command({"--check", out, idle}).status, 0);  // found by its name among two
+}
+
+TEST(CommandLineOptions, CheckComparesBytesNotText)
+{
+    TestFiles files;
+    const QImage pattern = TestPattern(200, 30);
+    const std::string logo = files.Save(pattern, "logo.png").toStdString();
+    // The same bytes in another declaration, decimal, with comments.
+    const std::vector<DisplayArray> arrays = ReadDisplayArrays(Command({logo}).out);
+    std::string other = "/* generated */\nconst uint8_t logo[280] = {\n";
+    for (const std::uint8_t byte : arrays.front().frames.front())
+        other += std::to_string(byte) + ", // a byte\n";
+    other += "};\n";
+    const std::string array = files.Write(QByteArray::fromStdString(other), "logo.h").toStdString();
+    EXPECT_EQ(Command({"--check", array, logo}).status, 0);
+
+    // One dot changed: column 12 of row 5 is bit 3 of upper-band byte 12.
+    QImage changed = pattern;
+    const bool lit = Command({"--preview", logo}).out[4 * 141 + 12] == '#';
+    changed.setPixelColor(12, 4, lit ? QColor(200, 220, 60) : QColor(40, 90, 200));
+    const std::string changedLogo = files.Save(changed, "changed.png").toStdString();
+    const Outcome run = Command({"--check", array, changedLogo});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vfdconv: " + array + ": 1 of 2,240 dots differ from " + changedLogo
+                           + " (first at column 12, row 5)\n");
+    EXPECT_EQ(run.out, "");
+
+    const std::string noArray = files.Write("int x;", "none.h").toStdString();
+    EXPECT_EQ(Command({"--check", noArray, logo}).status, 1);
+}
+
+TEST(CommandLineOptions, BinaryBytesRoundTrip)
+{
+    TestFiles files;
+    const std::string logo = files.Save(TestPattern(200, 30), "logo.png").toStdString();
+    const Outcome run = Command({"--format", "bin", logo});
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.out.size(), 280u);
+    const DisplayArray text = ReadDisplayArrays(Command({logo}).out).front();
+    const DisplayImage& expected = text.frames.front();
+    EXPECT_TRUE(std::equal(run.out.begin(), run.out.end(), expected.begin(),
+                           [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+    const std::string bin = files.Write(QByteArray::fromStdString(run.out), "logo.bin").toStdString();
+    EXPECT_EQ(Command({"--decode", bin, "--preview"}).out, Command({"--preview", logo}).out);
+    EXPECT_EQ(Command({"--check", bin, logo}).status, 0);
+}
+
+TEST(CommandLineOptions, PreviewPictureIsTheWindowsDotMatrix)
+{
+    TestFiles files;
+    // Lit only at column 0 of row 1 and column 139 of row 16.
+    const QImage corners = PatternPicture(140, 16, [](int x, int y) {
+        return (x == 0 && y == 0) || (x == 139 && y == 15) ? QColor(0, 0, 255) : QColor(0, 0, 0);
+    });
+    const std::string picture = files.Save(corners, "corners.png").toStdString();
+    const QString png = files.Path("dots.png");
+    ASSERT_EQ(Command({"--preview", "-o", png.toStdString(), picture}).status, 0);
+    const QImage dots(png);
+    ASSERT_EQ(dots.size(), QSize(8 * 139 + 9, 8 * 15 + 9));
+    const auto pixel = [&](int x, int y) { return dots.pixelColor(x, y).rgb(); };
+    for (const QPoint origin : {QPoint(0, 0), QPoint(8 * 139, 8 * 15)})
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 9; ++x) {
+                const bool outline = x == 0 || y == 0 || x == 8 || y == 8;
+                ASSERT_EQ(pixel(origin.x() + x, origin.y() + y), outline ? qRgb(0, 0, 0) : qRgb(0, 0, 255))
+                    << origin.x() + x << "," << origin.y() + y;
+            }
+    EXPECT_EQ(pixel(8 * 1 + 4, 4), qRgb(0, 0, 0));  // column 1, row 1: dark
+}
+
+TEST(CommandLineOptions, FramesOfAnAnimatedGif)
+{
+    TestFiles files;
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 0), qRgb(9, 9, 9)};
+    const auto indexed = [&](int w, int h, int index) {
+        QImage image(w, h, QImage::Format_Indexed8);
+        image.setColorTable(colours);
+        image.fill(uint(index));
+        return image;
+    };
+    // Over white: 1 draws a dark (yellow) block at 0-19 and keeps it; 2 one at
+    // 40-49, cleared afterwards to the background; 3 one at 60-69, put back
+    // afterwards to what was before it; 4 only transparent pixels.
+    const GifFrame first{indexed(20, 16, 2), 0, 0, 1, -1, 10};
+    const GifFrame second{indexed(10, 16, 2), 40, 0, 2, -1, 20};
+    const GifFrame third{indexed(10, 16, 2), 60, 0, 3, -1, 30};
+    const GifFrame fourth{indexed(5, 5, 3), 100, 0, 1, 3, 40};
+    const QByteArray gif = EncodeAnimatedGif(140, 16, colours, {first, second, third, fourth});
+    const std::string path = files.Write(gif, "anim.gif").toStdString();
+
+    const Outcome run = Command({"--frames", "--background", "white", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("rom unsigned char logo[4][280]={\n/* frame 1: 100 ms */\n{", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("/* frame 4: 400 ms */"), std::string::npos);
+    const std::vector<DisplayArray> arrays = ReadDisplayArrays(run.out);
+    ASSERT_EQ(arrays.size(), 1u);
+    ASSERT_EQ(arrays[0].frames.size(), 4u);
+    const auto litColumns = [](const DisplayImage& image) {
+        std::string columns;
+        for (int c = 0; c < 140; ++c)
+            columns += image[std::size_t(c)] == 0xFF && image[std::size_t(140 + c)] == 0xFF ? '#' : '.';
+        return columns;
+    };
+    const auto runs = [](std::initializer_list<std::pair<int, char>> parts) {
+        std::string columns;
+        for (const auto& [count, c] : parts)
+            columns += std::string(std::size_t(count), c);
+        return columns;
+    };
+    EXPECT_EQ(litColumns(arrays[0].frames[0]), runs({{20, '.'}, {120, '#'}}));
+    EXPECT_EQ(litColumns(arrays[0].frames[1]), runs({{20, '.'}, {20, '#'}, {10, '.'}, {90, '#'}}));
+    EXPECT_EQ(litColumns(arrays[0].frames[2]), runs({{20, '.'}, {40, '#'}, {10, '.'}, {70, '#'}}));
+    EXPECT_EQ(litColumns(arrays[0].frames[3]), runs({{20, '.'}, {120, '#'}}));
+
+    const std::string saved = files.Write(QByteArray::fromStdString(run.out), "anim.h").toStdString();
+    EXPECT_EQ(Command({"--check", saved, "--frames", "--background=white", path}).status, 0);
+    const Outcome differs = Command({"--check", saved, "--frames", "--background=black", path});
+    EXPECT_EQ(differs.status, 1);
+    EXPECT_NE(differs.err.find(": frame 1: 1,920 of 2,240 dots differ from"), std::string::npos) << differs.err;
+
+    const std::string still = files.Write(EncodeGif(indexed(20, 16, 1)), "still.gif").toStdString();
+    Outcome refused = Command({"--frames", still});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("one frame"), std::string::npos) << refused.err;
+    refused = Command({"--frames", files.Save(TestPattern(20, 20), "still.png").toStdString()});
+    EXPECT_NE(refused.err.find("frames are read from an animated GIF, and this is PNG"), std::string::npos)
+        << refused.err;
+}

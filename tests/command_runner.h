@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+
+// The command line run in the test's process, with `input` as standard input.
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+inline Outcome Command(const std::vector<std::string>& args, const std::string& input = {})
+{
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int status = RunCommand(args, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+inline QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
