@@ -12,6 +12,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // Every array of a text, as --check reads them: a refusal names its line.
+    try {
+        for (const DisplayArray& array : ReadDisplayArrays(text))
+            if (array.frames.empty()) {
+                std::fprintf(stderr, "an array without a display\n");
+                std::abort();
+            }
+    } catch (const ArrayFormatError& error) {
+        if (std::string(error.what()).rfind("line ", 0) != 0) {
+            std::fprintf(stderr, "refusal without its line: %s\n", error.what());
+            std::abort();
+        }
+    }
     DisplayImage image{};
     try {
         image = ReadDisplayArray(text);

@@ -31,8 +31,28 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
+namespace {
+
+// A GIF is also read as the frames of an animation.
+void CheckAnimation(const std::uint8_t* data, std::size_t size)
+{
+    if (SniffPictureFormat(data, size) != PictureFormat::Gif)
+        return;
+    try {
+        for (const AnimationFrame& frame : DecodeAnimation(data, size, "input", kViewInterior))
+            if (frame.picture.Width() > kViewInterior.width || frame.picture.Height() > kViewInterior.height)
+                Fail("a frame larger than the view", std::to_string(frame.picture.Width()));
+    } catch (const LoadError& error) {
+        if (std::string(error.what()).rfind("Cannot load input: ", 0) != 0)
+            Fail("refusal without a message", error.what());
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    CheckAnimation(data, size);
     const auto others = [](PictureFormat format, const std::uint8_t* bytes, std::size_t count, Size visible) {
         return ReadWithQt(format, bytes, count, visible, kDecodeBudget);
     };

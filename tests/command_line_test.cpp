@@ -295,6 +295,8 @@ TEST(Program, WorksWhenInstalled)
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 
     const QString program = prefix + "/bin/vfdconv";
+    EXPECT_TRUE(QFile::exists(prefix + "/share/man/man1/vfdconv.1"));
+    EXPECT_TRUE(QFile::exists(prefix + "/share/bash-completion/completions/vfdconv"));
     const QImage picture = TestPattern(200, 30);
     const QString ppm = files.Write(EncodeWithQt(picture, "ppm"), "logo.ppm");
     const std::string expected = Command({files.Save(picture, "logo.png").toStdString()}).out;
@@ -416,4 +418,35 @@ TEST(CommandLine, MessagesAreOneSafeLine)
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("a\\nb\\e[2J.png: no such file"), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+}
+
+// The man page and the shell completion know every option that --help names.
+TEST(Program, ManPageAndCompletionKnowEveryOption)
+{
+    const std::string help = Command({"--help"}).out;
+    const std::string page = ReadFile(VFDCONV_SOURCE_DIR "/cli/vfdconv.1").toStdString();
+    ASSERT_FALSE(page.empty());
+    QStringList options;
+    for (const QRegularExpressionMatch& match : QRegularExpression("--[a-z]+").globalMatch(QString::fromStdString(help)))
+        if (!options.contains(match.captured()))
+            options << match.captured();
+    ASSERT_GE(options.size(), 14);
+    for (const QString& option : options) {
+        // roff writes the dashes of an option as \-\-.
+        QString inRoff = option;
+        inRoff.replace("-", "\\-");
+        EXPECT_TRUE(QString::fromStdString(page).contains(inRoff)) << option.toStdString();
+
+        QProcess bash;
+        bash.start("bash", {"-c", "source \"$1\"; COMP_WORDS=(vfdconv \"$2\"); COMP_CWORD=1; _vfdconv; "
+                                  "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                            "bash", VFDCONV_SOURCE_DIR "/cli/vfdconv-completion.bash", option.left(option.size() - 1)});
+        ASSERT_TRUE(bash.waitForFinished(10000));
+        EXPECT_TRUE(QString(bash.readAllStandardOutput()).split('\n').contains(option)) << option.toStdString();
+    }
+    QProcess man;
+    man.start("man", {"-l", VFDCONV_SOURCE_DIR "/cli/vfdconv.1"});
+    ASSERT_TRUE(man.waitForFinished(30000));
+    EXPECT_EQ(man.exitCode(), 0);
+    EXPECT_TRUE(man.readAllStandardOutput().contains("VFDCONV(1)"));
 }
