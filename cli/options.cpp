@@ -32,8 +32,9 @@ const char* const kUsageText
       "  -h, --help            show this help\n"
       "  -V, --version         show the version\n"
       "\n"
-      "With several pictures each array is named after its file. --name, --type and\n"
-      "--background apply to --check as to a conversion.\n"
+      "With several pictures each array is named after its file. --check compares the\n"
+      "bytes, so the array's formatting and type do not matter; --name, --background,\n"
+      "--threshold, --invert and --frames apply to it as to a conversion.\n"
       "\n"
       "Exit status: 0 done, 1 the input could not be converted or does not match, 2 usage error.\n";
 

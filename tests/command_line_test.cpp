@@ -373,6 +373,8 @@ TEST(Program, OutputFaults)
         {"-o names the input", R"(cp "$2" "$3/self.png"; "$1" -o "$3/self.png" "$3/self.png"; s=$?
                cmp -s "$2" "$3/self.png" && echo kept; exit $s)", 2, "-o names the input", "kept\n"},
         {"-o given twice", R"("$1" -o "$3/a" -o "$3/b" "$2")", 2, "-o given twice", ""},
+        {"binary to a terminal", R"(script -qec "'$1' --format bin '$2'" /dev/null 2>&1 | tr -d '\r' >&2
+               exit ${PIPESTATUS[0]})", 2, "--format bin does not write to a terminal", ""},
     };
     int n = 0;
     for (const auto& c : cases) {
