@@ -42,6 +42,7 @@ Form1::Form1(Seams seams) : CommonDialog2(std::move(seams.chooseFile)), reportEr
     picTo.setGeometry(16, 112, 465, 65);
 
     Frame1.setTitle(QStringLiteral("Frame1"));
+    Frame1.setStyle(&frameStyle_);
     Frame1.setGeometry(8, 176, 1153, 161);
     DotGrid1.move(16, 16);
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "app/caption_frame_style.h"
 #include "app/dot_grid.h"
 #include "app/error_report.h"
 #include "app/open_dialog.h"
@@ -14,6 +15,9 @@
 // The converter window. Its controls sit at fixed pixel places; resizing the
 // window moves none of them.
 class Form1 : public QWidget {
+    // Declared first: Frame1 uses it until it is destroyed.
+    CaptionFrameStyle frameStyle_;
+
 public:
     // The two modal steps, replaceable for tests.
     struct Seams {

@@ -133,6 +133,30 @@ TEST(Window, AtStart)
     EXPECT_EQ(QColor(grid.pixel(8 * 139 + 4, 8 * 15 + 4)), QColor(0, 192, 0));
 }
 
+// Frame1's border runs round the whole dot grid: its top through the
+// caption's middle, above the first row of dots at y = 192.
+TEST(Window, FrameHoldsTheWholeGrid)
+{
+    ScriptedWindow w;
+    w.form.resize(1169, 343);
+    const QImage window = Grab(w.form);
+    const QRgb background = window.pixel(4, 4);
+    const auto lineAt = [&](int x0, int y0, int dx, int dy, int steps) {
+        for (int i = 0, x = x0, y = y0; i < steps; ++i, x += dx, y += dy)
+            if (qGray(window.pixel(x, y)) < qGray(background) - 20)
+                return dx == 0 ? y : x;
+        return -1;
+    };
+    const int top = lineAt(15, 176, 0, 1, 30);
+    EXPECT_GE(top, 176);
+    EXPECT_LT(top, 192);
+    EXPECT_EQ(lineAt(2, 250, 1, 0, 14), 9);                  // left
+    EXPECT_EQ(lineAt(1145, 250, 1, 0, 20), 1160);            // right, beyond the grid's last dot at 1144
+    EXPECT_EQ(lineAt(600, 322, 0, 1, 20), 336);              // bottom, below the grid's last row at 320
+    // The caption stands on the line, which it breaks from x = 16.
+    EXPECT_EQ(lineAt(16, top, 0, 1, 1), -1);
+}
+
 TEST(Window, PicturesAreShownUnscaledAtTheTopLeftAndCut)
 {
     TestFiles files;
