@@ -1,10 +1,18 @@
 #include "app/form1.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <array>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "app/module1.h"
@@ -22,6 +30,17 @@ Picture ReadOtherFormat(PictureFormat format, const std::uint8_t* data, std::siz
     return ReadWithQt(format, data, size, visible, kDecodeBudget);
 }
 
+// The icon's images, read as PNG by name so that no image plugin is loaded:
+// the three of the layout's toolkit (32 px in 2 and 16 colours, 16 px in 16)
+// and larger ones for the desktop.
+QIcon WindowIcon()
+{
+    QIcon icon;
+    for (const char* name : {"vfdconv-16-16", "vfdconv-32-16", "vfdconv-32-2", "vfdconv-48", "vfdconv-64"})
+        icon.addPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)), "PNG")));
+    return icon;
+}
+
 }  // namespace
 
 Form1::Form1() : Form1(Seams{}) {}
@@ -29,7 +48,7 @@ Form1::Form1() : Form1(Seams{}) {}
 Form1::Form1(Seams seams) : CommonDialog2(std::move(seams.chooseFile)), reportError_(std::move(seams.reportError))
 {
     setWindowTitle(QStringLiteral("Caspel 140x16 VFD converter"));
-    setWindowIcon(QIcon(QStringLiteral(":/vfdconv.svg")));
+    setWindowIcon(WindowIcon());
     resize(1169, 343);
 
     Command1.setText(QStringLiteral("Load and Go!"));
@@ -37,6 +56,8 @@ Form1::Form1(Seams seams) : CommonDialog2(std::move(seams.chooseFile)), reportEr
     Command1.setAutoDefault(false);
     Command1.setDefault(false);
     connect(&Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    Command1.installEventFilter(this);
+    setAcceptDrops(true);
 
     picFrom.setGeometry(16, 40, 465, 65);
     picTo.setGeometry(16, 112, 465, 65);
@@ -75,21 +96,70 @@ const DotArray& Form1::DotRow(int n) const
 
 void Form1::Command1_Click()
 {
+    if (CommonDialog2.ShowOpen(this))
+        LoadAndConvert(CommonDialog2.FileName());
+}
+
+void Form1::OpenPicture(const QString& path)
+{
+    CommonDialog2.SetFileName(path);
+    LoadAndConvert(path);
+}
+
+void Form1::LoadAndConvert(const QString& path)
+{
     try {
-        if (!CommonDialog2.ShowOpen(this))
-            return;
-        const QString& path = CommonDialog2.FileName();
         // The path goes to the system as the bytes it names, whatever their
         // encoding; "-" would be standard input.
         const std::string file = path == QStringLiteral("-") ? "./-" : QFile::encodeName(path).toStdString();
-        const Picture picture = LoadPicture(file,
-                                            QDir::toNativeSeparators(path).toStdString(), kViewInterior,
+        const Picture picture = LoadPicture(file, QDir::toNativeSeparators(path).toStdString(), kViewInterior,
                                             ReadOtherFormat);
         picFrom.SetPicture(picture);
         Do_Full_Screen();
     } catch (const std::exception& error) {
         reportError_(this, QString::fromStdString(error.what()));
     }
+}
+
+// A focused push button answers Enter and Return as it answers Space, though
+// it is not the window's default button.
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &Command1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            Command1.click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+
+// The one local file a drag carries, or nothing.
+std::optional<QString> DraggedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return std::nullopt;
+    return data->urls().front().toLocalFile();
+}
+
+}  // namespace
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DraggedFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    const std::optional<QString> path = DraggedFile(event->mimeData());
+    if (!path)
+        return;
+    event->acceptProposedAction();
+    OpenPicture(*path);
 }
 
 void Form1::Do_Full_Screen()

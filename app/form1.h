@@ -31,6 +31,8 @@ public:
     // The load command: choose a picture, show it in picFrom, convert it.
     // An error is reported and leaves the window usable.
     void Command1_Click();
+    // The same for a picture named another way: dropped, or given at start.
+    void OpenPicture(const QString& path);
     // Captures picFrom into PixelBuffer, shows the capture in picTo, then ShowArray.
     void Do_Full_Screen();
     // The dot grid, then the C array text and the byte count.
@@ -53,6 +55,13 @@ public:
     const DotArray Dot8{DotGrid1, 8}, Dot9{DotGrid1, 9}, Dot10{DotGrid1, 10}, Dot11{DotGrid1, 11};
     const DotArray Dot12{DotGrid1, 12}, Dot13{DotGrid1, 13}, Dot14{DotGrid1, 14}, Dot15{DotGrid1, 15};
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    void LoadAndConvert(const QString& path);
+
     ErrorReporter reportError_;
 };

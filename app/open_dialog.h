@@ -17,6 +17,9 @@ public:
     // True when a file was chosen; a cancel keeps the previous path.
     bool ShowOpen(QWidget* parent);
     const QString& FileName() const { return fileName_; }
+    // A picture opened another way (dropped, or named at start) becomes the
+    // path the dialog starts from, as if it had been chosen there.
+    void SetFileName(const QString& path) { fileName_ = path; }
 
     // A modal dialog with no filter and no title, starting at the last path.
     static Chooser Interactive();

@@ -1,6 +1,7 @@
 #include "app/window_main.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,7 +28,17 @@ int RunWindow(int argc, char** argv)
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("vfdconv"));
 
+    // Qt has taken its own options out: what is left is "--window" and at
+    // most one picture, converted once the window is up, as if chosen.
+    QStringList rest = QApplication::arguments().mid(1);
+    rest.removeAll(QStringLiteral("--window"));
+    if (rest.size() > 1) {
+        std::fputs("vfdconv: --window opens one picture at most (see vfdconv --help)\n", stderr);
+        return 2;
+    }
     Form1 window;
     window.show();
+    if (!rest.isEmpty())
+        QTimer::singleShot(0, &window, [&window, picture = rest.front()] { window.OpenPicture(picture); });
     return QApplication::exec();
 }

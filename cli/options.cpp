@@ -7,7 +7,7 @@
 #include <string_view>
 
 const char* const kUsageText
-    = "Usage: vfdconv                          open the converter window\n"
+    = "Usage: vfdconv [--window [PICTURE]]     open the converter window (Qt's options apply)\n"
       "       vfdconv [OPTIONS] PICTURE...     print the C array of each PICTURE ('-' reads standard input)\n"
       "       vfdconv --check ARRAY [OPTIONS] PICTURE...\n"
       "       vfdconv --decode ARRAY (-o PICTURE.png | --preview)\n"

@@ -5,7 +5,7 @@ _vfdconv()
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
     local options="-o --output --name --type --header --background --threshold --invert
-                   --format --frames --preview --check --decode -h --help -V --version"
+                   --format --frames --preview --check --decode --window -h --help -V --version"
     case $prev in
         --format) COMPREPLY=($(compgen -W "c bin" -- "$cur")); return ;;
         --background) COMPREPLY=($(compgen -W "black white" -- "$cur")); return ;;

@@ -1,5 +1,6 @@
 // The program users run: with arguments it converts on the command line,
-// without Qt; with none it starts the window program installed beside it.
+// without Qt; with none, with --window or with Qt's own options it starts
+// the window program installed beside it.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,10 +8,11 @@
 
 #include "cli/command_line.h"
 #include "cli/program_files.h"
+#include "cli/window_arguments.h"
 
 int main(int argc, char** argv)
 {
-    if (argc > 1)
+    if (!OpensTheWindow(std::vector<std::string>(argv + 1, argv + argc)))
         return RunCommandLine(argc, argv);
     const std::optional<std::string> window = ProgramFile("vfdconv-window");
     if (!window) {

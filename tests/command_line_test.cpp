@@ -452,3 +452,34 @@ TEST(Program, ManPageAndCompletionKnowEveryOption)
     EXPECT_EQ(man.exitCode(), 0);
     EXPECT_TRUE(man.readAllStandardOutput().contains("VFDCONV(1)"));
 }
+
+// --window and Qt's own options open the window; the desktop entry is valid.
+TEST(Program, WindowOptionsOpenTheWindow)
+{
+    TestFiles files;
+    const QString picture = files.Save(TestPattern(200, 30), "logo.png");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QList<QStringList> opening{{"--window", picture}, {"-style", "fusion"}, {"-platform", "offscreen", "--window"}};
+    for (const QStringList& args : opening) {
+        QProcess window;
+        window.setProcessEnvironment(env);
+        window.start(VFDCONV_PROGRAM, args);
+        // The window stays open until it is closed.
+        EXPECT_FALSE(window.waitForFinished(1500)) << args.join(' ').toStdString() << ": "
+                                                   << window.readAllStandardError().toStdString();
+        window.kill();
+        window.waitForFinished(5000);
+    }
+    QProcess tooMany;
+    tooMany.setProcessEnvironment(env);
+    tooMany.start(VFDCONV_PROGRAM, {"--window", picture, picture});
+    ASSERT_TRUE(tooMany.waitForFinished(30000));
+    EXPECT_EQ(tooMany.exitCode(), 2);
+    EXPECT_TRUE(tooMany.readAllStandardError().startsWith("vfdconv: --window opens one picture at most"));
+
+    QProcess validate;
+    validate.start("desktop-file-validate", {VFDCONV_SOURCE_DIR "/app/vfdconv.desktop"});
+    ASSERT_TRUE(validate.waitForFinished(30000)) << "desktop-file-validate is not installed";
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+}

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QPixmap>
 #include <deque>
 #include <optional>
@@ -9,6 +13,7 @@
 
 #include "app/form1.h"
 #include "app/module1.h"
+#include "command_runner.h"
 #include "display/encoder.h"
 #include "test_pictures.h"
 
@@ -266,4 +271,65 @@ TEST(Window, TooSmallCaptureFailsInThePreviewBeforeAnyText)
     EXPECT_EQ(w.form.Text1.toPlainText(), "Text1");
     EXPECT_EQ(w.form.Label1.text(), "");
     Module1::PixelBuffer.reset();
+}
+
+// Enter and Return on the focused button press it; in the code box Enter
+// still starts a new line.
+TEST(Window, EnterPressesTheFocusedButton)
+{
+    ScriptedWindow w;
+    w.form.Command1.setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        w.answers.push_back(std::nullopt);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&w.form.Command1, &press);
+        EXPECT_TRUE(w.answers.empty()) << "the dialog was not opened by key " << key;
+        w.answers.clear();
+    }
+    w.form.Text1.setPlainText("ab");
+    w.form.Text1.setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(&w.form.Text1, &enter);
+    EXPECT_EQ(w.form.Text1.toPlainText().count('\n'), 1);
+}
+
+// A picture file dropped on the window is converted as if it were chosen;
+// anything else dropped is ignored.
+TEST(Window, DroppedPictureIsConverted)
+{
+    TestFiles files;
+    ScriptedWindow w;
+    const QString picture = files.Save(TestPattern(200, 30), "dropped.png");
+    const auto drop = [&](QMimeData& data) {
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w.form, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w.form, &dropped);
+        return true;
+    };
+    QMimeData text;
+    text.setText("not a file");
+    EXPECT_FALSE(drop(text));
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(picture)});
+    EXPECT_FALSE(drop(two));
+    EXPECT_EQ(w.form.Text1.toPlainText(), "Text1");
+
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(picture)});
+    ASSERT_TRUE(drop(file));
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join("; ").toStdString();
+    EXPECT_EQ(w.form.Text1.toPlainText().toStdString() + "\n", Command({picture.toStdString()}).out);
+    EXPECT_EQ(w.form.CommonDialog2.FileName(), picture);
+}
+
+TEST(Window, IconHasItsSmallImages)
+{
+    ScriptedWindow w;
+    const QList<QSize> sizes = w.form.windowIcon().availableSizes();
+    for (const int side : {16, 32, 48, 64})
+        EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+    EXPECT_EQ(w.form.windowIcon().pixmap(16, 16).toImage().pixelColor(8, 1), QColor(128, 128, 128));
 }
