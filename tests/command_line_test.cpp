@@ -483,3 +483,42 @@ TEST(Program, WindowOptionsOpenTheWindow)
     ASSERT_TRUE(validate.waitForFinished(30000)) << "desktop-file-validate is not installed";
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
 }
+
+// The Debian package holds working programs and valid metadata.
+TEST(Program, DebianPackageRuns)
+{
+    TestFiles files;
+    const QString scratch = files.Path("package");
+    QProcess cpack;
+    cpack.start(CPACK_COMMAND, {"--config", VFDCONV_BUILD_DIR "/CPackConfig.cmake", "-B", scratch});
+    ASSERT_TRUE(cpack.waitForFinished(300000));
+    ASSERT_EQ(cpack.exitCode(), 0) << cpack.readAllStandardError().toStdString();
+    const QStringList packages = QDir(scratch).entryList({"vfdconv_*.deb"});
+    ASSERT_EQ(packages.size(), 1);
+    const QString deb = scratch + "/" + packages.front();
+
+    QProcess fields;
+    fields.start("dpkg-deb", {"-f", deb, "Depends"});
+    ASSERT_TRUE(fields.waitForFinished(30000));
+    EXPECT_TRUE(fields.readAllStandardOutput().contains("libqt6widgets6")) << "no dependencies from the libraries";
+
+    const QString root = files.Path("root");
+    QProcess unpack;
+    unpack.start("dpkg-deb", {"-x", deb, root});
+    ASSERT_TRUE(unpack.waitForFinished(60000));
+    ASSERT_EQ(unpack.exitCode(), 0);
+    const QImage picture = TestPattern(200, 30);
+    const std::string expected = Command({files.Save(picture, "logo.png").toStdString()}).out;
+    for (const QString& path : {files.Save(picture, "in.png"), files.Write(EncodeWithQt(picture, "ppm"), "in.ppm")}) {
+        QProcess run;
+        run.start(root + "/usr/bin/vfdconv", {path});
+        ASSERT_TRUE(run.waitForFinished(30000));
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.readAllStandardOutput().toStdString(), expected) << path.toStdString();
+    }
+    QProcess validate;
+    validate.start("appstreamcli", {"validate", "--no-net", root + "/usr/share/metainfo/org.vfdconv.VfdConv.metainfo.xml"});
+    ASSERT_TRUE(validate.waitForFinished(60000)) << "appstreamcli is not installed";
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+    EXPECT_TRUE(QFile::exists(root + "/usr/share/doc/vfdconv/copyright"));
+}

@@ -1,0 +1,16 @@
+# A Debian package of the installed tree; its dependencies come from the
+# shared libraries the programs use.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vfdconv)
+set(CPACK_PACKAGE_VENDOR "The vfdconv developers")
+set(CPACK_PACKAGE_CONTACT "The vfdconv developers <vfdconv@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn a picture into the C array of a 140x16 VFD module")
+set(CPACK_PACKAGE_DESCRIPTION "vfdconv lights the 140 x 16 dots of a vacuum fluorescent display module from a
+picture and writes the 280 display bytes as a C array definition for firmware.
+It has one window with a preview of the dots, and a command line for builds.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
