@@ -1,7 +1,9 @@
-# Every package that building, running, testing and benchmarking need.
-PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins \
-            libgtest-dev libbenchmark-dev libpng-dev libjpeg-dev libtiff-dev libwebp-dev libgif-dev fonts-dejavu-core \
-            xvfb xauth imagemagick time python3 clang libfuzzer-14-dev
+# What building and running need; the tests, sanitizers, fuzzing, benchmarks
+# and packaging need the second list too.
+RUN_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins \
+                libpng-dev libjpeg-dev libtiff-dev libwebp-dev libgif-dev fonts-dejavu-core
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xauth imagemagick time python3 \
+                 clang libfuzzer-14-dev clang-format desktop-file-utils dpkg-dev file appstream man-db
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
@@ -12,9 +14,18 @@ FUZZ_TIME ?= 300
 SMOKE_TIME ?= 30
 FUZZ_TARGETS := fuzz_picture fuzz_array
 
-.PHONY: deps build build-asan build-fuzz run test bench screenshot fuzz fuzz-run install clean
+SOURCES = $(shell git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print)
+
+.PHONY: deps deps-run build build-run build-asan build-fuzz run test format-check bench screenshot icons deb \
+        fuzz fuzz-run install install-packages clean
+
+deps-run:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(RUN_PACKAGES)"
 
 deps:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(TEST_PACKAGES)"
+
+install-packages:
 	@missing=$$(for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
@@ -24,10 +35,15 @@ deps:
 	fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVFDCONV_TESTS=ON -DVFDCONV_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The programs alone, with only what they need installed.
+build-run: deps-run
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVFDCONV_TESTS=OFF -DVFDCONV_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target vfdconv vfdconv-window vfdconv-qtbridge
+
+run: build-run
 	./$(BUILD)/vfdconv
 
 build-asan: deps
@@ -40,7 +56,7 @@ build-fuzz: deps
 
 # The suite, then the suite again under ASan and UBSan, then a short run of
 # each fuzz target.
-test: build build-asan build-fuzz
+test: build build-asan build-fuzz format-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-run FUZZ_TIME=$(SMOKE_TIME)
@@ -67,6 +83,10 @@ fuzz-run:
 	done; \
 	echo "fuzz: $(words $(FUZZ_TARGETS)) passed, 0 failed"
 
+# The tree follows .clang-format.
+format-check: deps
+	clang-format --dry-run --Werror $(SOURCES)
+
 bench: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/conversion_bench
 	python3 bench/loader_bench.py $(BUILD)/vfdconv $(BUILD)/bench/png_floor
@@ -74,7 +94,13 @@ bench: build
 screenshot: build
 	xvfb-run -a -s "-screen 0 1280x800x24" ./$(BUILD)/vfdconv_screenshot docs/screenshot.png
 
-install: build
+icons: build
+	QT_QPA_PLATFORM=offscreen ./$(BUILD)/vfdconv_draw_icons app/icons
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
+install: build-run
 	cmake --install $(BUILD)
 
 clean:

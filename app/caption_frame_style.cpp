@@ -6,7 +6,7 @@
 namespace {
 
 constexpr int kCaptionLeft = 8;  // from the frame's left edge
-constexpr int kCaptionGap = 2;   // cleared on each side of the caption
+constexpr int kCaptionGap = 2;  // cleared on each side of the caption
 
 }  // namespace
 
@@ -24,8 +24,8 @@ QRect CaptionFrameStyle::subControlRect(ComplexControl control, const QStyleOpti
     return frame;
 }
 
-void CaptionFrameStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                           QPainter* painter, const QWidget* widget) const
+void CaptionFrameStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                           const QWidget* widget) const
 {
     const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
     if (control != CC_GroupBox || box == nullptr) {

@@ -33,7 +33,7 @@ private:
 // A dot of the grid, as the preview sets it.
 class DotShape {
 public:
-    DotShape(DotGrid& grid, int row, int member) : grid_(grid), row_(row), member_(member) {}
+    DotShape(DotGrid& grid, int row, int member) : grid_(grid), row_(row), member_(member) { }
     void SetFillColor(std::uint32_t colour) { grid_.SetFill(row_, member_, colour); }
 
 private:
@@ -45,7 +45,7 @@ private:
 // One row of dots, Dot0 (top) to Dot15 (bottom), members 0 to 139.
 class DotArray {
 public:
-    DotArray(DotGrid& grid, int row) : grid_(grid), row_(row) {}
+    DotArray(DotGrid& grid, int row) : grid_(grid), row_(row) { }
     // SubscriptError outside 0..139.
     DotShape operator()(std::int16_t member) const;
 

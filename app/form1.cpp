@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QKeyEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPixmap>
+#include <QUrl>
 #include <array>
 #include <exception>
 #include <optional>
@@ -43,7 +43,7 @@ QIcon WindowIcon()
 
 }  // namespace
 
-Form1::Form1() : Form1(Seams{}) {}
+Form1::Form1() : Form1(Seams{}) { }
 
 Form1::Form1(Seams seams) : CommonDialog2(std::move(seams.chooseFile)), reportError_(std::move(seams.reportError))
 {
@@ -88,8 +88,8 @@ Form1::Form1(Seams seams) : CommonDialog2(std::move(seams.chooseFile)), reportEr
 const DotArray& Form1::DotRow(int n) const
 {
     static constexpr std::array<const DotArray Form1::*, DotGrid::kRows> kRows{
-        &Form1::Dot0,  &Form1::Dot1,  &Form1::Dot2,  &Form1::Dot3,  &Form1::Dot4,  &Form1::Dot5,
-        &Form1::Dot6,  &Form1::Dot7,  &Form1::Dot8,  &Form1::Dot9,  &Form1::Dot10, &Form1::Dot11,
+        &Form1::Dot0,  &Form1::Dot1,  &Form1::Dot2,  &Form1::Dot3, &Form1::Dot4,  &Form1::Dot5,
+        &Form1::Dot6,  &Form1::Dot7,  &Form1::Dot8,  &Form1::Dot9, &Form1::Dot10, &Form1::Dot11,
         &Form1::Dot12, &Form1::Dot13, &Form1::Dot14, &Form1::Dot15};
     return this->*kRows.at(static_cast<std::size_t>(n));
 }
@@ -112,8 +112,8 @@ void Form1::LoadAndConvert(const QString& path)
         // The path goes to the system as the bytes it names, whatever their
         // encoding; "-" would be standard input.
         const std::string file = path == QStringLiteral("-") ? "./-" : QFile::encodeName(path).toStdString();
-        const Picture picture = LoadPicture(file, QDir::toNativeSeparators(path).toStdString(), kViewInterior,
-                                            ReadOtherFormat);
+        const Picture picture
+            = LoadPicture(file, QDir::toNativeSeparators(path).toStdString(), kViewInterior, ReadOtherFormat);
         picFrom.SetPicture(picture);
         Do_Full_Screen();
     } catch (const std::exception& error) {

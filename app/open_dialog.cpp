@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <utility>
 
-CommonDialog::CommonDialog(Chooser chooser) : chooser_(std::move(chooser)) {}
+CommonDialog::CommonDialog(Chooser chooser) : chooser_(std::move(chooser)) { }
 
 bool CommonDialog::ShowOpen(QWidget* parent)
 {

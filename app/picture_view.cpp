@@ -6,8 +6,7 @@
 
 #include "picture/view_geometry.h"
 
-PictureView::PictureView(QWidget* parent)
-    : QFrame(parent), surface_(kViewInterior, ButtonFace(), [this] { update(); })
+PictureView::PictureView(QWidget* parent) : QFrame(parent), surface_(kViewInterior, ButtonFace(), [this] { update(); })
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(kViewBorder);

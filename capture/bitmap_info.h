@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-static_assert(std::endian::native == std::endian::little,
-              "the capture header and pixel block are little-endian");
+static_assert(std::endian::native == std::endian::little, "the capture header and pixel block are little-endian");
 
 constexpr std::uint32_t BI_RGB = 0;
 constexpr std::uint32_t DIB_RGB_COLORS = 0;

@@ -11,8 +11,7 @@ std::int32_t ToInt32(float value)
 {
     // nearbyint follows the default rounding mode: to nearest, halves to even.
     const double rounded = std::nearbyint(static_cast<double>(value));
-    if (!(rounded >= std::numeric_limits<std::int32_t>::min()
-          && rounded <= std::numeric_limits<std::int32_t>::max()))
+    if (!(rounded >= std::numeric_limits<std::int32_t>::min() && rounded <= std::numeric_limits<std::int32_t>::max()))
         throw OverflowError();
     return static_cast<std::int32_t>(rounded);
 }

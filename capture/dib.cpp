@@ -20,8 +20,8 @@ Transfer Plan(HDC hdc, const Bitmap* bitmap, std::uint32_t start, std::uint32_t 
     if (hdc == nullptr || bitmap == nullptr || bits == nullptr || info == nullptr || usage != DIB_RGB_COLORS)
         return plan;
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (h.biSize != sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biBitCount != 32
-        || h.biCompression != BI_RGB || h.biWidth != bitmap->Width() || h.biWidth <= 0 || h.biHeight >= 0)
+    if (h.biSize != sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biBitCount != 32 || h.biCompression != BI_RGB
+        || h.biWidth != bitmap->Width() || h.biWidth <= 0 || h.biHeight >= 0)
         return plan;
     const std::int64_t height = -static_cast<std::int64_t>(h.biHeight);
     if (height != bitmap->Height() || bitmap->BytesPerLine() != 4 * static_cast<std::int64_t>(h.biWidth))

@@ -18,7 +18,7 @@ public:
 
 // The drawing surface a view hands out with its image; the transfers need
 // only to know that there is one.
-struct DeviceContext {};
+struct DeviceContext { };
 
 using HDC = DeviceContext*;
 using HBITMAP = Bitmap*;

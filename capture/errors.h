@@ -11,10 +11,10 @@ public:
 
 class OverflowError : public VfdError {
 public:
-    OverflowError() : VfdError("Overflow") {}
+    OverflowError() : VfdError("Overflow") { }
 };
 
 class SubscriptError : public VfdError {
 public:
-    SubscriptError() : VfdError("Subscript out of range") {}
+    SubscriptError() : VfdError("Subscript out of range") { }
 };

@@ -7,13 +7,12 @@ PixelArray::PixelArray(std::int32_t channels, std::int32_t columns, std::int32_t
 {
     if (channels < 1 || columns < 1 || rows < 1)
         throw SubscriptError();
-    block_.assign(static_cast<std::size_t>(channels) * static_cast<std::size_t>(columns)
-                      * static_cast<std::size_t>(rows),
-                  0);
+    block_.assign(
+        static_cast<std::size_t>(channels) * static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
 }
 
-std::size_t PixelArray::Offset(std::int32_t channel, std::int32_t column, std::int32_t row,
-                               std::int32_t channels, std::int32_t columns)
+std::size_t PixelArray::Offset(std::int32_t channel, std::int32_t column, std::int32_t row, std::int32_t channels,
+                               std::int32_t columns)
 {
     const auto c = static_cast<std::size_t>(channel - 1);
     const auto x = static_cast<std::size_t>(column - 1);

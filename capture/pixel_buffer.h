@@ -25,8 +25,8 @@ public:
     const std::uint8_t* data() const { return block_.data(); }
     std::size_t size() const { return block_.size(); }
 
-    static std::size_t Offset(std::int32_t channel, std::int32_t column, std::int32_t row,
-                              std::int32_t channels, std::int32_t columns);
+    static std::size_t Offset(std::int32_t channel, std::int32_t column, std::int32_t row, std::int32_t channels,
+                              std::int32_t columns);
 
 private:
     std::size_t CheckedOffset(std::int32_t channel, std::int32_t column, std::int32_t row) const;

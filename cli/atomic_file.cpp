@@ -78,7 +78,7 @@ std::string FollowLinks(const std::string& path)
 {
     std::string current = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat info{};
+        struct stat info { };
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return current;
         std::string target(PATH_MAX, '\0');
@@ -127,7 +127,7 @@ void WriteFileAtomically(const std::string& path, std::string_view content)
     if (base.empty())
         Fail(path, "not a file name");
 
-    struct stat existing{};
+    struct stat existing { };
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode))
         Fail(path, Reason(EISDIR));

@@ -71,8 +71,9 @@ std::string Difference(const DisplayImage& want, const DisplayImage& have)
             }
     if (count == 0)
         return {};
-    return WithThousands(count) + " of " + WithThousands(kDisplayColumns * kDisplayRows) + " dots differ from %s (first at column "
-           + std::to_string(firstColumn) + ", row " + std::to_string(firstRow) + ")";
+    return WithThousands(count) + " of " + WithThousands(kDisplayColumns * kDisplayRows)
+        + " dots differ from %s (first at column " + std::to_string(firstColumn) + ", row " + std::to_string(firstRow)
+        + ")";
 }
 
 // --check: whether the array file holds what each picture gives.
@@ -97,7 +98,7 @@ std::string CheckArrays(const Options& options, std::istream& in)
         }
         if (array->frames.size() != frames.size()) {
             report += where + std::to_string(array->frames.size()) + " frames, " + InputName(picture) + " gives "
-                      + std::to_string(frames.size()) + "\n";
+                + std::to_string(frames.size()) + "\n";
             continue;
         }
         for (std::size_t f = 0; f < frames.size(); ++f) {
@@ -163,7 +164,8 @@ bool Deliver(std::ostream& out, const std::string& text, std::ostream& err, cons
 // Whether two names are one file (or one name for a file not made yet).
 bool SameFile(const std::string& a, const std::string& b)
 {
-    struct stat first{}, second{};
+    struct stat first {
+    }, second{};
     if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0)
         return a == b;
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;

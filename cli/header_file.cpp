@@ -57,14 +57,15 @@ std::string MadeWith(const Options& options)
 
 std::string HeaderFile(const std::string& arrays, const std::string& guardName, const Options& options)
 {
-    static const std::regex kStdintName(R"(\b(u?int(8|16|32|64|_least8|_least16|_least32|_least64|_fast8|_fast16|_fast32|_fast64|ptr|max)_t)\b)");
+    static const std::regex kStdintName(
+        R"(\b(u?int(8|16|32|64|_least8|_least16|_least32|_least64|_fast8|_fast16|_fast32|_fast64|ptr|max)_t)\b)");
     std::string pictures;
     for (const std::string& input : options.inputs)
         pictures += (pictures.empty() ? "" : ", ") + (input == "-" ? std::string("standard input") : input);
     const std::string made = MadeWith(options);
     const std::string guard = Guard(guardName);
-    std::string text = "/* Made by vfdconv from " + InComment(pictures) + (made.empty() ? "" : " with " + InComment(made))
-                       + ". */\n";
+    std::string text = "/* Made by vfdconv from " + InComment(pictures)
+        + (made.empty() ? "" : " with " + InComment(made)) + ". */\n";
     text += "#ifndef " + guard + "\n#define " + guard + "\n\n";
     if (std::regex_search(options.type, kStdintName))
         text += "#include <stdint.h>\n\n";

@@ -41,13 +41,12 @@ const char* const kUsageText
 bool IsCIdentifier(const std::string& name)
 {
     static constexpr std::array<std::string_view, 44> kKeywords{
-        "auto",     "break",    "case",     "char",         "const",     "continue",      "default",
-        "do",       "double",   "else",     "enum",         "extern",    "float",         "for",
-        "goto",     "if",       "inline",   "int",          "long",      "register",      "restrict",
-        "return",   "short",    "signed",   "sizeof",       "static",    "struct",        "switch",
-        "typedef",  "union",    "unsigned", "void",         "volatile",  "while",         "_Bool",
-        "_Complex", "_Imaginary", "_Alignas", "_Alignof",   "_Atomic",   "_Generic",      "_Noreturn",
-        "_Static_assert", "_Thread_local"};
+        "auto",     "break",     "case",           "char",         "const",      "continue", "default",  "do",
+        "double",   "else",      "enum",           "extern",       "float",      "for",      "goto",     "if",
+        "inline",   "int",       "long",           "register",     "restrict",   "return",   "short",    "signed",
+        "sizeof",   "static",    "struct",         "switch",       "typedef",    "union",    "unsigned", "void",
+        "volatile", "while",     "_Bool",          "_Complex",     "_Imaginary", "_Alignas", "_Alignof", "_Atomic",
+        "_Generic", "_Noreturn", "_Static_assert", "_Thread_local"};
     if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
         return false;
     const bool wordChars = std::all_of(name.begin(), name.end(), [](char c) {
@@ -80,7 +79,8 @@ Rgb ParseColour(const std::string& text)
     if (text == "white")
         return {255, 255, 255};
     const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
-    if (hex.size() != 6 || !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    if (hex.size() != 6
+        || !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
         throw UsageError("--background takes #RRGGBB, RRGGBB, black or white, not '" + text + "'");
     const auto part = [&](int at) { return static_cast<std::uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)); };
     return {part(0), part(2), part(4)};
@@ -99,20 +99,39 @@ std::string ParseType(const std::string& text)
     return text;
 }
 
-enum Long { kName = 256, kThreshold, kInvert, kPreview, kDecode, kCheck, kType, kHeader, kBackground, kFormat, kFrames };
+enum Long {
+    kName = 256,
+    kThreshold,
+    kInvert,
+    kPreview,
+    kDecode,
+    kCheck,
+    kType,
+    kHeader,
+    kBackground,
+    kFormat,
+    kFrames
+};
 
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& args)
 {
     static const option kLongOptions[] = {
-        {"output", required_argument, nullptr, 'o'},     {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},          {"name", required_argument, nullptr, kName},
-        {"threshold", required_argument, nullptr, kThreshold}, {"invert", no_argument, nullptr, kInvert},
-        {"preview", no_argument, nullptr, kPreview},     {"decode", required_argument, nullptr, kDecode},
-        {"check", required_argument, nullptr, kCheck},   {"type", required_argument, nullptr, kType},
-        {"header", no_argument, nullptr, kHeader},       {"background", required_argument, nullptr, kBackground},
-        {"format", required_argument, nullptr, kFormat}, {"frames", no_argument, nullptr, kFrames},
+        {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {"name", required_argument, nullptr, kName},
+        {"threshold", required_argument, nullptr, kThreshold},
+        {"invert", no_argument, nullptr, kInvert},
+        {"preview", no_argument, nullptr, kPreview},
+        {"decode", required_argument, nullptr, kDecode},
+        {"check", required_argument, nullptr, kCheck},
+        {"type", required_argument, nullptr, kType},
+        {"header", no_argument, nullptr, kHeader},
+        {"background", required_argument, nullptr, kBackground},
+        {"format", required_argument, nullptr, kFormat},
+        {"frames", no_argument, nullptr, kFrames},
         {nullptr, 0, nullptr, 0},
     };
     // getopt_long wants a mutable argv; these copies live for the whole parse.
@@ -170,7 +189,7 @@ Options ParseOptions(const std::vector<std::string>& args)
         options.inputs.push_back(argv[static_cast<std::size_t>(i)]);
 
     const bool png = options.output && options.output->size() > 4
-                     && options.output->compare(options.output->size() - 4, 4, ".png") == 0;
+        && options.output->compare(options.output->size() - 4, 4, ".png") == 0;
     if (decode) {
         if (!options.inputs.empty())
             throw UsageError("--decode takes no picture");

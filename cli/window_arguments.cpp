@@ -7,10 +7,32 @@
 namespace {
 
 // The options QApplication takes for itself.
-constexpr std::array<std::string_view, 26> kQtOptions{
-    "-style", "-stylesheet", "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
-    "-qwindowicon", "-qwindowtitle", "-reverse", "-session", "-widgetcount", "-display", "-geometry", "-title",
-    "-font", "-fn", "-background", "-bg", "-foreground", "-fg", "-button", "-btn", "-name", "-visual", "-sync"};
+constexpr std::array<std::string_view, 26> kQtOptions{"-style",
+                                                      "-stylesheet",
+                                                      "-platform",
+                                                      "-platformpluginpath",
+                                                      "-platformtheme",
+                                                      "-plugin",
+                                                      "-qwindowgeometry",
+                                                      "-qwindowicon",
+                                                      "-qwindowtitle",
+                                                      "-reverse",
+                                                      "-session",
+                                                      "-widgetcount",
+                                                      "-display",
+                                                      "-geometry",
+                                                      "-title",
+                                                      "-font",
+                                                      "-fn",
+                                                      "-background",
+                                                      "-bg",
+                                                      "-foreground",
+                                                      "-fg",
+                                                      "-button",
+                                                      "-btn",
+                                                      "-name",
+                                                      "-visual",
+                                                      "-sync"};
 
 bool IsQtOption(const std::string& arg)
 {

@@ -7,7 +7,7 @@ namespace {
 
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : text_(text) {}
+    explicit Scanner(std::string_view text) : text_(text) { }
 
     std::size_t Position() const { return pos_; }
 
@@ -44,8 +44,7 @@ public:
     std::string_view Word()
     {
         const std::size_t start = pos_;
-        while (pos_ < text_.size()
-               && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+        while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
             ++pos_;
         return text_.substr(start, pos_ - start);
     }

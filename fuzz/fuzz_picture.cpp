@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int lines = 1;
     for (const char c : text)
         lines += c == '\n';
-    if (text.size() < 1183 || text.size() > 1463 || lines != 36
-        || text.rfind("rom unsigned char logo[]={", 0) != 0 || text.substr(text.size() - 2) != "};")
+    if (text.size() < 1183 || text.size() > 1463 || lines != 36 || text.rfind("rom unsigned char logo[]={", 0) != 0
+        || text.substr(text.size() - 2) != "};")
         Fail("malformed text", text);
     return 0;
 }

@@ -16,8 +16,9 @@ int main(int argc, char** argv)
         return RunCommandLine(argc, argv);
     const std::optional<std::string> window = ProgramFile("vfdconv-window");
     if (!window) {
-        std::fputs("vfdconv: the window program vfdconv-window is not installed (for the command line: vfdconv --help)\n",
-                   stderr);
+        std::fputs(
+            "vfdconv: the window program vfdconv-window is not installed (for the command line: vfdconv --help)\n",
+            stderr);
         return 1;
     }
     ::execv(window->c_str(), argv);

@@ -101,11 +101,11 @@ Header ReadHeader(const Bytes& in)
     const int b = h.bits;
     const std::uint32_t c = h.compression;
     const bool fits = (c == kRgb && (b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32))
-                      || (c == kRle8 && b == 8) || (c == kRle4 && b == 4)
-                      || ((c == kBitFields || c == kAlphaBitFields) && (b == 16 || b == 32));
+        || (c == kRle8 && b == 8) || (c == kRle4 && b == 4)
+        || ((c == kBitFields || c == kAlphaBitFields) && (b == 16 || b == 32));
     if (!fits)
-        throw PictureFault("this BMP is not read (" + std::to_string(b) + " bits, compression "
-                           + std::to_string(c) + ")");
+        throw PictureFault("this BMP is not read (" + std::to_string(b) + " bits, compression " + std::to_string(c)
+                           + ")");
     if ((c == kRle8 || c == kRle4) && h.topDown)
         Damaged("a top-down picture cannot be compressed");
 
@@ -145,7 +145,7 @@ Header ReadHeader(const Bytes& in)
 
 class Writer {
 public:
-    Writer(const Header& h, Picture& picture) : h_(h), picture_(picture) {}
+    Writer(const Header& h, Picture& picture) : h_(h), picture_(picture) { }
 
     // File row r (0 is the first stored row) as a view row, or -1 when it is not shown.
     int ViewRow(std::int64_t r) const
@@ -196,9 +196,7 @@ void ReadUncompressed(ByteSource& source, const Header& h, Picture& picture)
             case 4: out.Index(y, x, (row[x / 2] >> (x % 2 ? 0 : 4)) & 15); break;
             case 8: out.Index(y, x, row[x]); break;
             case 16: out.Packed(y, x, row[2 * x] | (std::uint32_t(row[2 * x + 1]) << 8)); break;
-            case 24:
-                picture.Set(x, y, row[3 * x + 2], row[3 * x + 1], row[3 * x], 255);
-                break;
+            case 24: picture.Set(x, y, row[3 * x + 2], row[3 * x + 1], row[3 * x], 255); break;
             default:
                 out.Packed(y, x,
                            row[4 * x] | (std::uint32_t(row[4 * x + 1]) << 8) | (std::uint32_t(row[4 * x + 2]) << 16)
@@ -272,9 +270,8 @@ Picture ReadBmpTopLeft(ByteSource& source, Size visible)
 {
     const std::vector<std::uint8_t> head = ReadRange(source, 0, kHeadBytes);
     const Header h = ReadHeader(Bytes{head.data(), head.size()});
-    const Size kept = VisiblePart({int(std::min<std::int64_t>(h.width, 1 << 30)),
-                                   int(std::min<std::int64_t>(h.height, 1 << 30))},
-                                  visible);
+    const Size kept = VisiblePart(
+        {int(std::min<std::int64_t>(h.width, 1 << 30)), int(std::min<std::int64_t>(h.height, 1 << 30))}, visible);
     Picture picture(kept.width, kept.height, 8);
     if (h.compression == kRle8 || h.compression == kRle4)
         ReadRunLength(source, h, picture);

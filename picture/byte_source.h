@@ -25,7 +25,7 @@ public:
 // Bytes already in memory, which the caller keeps alive.
 class MemorySource final : public ByteSource {
 public:
-    MemorySource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    MemorySource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) { }
     std::uint64_t Size() const override { return size_; }
     std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) noexcept override;
 
@@ -37,7 +37,10 @@ private:
 // Bytes this source owns, for inputs that can only be read once.
 class BufferSource final : public ByteSource {
 public:
-    explicit BufferSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)), view_(bytes_.data(), bytes_.size()) {}
+    explicit BufferSource(std::vector<std::uint8_t> bytes)
+        : bytes_(std::move(bytes)), view_(bytes_.data(), bytes_.size())
+    {
+    }
     BufferSource(const BufferSource&) = delete;
     BufferSource& operator=(const BufferSource&) = delete;
     std::uint64_t Size() const override { return view_.Size(); }
@@ -54,7 +57,7 @@ private:
 // Reads a source in order from an offset.
 class SourceCursor {
 public:
-    explicit SourceCursor(ByteSource& source, std::uint64_t at = 0) : source_(source), at_(at) {}
+    explicit SourceCursor(ByteSource& source, std::uint64_t at = 0) : source_(source), at_(at) { }
     std::size_t Read(std::uint8_t* to, std::size_t count) noexcept
     {
         const std::size_t got = source_.ReadAt(at_, to, count);

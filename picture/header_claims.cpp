@@ -82,9 +82,9 @@ void CheckPnm(const char* format, const std::uint8_t* data, std::size_t size)
     const std::uint64_t sampleBytes = h.maxval > 255 ? 2 : 1;
     std::uint64_t need = 0;
     switch (h.kind) {
-    case '1': need = pixels; break;                                   // one digit a pixel
-    case '2': need = 2 * pixels - 1; break;                           // a digit and a space
-    case '3': need = 6 * pixels - 1; break;                           // three of them
+    case '1': need = pixels; break;  // one digit a pixel
+    case '2': need = 2 * pixels - 1; break;  // a digit and a space
+    case '3': need = 6 * pixels - 1; break;  // three of them
     case '4': need = (h.width + 7) / 8 * h.height; break;
     case '5': need = pixels * sampleBytes; break;
     case '6': need = 3 * pixels * sampleBytes; break;
@@ -136,8 +136,7 @@ void CheckIco(const std::uint8_t* data, std::size_t size, std::size_t budget)
         try {
             ReadPngTopLeft(png, {static_cast<int>(width), static_cast<int>(height)}, budget);
         } catch (const PictureFault& fault) {
-            throw PictureFault("the ICO data is damaged (picture " + std::to_string(i + 1) + ": " + fault.what()
-                               + ")");
+            throw PictureFault("the ICO data is damaged (picture " + std::to_string(i + 1) + ": " + fault.what() + ")");
         }
     }
 }

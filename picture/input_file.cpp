@@ -59,7 +59,7 @@ std::string Megabytes(std::size_t bytes) { return std::to_string(bytes >> 20) + 
 // the limit is refused.
 struct OpenedInput {
     Descriptor in;
-    struct stat info{};
+    struct stat info { };
 };
 
 void Open(const std::string& path, std::size_t limit, OpenedInput& opened)
@@ -85,8 +85,8 @@ void Open(const std::string& path, std::size_t limit, OpenedInput& opened)
     if (S_ISDIR(info.st_mode))
         Fail(Reason(EISDIR));
     if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit)
-        Fail("the file is " + Megabytes(static_cast<std::size_t>(info.st_size)) + ", more than the "
-             + Megabytes(limit) + " this program reads");
+        Fail("the file is " + Megabytes(static_cast<std::size_t>(info.st_size)) + ", more than the " + Megabytes(limit)
+             + " this program reads");
 }
 
 std::vector<std::uint8_t> ReadAll(const OpenedInput& opened, std::size_t limit, const FirstBytesCheck& check)
@@ -95,8 +95,7 @@ std::vector<std::uint8_t> ReadAll(const OpenedInput& opened, std::size_t limit, 
     const struct stat& info = opened.info;
     std::vector<std::uint8_t> bytes;
     // The first bytes alone decide whether the rest is worth reading.
-    while (bytes.size() < kFirstBytes && ReadSome(fd, bytes, kFirstBytes - bytes.size())) {
-    }
+    while (bytes.size() < kFirstBytes && ReadSome(fd, bytes, kFirstBytes - bytes.size())) { }
     if (bytes.empty())
         Fail(S_ISFIFO(info.st_mode) ? "nothing was written to it" : "the file is empty");
     if (check)
@@ -122,7 +121,7 @@ std::vector<std::uint8_t> ReadAll(const OpenedInput& opened, std::size_t limit, 
 // A regular file, read where it is asked.
 class FileSource final : public ByteSource {
 public:
-    FileSource(Descriptor in, std::uint64_t size) : in_(std::move(in)), size_(size) {}
+    FileSource(Descriptor in, std::uint64_t size) : in_(std::move(in)), size_(size) { }
     std::uint64_t Size() const override { return size_; }
     std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) noexcept override
     {

@@ -37,7 +37,7 @@ struct Source {
 
 constexpr std::uint8_t kEndOfImage[2] = {0xFF, JPEG_EOI};
 
-void InitSource(j_decompress_ptr) {}
+void InitSource(j_decompress_ptr) { }
 
 boolean FillInput(j_decompress_ptr cinfo)
 {
@@ -84,7 +84,7 @@ void SkipInput(j_decompress_ptr cinfo, long count)
     }
 }
 
-void TermSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) { }
 
 // Shared by the callbacks and the setjmp frames: plain data only, since a
 // longjmp skips destructors.
@@ -141,8 +141,8 @@ void Serve(JpegJob& job, ByteSource& file, std::uint64_t heightAt, unsigned heig
         source.pieces = {Piece{0, size}, Piece{}, Piece{}};
     } else {
         source.height = {static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height & 0xFF)};
-        source.pieces = {Piece{0, heightAt}, Piece{0, 2, source.height.data()},
-                         Piece{heightAt + 2, size - heightAt - 2}};
+        source.pieces
+            = {Piece{0, heightAt}, Piece{0, 2, source.height.data()}, Piece{heightAt + 2, size - heightAt - 2}};
     }
 }
 
@@ -234,7 +234,10 @@ struct JpegGuard {
     throw PictureFault(std::string("the JPEG data is damaged") + (cut ? " or cut short (" : " (") + job.error + ")");
 }
 
-std::string SizeText(const Header& header) { return std::to_string(header.width) + " x " + std::to_string(header.height); }
+std::string SizeText(const Header& header)
+{
+    return std::to_string(header.width) + " x " + std::to_string(header.height);
+}
 
 // Adobe writes CMYK inverted, which is what nearly every CMYK JPEG holds.
 void CmykToRgb(Picture& picture)

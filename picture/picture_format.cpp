@@ -47,8 +47,8 @@ bool LooksLikeTga(const std::uint8_t* data, std::size_t size)
     const std::uint8_t depth = data[16];
     const unsigned width = data[12] | (data[13] << 8);
     const unsigned height = data[14] | (data[15] << 8);
-    const bool typeOk = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 || imageType == 10
-                        || imageType == 11;
+    const bool typeOk
+        = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 || imageType == 10 || imageType == 11;
     const bool depthOk = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
     const bool mapOk = colourMapType == 0 || (colourMapType == 1 && (imageType == 1 || imageType == 9));
     return typeOk && depthOk && mapOk && width > 0 && height > 0 && (data[17] & 0xC0) == 0;

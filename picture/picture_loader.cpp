@@ -115,7 +115,8 @@ std::vector<AnimationFrame> ReadAnimation(ByteSource& source, const std::string&
 
 }  // namespace
 
-std::vector<AnimationFrame> DecodeAnimation(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible)
+std::vector<AnimationFrame> DecodeAnimation(const std::uint8_t* data, std::size_t size, const std::string& name,
+                                            Size visible)
 {
     MemorySource source(data, size);
     return ReadAnimation(source, name, visible);

@@ -39,7 +39,7 @@ void OnError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void OnWarning(png_structp, png_const_charp) {}
+void OnWarning(png_structp, png_const_charp) { }
 
 struct Header {
     png_uint_32 width = 0, height = 0;
@@ -148,9 +148,9 @@ Picture ReadPngTopLeft(ByteSource& source, Size visible, std::size_t budget)
     Header header;
     if (!ReadHeader(job, header))
         Damaged(job);
-    const Size kept = VisiblePart({int(std::min<png_uint_32>(header.width, 1u << 30)),
-                                   int(std::min<png_uint_32>(header.height, 1u << 30))},
-                                  visible);
+    const Size kept = VisiblePart(
+        {int(std::min<png_uint_32>(header.width, 1u << 30)), int(std::min<png_uint_32>(header.height, 1u << 30))},
+        visible);
     if (header.passes > 1) {
         // Every pass runs over the whole picture, so its whole inflated size
         // is the work; an eighth of the budget keeps that under a second.

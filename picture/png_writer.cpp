@@ -10,7 +10,7 @@ void Append(png_structp png, png_bytep data, size_t size)
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
 }
 
-void Flush(png_structp) {}
+void Flush(png_structp) { }
 
 }  // namespace
 

@@ -25,7 +25,8 @@ tmsize_t Read(thandle_t handle, void* out, tmsize_t count)
     auto* file = static_cast<Memory*>(handle);
     if (count < 0 || file->pos > file->size)
         return 0;
-    const std::size_t n = file->source->ReadAt(file->pos, static_cast<std::uint8_t*>(out), static_cast<std::size_t>(count));
+    const std::size_t n
+        = file->source->ReadAt(file->pos, static_cast<std::uint8_t*>(out), static_cast<std::size_t>(count));
     file->pos += static_cast<toff_t>(n);
     return static_cast<tmsize_t>(n);
 }
@@ -47,7 +48,7 @@ toff_t Seek(thandle_t handle, toff_t offset, int whence)
 int Close(thandle_t) { return 0; }
 toff_t FileSize(thandle_t handle) { return static_cast<Memory*>(handle)->size; }
 int Map(thandle_t, void**, toff_t*) { return 0; }
-void Unmap(thandle_t, void*, toff_t) {}
+void Unmap(thandle_t, void*, toff_t) { }
 
 // libtiff would print its faults; the first one becomes the message.
 int OnError(TIFF*, void* user, const char*, const char* format, va_list args)
@@ -94,7 +95,8 @@ Picture ReadTiffTopLeft(ByteSource& source, Size visible, std::size_t budget)
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     if (width == 0 || height == 0)
-        throw PictureFault("the picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+        throw PictureFault("the picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height)
+                           + ")");
     // What one strip or tile takes to decode; libtiff refuses more than the budget itself.
     const std::uint64_t piece = TIFFIsTiled(tif.get()) ? TIFFTileSize64(tif.get()) : TIFFScanlineSize64(tif.get());
     if (piece > budget)
@@ -108,9 +110,8 @@ Picture ReadTiffTopLeft(ByteSource& source, Size visible, std::size_t budget)
     if (!TIFFRGBAImageBegin(&image, tif.get(), 0, message))
         Damaged(file, message);
     image.req_orientation = ORIENTATION_TOPLEFT;
-    const Size kept = VisiblePart({int(std::min<std::uint32_t>(width, 1u << 30)),
-                                   int(std::min<std::uint32_t>(height, 1u << 30))},
-                                  visible);
+    const Size kept = VisiblePart(
+        {int(std::min<std::uint32_t>(width, 1u << 30)), int(std::min<std::uint32_t>(height, 1u << 30))}, visible);
     // libtiff skips the cut-off part of a row in whole bytes, which loses
     // the odd pixels of rows with fewer than 8 bits a pixel: read those whole.
     std::uint16_t bitsPerSample = 1, samplesPerPixel = 1;

@@ -25,7 +25,7 @@ public:
 private:
     class ImageBitmap : public Bitmap {
     public:
-        explicit ImageBitmap(ViewImage& image) : image_(image) {}
+        explicit ImageBitmap(ViewImage& image) : image_(image) { }
         std::int32_t Width() const override { return image_.Dimensions().width; }
         std::int32_t Height() const override { return image_.Dimensions().height; }
         std::int32_t BytesPerLine() const override { return image_.BytesPerLine(); }

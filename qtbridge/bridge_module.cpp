@@ -22,8 +22,9 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int vfdconv_read_with_qt(int format, const std::uint8_t* data,
-                                                                      std::size_t size, int width, int height,
-                                    std::size_t budget, Picture* out, char* error, std::size_t errorSize)
+                                                                           std::size_t size, int width, int height,
+                                                                           std::size_t budget, Picture* out,
+                                                                           char* error, std::size_t errorSize)
 {
     static const bool quiet = (qInstallMessageHandler(QuietMessages), true);
     (void)quiet;

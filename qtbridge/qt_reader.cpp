@@ -23,7 +23,10 @@ const char* QtFormatName(PictureFormat format)
     }
 }
 
-std::string SizeText(long long width, long long height) { return std::to_string(width) + " x " + std::to_string(height); }
+std::string SizeText(long long width, long long height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
 
 // Refuses a claimed size with no pixels or over the budget, before decoding.
 void CheckClaimedSize(long long width, long long height, int bytesPerPixel, std::size_t budget)
@@ -45,8 +48,8 @@ Picture PictureFromImage(const QImage& image, Size visible)
     const bool premultiplied = part.pixelFormat().premultiplied() == QPixelFormat::Premultiplied;
     const Picture::Alpha alpha = premultiplied ? Picture::Alpha::Premultiplied : Picture::Alpha::Straight;
     if (deep) {
-        const QImage samples = part.convertToFormat(premultiplied ? QImage::Format_RGBA64_Premultiplied
-                                                                  : QImage::Format_RGBA64);
+        const QImage samples
+            = part.convertToFormat(premultiplied ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64);
         Picture picture(kept.width, kept.height, 16, alpha);
         for (int y = 0; y < kept.height; ++y) {
             const auto* in = reinterpret_cast<const std::uint16_t*>(samples.constScanLine(y));
@@ -54,16 +57,15 @@ Picture PictureFromImage(const QImage& image, Size visible)
         }
         return picture;
     }
-    const QImage samples = part.convertToFormat(premultiplied ? QImage::Format_RGBA8888_Premultiplied
-                                                              : QImage::Format_RGBA8888);
+    const QImage samples
+        = part.convertToFormat(premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888);
     Picture picture(kept.width, kept.height, 8, alpha);
     for (int y = 0; y < kept.height; ++y)
         picture.SetRow8(y, samples.constScanLine(y), kept.width);
     return picture;
 }
 
-Picture ReadWithQt(PictureFormat format, const std::uint8_t* data, std::size_t size, Size visible,
-                   std::size_t budget)
+Picture ReadWithQt(PictureFormat format, const std::uint8_t* data, std::size_t size, Size visible, std::size_t budget)
 {
     const char* qtName = QtFormatName(format);
     if (qtName == nullptr)
@@ -90,8 +92,8 @@ Picture ReadWithQt(PictureFormat format, const std::uint8_t* data, std::size_t s
     if (claimed.isValid()) {
         const QImage::Format pixelFormat = reader.imageFormat();
         const int bytesPerPixel = pixelFormat == QImage::Format_Invalid
-                                      ? 8
-                                      : std::max(1, QImage::toPixelFormat(pixelFormat).bitsPerPixel() / 8);
+            ? 8
+            : std::max(1, QImage::toPixelFormat(pixelFormat).bitsPerPixel() / 8);
         CheckClaimedSize(claimed.width(), claimed.height(), bytesPerPixel, budget);
         if (!checkedFirst)
             CheckHeaderClaims(format, data, size, budget);
@@ -103,7 +105,8 @@ Picture ReadWithQt(PictureFormat format, const std::uint8_t* data, std::size_t s
         }
     }
     if (!reader.read(&image))
-        throw PictureFault("the " + what + " data is damaged or cut short (" + reader.errorString().toStdString() + ")");
+        throw PictureFault("the " + what + " data is damaged or cut short (" + reader.errorString().toStdString()
+                           + ")");
     if (image.isNull() || image.size().isEmpty())
         throw PictureFault("the picture has no pixels");
     return PictureFromImage(image, visible);

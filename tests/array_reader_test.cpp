@@ -43,7 +43,7 @@ TEST(ReadDisplayArray, AnyInitialiserOfBytes)
     expected[2] = 10;
     const std::string text = "/* logo { not this } */ const unsigned char x[280] = { // first three\n"
                              "  0xff, 010, 10u,\n"
-                             + Numbers(277, "0") + "\n};\n";
+        + Numbers(277, "0") + "\n};\n";
     EXPECT_EQ(ReadDisplayArray(text), expected);
     EXPECT_EQ(ReadDisplayArray("{" + Numbers(279, "0") + "0}")[279], 0);  // no trailing comma
 }

@@ -11,7 +11,7 @@ namespace {
 // A picture view without any toolkit: a block of 32-bit pixels.
 class MemoryView : public CaptureView {
 public:
-    MemoryView(int width, int height, std::uint8_t fill = 0) : bitmap_(width, height, fill) {}
+    MemoryView(int width, int height, std::uint8_t fill = 0) : bitmap_(width, height, fill) { }
 
     // Make the interior disagree with the bitmap, so that the transfers refuse it.
     void ReportInterior(float width, float height)

@@ -46,8 +46,9 @@ TEST(CommandLineOptions, TypeAndHeader)
     ASSERT_EQ(Command({"--header", "--type", "const uint8_t", "--threshold=100", "-o", header, logo}).status, 0);
     const std::string text = ReadFile(QString::fromStdString(header)).toStdString();
     const std::string array = Command({"--type", "const uint8_t", "--threshold=100", logo}).out;
-    EXPECT_EQ(text.rfind("/* Made by vfdconv from " + logo + " with --type 'const uint8_t' --threshold 100. */\n"
-                         "#ifndef SPLASH_H\n#define SPLASH_H\n\n#include <stdint.h>\n\n",
+    EXPECT_EQ(text.rfind("/* Made by vfdconv from " + logo
+                             + " with --type 'const uint8_t' --threshold 100. */\n"
+                               "#ifndef SPLASH_H\n#define SPLASH_H\n\n#include <stdint.h>\n\n",
                          0),
               0u)
         << text;
@@ -67,7 +68,8 @@ TEST(CommandLineOptions, SeveralPicturesInOneRun)
     const std::string broken = files.Write("not a picture", "error.png").toStdString();
     const Outcome run = Command({boot, idle});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string first = Command({"--name", "boot", boot}).out, second = Command({"--name", "_2nd_idle", idle}).out;
+    const std::string first = Command({"--name", "boot", boot}).out,
+                      second = Command({"--name", "_2nd_idle", idle}).out;
     EXPECT_EQ(run.out, first + "\n" + second);
 
     const std::string out = files.Path("screens.h").toStdString();
@@ -102,8 +104,8 @@ TEST(CommandLineOptions, CheckComparesBytesNotText)
     const std::string changedLogo = files.Save(changed, "changed.png").toStdString();
     const Outcome run = Command({"--check", array, changedLogo});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "vfdconv: " + array + ": 1 of 2,240 dots differ from " + changedLogo
-                           + " (first at column 12, row 5)\n");
+    EXPECT_EQ(run.err,
+              "vfdconv: " + array + ": 1 of 2,240 dots differ from " + changedLogo + " (first at column 12, row 5)\n");
     EXPECT_EQ(run.out, "");
 
     const std::string noArray = files.Write("int x;", "none.h").toStdString();

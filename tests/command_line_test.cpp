@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 #include <cstring>
 #include <deque>
-#include <unistd.h>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/form1.h"
 #include "app/picture_view.h"
@@ -265,9 +265,12 @@ TEST(Program, CommonFormatsLoadNoQt)
     const std::string expected = Command({png.toStdString()}).out;
     QImage indexed = picture.convertToFormat(QImage::Format_Indexed8);
     const std::pair<const char*, QByteArray> common[] = {
-        {"png", EncodeWithQt(picture, "png")},          {"jpeg", EncodeWithQt(picture, "jpeg")},
-        {"bmp", EncodeWithQt(picture, "bmp")},          {"gif", EncodeGif(indexed)},
-        {"tiff", EncodeWithQt(picture, "tiff")},        {"webp", EncodeWithQt(picture, "webp")},
+        {"png", EncodeWithQt(picture, "png")},
+        {"jpeg", EncodeWithQt(picture, "jpeg")},
+        {"bmp", EncodeWithQt(picture, "bmp")},
+        {"gif", EncodeGif(indexed)},
+        {"tiff", EncodeWithQt(picture, "tiff")},
+        {"webp", EncodeWithQt(picture, "webp")},
         {"progressive jpeg", EncodeWithQt(picture, "jpeg", true)},
     };
     for (const auto& [name, bytes] : common) {
@@ -303,11 +306,13 @@ TEST(Program, WorksWhenInstalled)
     const Loaded converted = RunTracingLibraries(program, {ppm});
     EXPECT_EQ(converted.status, 0);
     EXPECT_EQ(converted.out.toStdString(), expected);
-    EXPECT_TRUE(converted.err.contains(QRegularExpression(QRegularExpression::escape(prefix) + "/[^\n]*/vfdconv-qtbridge\\.so")))
+    EXPECT_TRUE(converted.err.contains(
+        QRegularExpression(QRegularExpression::escape(prefix) + "/[^\n]*/vfdconv-qtbridge\\.so")))
         << "the bridge was not the installed one";
 
     // No run path: an empty entry would load libraries from the current folder.
-    for (const QString& built : {program, prefix + "/" VFDCONV_PRIVATE_INSTALL_DIR "/vfdconv-window", QString(VFDCONV_PROGRAM)}) {
+    for (const QString& built :
+         {program, prefix + "/" VFDCONV_PRIVATE_INSTALL_DIR "/vfdconv-window", QString(VFDCONV_PROGRAM)}) {
         QProcess readelf;
         readelf.start("readelf", {"-d", built});
         ASSERT_TRUE(readelf.waitForFinished(30000));
@@ -354,27 +359,36 @@ TEST(Program, OutputFaults)
         const char* err;  // the part of the one line on standard error; "" for none
         const char* out;  // what the script prints after the run, checked when not null
     } cases[] = {
-        {"standard output full", R"("$1" "$2" > /dev/full)", 1, "vfdconv: standard output: No space left on device", ""},
+        {"standard output full", R"("$1" "$2" > /dev/full)", 1, "vfdconv: standard output: No space left on device",
+         ""},
         {"standard output closed", R"("$1" "$2" >&-)", 1, "vfdconv: standard output: Bad file descriptor", ""},
-        {"standard output gone, SIGPIPE ignored", R"(trap '' PIPE; { sleep 0.3; "$1" "$2"; echo $? > "$3/status"; } | true; exit $(cat "$3/status"))", 1, "", ""},
+        {"standard output gone, SIGPIPE ignored",
+         R"(trap '' PIPE; { sleep 0.3; "$1" "$2"; echo $? > "$3/status"; } | true; exit $(cat "$3/status"))", 1, "",
+         ""},
         {"-o a full device", R"("$1" -o /dev/full "$2")", 1, "Cannot write /dev/full: No space left on device", ""},
         {"-o a FIFO with a reader", R"(mkfifo "$3/f"; cat "$3/f" > "$3/got" & "$1" -o "$3/f" "$2"; s=$?; wait
-               [ -p "$3/f" ] && cat "$3/got"; exit $s)", 0, "", "rom unsigned char"},
+               [ -p "$3/f" ] && cat "$3/got"; exit $s)",
+         0, "", "rom unsigned char"},
         {"-o a symlink", R"(echo old > "$3/real"; ln -s real "$3/link"; "$1" -o "$3/link" "$2"; s=$?
-               [ -L "$3/link" ] && head -c 17 "$3/real"; exit $s)", 0, "", "rom unsigned char"},
+               [ -L "$3/link" ] && head -c 17 "$3/real"; exit $s)",
+         0, "", "rom unsigned char"},
         {"-o keeps the mode, not setuid", R"(echo old > "$3/m"; chmod 4750 "$3/m"; "$1" -o "$3/m" "$2"; s=$?
-               stat -c %a "$3/m"; exit $s)", 0, "", "750\n"},
+               stat -c %a "$3/m"; exit $s)",
+         0, "", "750\n"},
         {"-o a read-only file", R"(echo old > "$3/ro"; chmod 444 "$3/ro"; "$1" -o "$3/ro" "$2"; s=$?
-               head -c 3 "$3/ro"; exit $s)", root ? 0 : 1, root ? "" : "Permission denied", root ? "rom" : "old"},
-        {"-o a 250-character name", R"(name=$(printf 'n%.0s' {1..250}); "$1" -o "$3/$name" "$2" && ls "$3" | grep -c '^n')", 0, "",
-         "1\n"},
-        {"-o past the file size limit", R"(ulimit -f 1; "$1" -o "$3/big" "$2"; s=$?; ls -A "$3" | grep -c big; exit $s)",
-         1, "File too large", "0\n"},
+               head -c 3 "$3/ro"; exit $s)",
+         root ? 0 : 1, root ? "" : "Permission denied", root ? "rom" : "old"},
+        {"-o a 250-character name",
+         R"(name=$(printf 'n%.0s' {1..250}); "$1" -o "$3/$name" "$2" && ls "$3" | grep -c '^n')", 0, "", "1\n"},
+        {"-o past the file size limit",
+         R"(ulimit -f 1; "$1" -o "$3/big" "$2"; s=$?; ls -A "$3" | grep -c big; exit $s)", 1, "File too large", "0\n"},
         {"-o names the input", R"(cp "$2" "$3/self.png"; "$1" -o "$3/self.png" "$3/self.png"; s=$?
-               cmp -s "$2" "$3/self.png" && echo kept; exit $s)", 2, "-o names the input", "kept\n"},
+               cmp -s "$2" "$3/self.png" && echo kept; exit $s)",
+         2, "-o names the input", "kept\n"},
         {"-o given twice", R"("$1" -o "$3/a" -o "$3/b" "$2")", 2, "-o given twice", ""},
         {"binary to a terminal", R"(script -qec "'$1' --format bin '$2'" /dev/null 2>&1 | tr -d '\r' >&2
-               exit ${PIPESTATUS[0]})", 2, "--format bin does not write to a terminal", ""},
+               exit ${PIPESTATUS[0]})",
+         2, "--format bin does not write to a terminal", ""},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -429,7 +443,8 @@ TEST(Program, ManPageAndCompletionKnowEveryOption)
     const std::string page = ReadFile(VFDCONV_SOURCE_DIR "/cli/vfdconv.1").toStdString();
     ASSERT_FALSE(page.empty());
     QStringList options;
-    for (const QRegularExpressionMatch& match : QRegularExpression("--[a-z]+").globalMatch(QString::fromStdString(help)))
+    for (const QRegularExpressionMatch& match :
+         QRegularExpression("--[a-z]+").globalMatch(QString::fromStdString(help)))
         if (!options.contains(match.captured()))
             options << match.captured();
     ASSERT_GE(options.size(), 14);
@@ -440,9 +455,11 @@ TEST(Program, ManPageAndCompletionKnowEveryOption)
         EXPECT_TRUE(QString::fromStdString(page).contains(inRoff)) << option.toStdString();
 
         QProcess bash;
-        bash.start("bash", {"-c", "source \"$1\"; COMP_WORDS=(vfdconv \"$2\"); COMP_CWORD=1; _vfdconv; "
-                                  "printf '%s\\n' \"${COMPREPLY[@]}\"",
-                            "bash", VFDCONV_SOURCE_DIR "/cli/vfdconv-completion.bash", option.left(option.size() - 1)});
+        bash.start("bash",
+                   {"-c",
+                    "source \"$1\"; COMP_WORDS=(vfdconv \"$2\"); COMP_CWORD=1; _vfdconv; "
+                    "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                    "bash", VFDCONV_SOURCE_DIR "/cli/vfdconv-completion.bash", option.left(option.size() - 1)});
         ASSERT_TRUE(bash.waitForFinished(10000));
         EXPECT_TRUE(QString(bash.readAllStandardOutput()).split('\n').contains(option)) << option.toStdString();
     }
@@ -460,14 +477,15 @@ TEST(Program, WindowOptionsOpenTheWindow)
     const QString picture = files.Save(TestPattern(200, 30), "logo.png");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    const QList<QStringList> opening{{"--window", picture}, {"-style", "fusion"}, {"-platform", "offscreen", "--window"}};
+    const QList<QStringList> opening{
+        {"--window", picture}, {"-style", "fusion"}, {"-platform", "offscreen", "--window"}};
     for (const QStringList& args : opening) {
         QProcess window;
         window.setProcessEnvironment(env);
         window.start(VFDCONV_PROGRAM, args);
         // The window stays open until it is closed.
-        EXPECT_FALSE(window.waitForFinished(1500)) << args.join(' ').toStdString() << ": "
-                                                   << window.readAllStandardError().toStdString();
+        EXPECT_FALSE(window.waitForFinished(1500))
+            << args.join(' ').toStdString() << ": " << window.readAllStandardError().toStdString();
         window.kill();
         window.waitForFinished(5000);
     }
@@ -517,7 +535,8 @@ TEST(Program, DebianPackageRuns)
         EXPECT_EQ(run.readAllStandardOutput().toStdString(), expected) << path.toStdString();
     }
     QProcess validate;
-    validate.start("appstreamcli", {"validate", "--no-net", root + "/usr/share/metainfo/org.vfdconv.VfdConv.metainfo.xml"});
+    validate.start("appstreamcli",
+                   {"validate", "--no-net", root + "/usr/share/metainfo/org.vfdconv.VfdConv.metainfo.xml"});
     ASSERT_TRUE(validate.waitForFinished(60000)) << "appstreamcli is not installed";
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
     EXPECT_TRUE(QFile::exists(root + "/usr/share/doc/vfdconv/copyright"));

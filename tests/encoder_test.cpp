@@ -61,10 +61,18 @@ TEST(EncodeDisplayImage, BandsBitsAndTheLitTest)
         PixelArray pixels;
         DisplayImage expected;
     } cases[] = {
-        {"blue 128 is dark", Capture([](int x, int y) { return Rgb{0, 0, std::uint8_t(x == 1 && y == 1 ? 128 : 0)}; }),
+        {"blue 128 is dark", Capture([](int x, int y) {
+             return Rgb{0, 0, std::uint8_t(x == 1 && y == 1 ? 128 : 0)};
+         }),
          Bytes(0, 0)},
-        {"only the blue byte counts", Capture([](int, int) { return Rgb{255, 255, 0}; }), Bytes(0, 0)},
-        {"pure blue is lit", Capture([](int, int) { return Rgb{0, 0, 255}; }), Bytes(0xFF, 0xFF)},
+        {"only the blue byte counts", Capture([](int, int) {
+             return Rgb{255, 255, 0};
+         }),
+         Bytes(0, 0)},
+        {"pure blue is lit", Capture([](int, int) {
+             return Rgb{0, 0, 255};
+         }),
+         Bytes(0xFF, 0xFF)},
         {"row 1", LitWhere([](int, int y) { return y == 1; }), Bytes(0x80, 0)},
         {"row 8", LitWhere([](int, int y) { return y == 8; }), Bytes(0x01, 0)},
         {"row 9", LitWhere([](int, int y) { return y == 9; }), Bytes(0, 0x80)},
@@ -81,7 +89,9 @@ TEST(EncodeDisplayImage, BandsBitsAndTheLitTest)
               corner);
     DisplayImage edge{};
     edge[0] = 0x80;
-    EXPECT_EQ(EncodeDisplayImage(Capture([](int x, int y) { return Rgb{0, 0, std::uint8_t(x == 1 && y == 1 ? 129 : 128)}; })),
+    EXPECT_EQ(EncodeDisplayImage(Capture([](int x, int y) {
+                  return Rgb{0, 0, std::uint8_t(x == 1 && y == 1 ? 129 : 128)};
+              })),
               edge);
 }
 
@@ -148,14 +158,14 @@ TEST(Preview, DotColoursFollowTheBlueByte)
         Rgb pixel;
         std::uint32_t colour;
     } cases[] = {
-        {{0, 0, 128}, kDarkDotColour},    {{0, 0, 129}, kLitDotColour},   {{0, 0, 0}, kDarkDotColour},
-        {{0, 0, 255}, kLitDotColour},     {{255, 0, 0}, kDarkDotColour},  {{0, 255, 0}, kDarkDotColour},
-        {{255, 255, 0}, kDarkDotColour},  {{255, 255, 255}, kLitDotColour},
+        {{0, 0, 128}, kDarkDotColour},   {{0, 0, 129}, kLitDotColour},     {{0, 0, 0}, kDarkDotColour},
+        {{0, 0, 255}, kLitDotColour},    {{255, 0, 0}, kDarkDotColour},    {{0, 255, 0}, kDarkDotColour},
+        {{255, 255, 0}, kDarkDotColour}, {{255, 255, 255}, kLitDotColour},
     };
     for (const auto& c : cases) {
         const PixelArray pixels = Capture([&](int, int) { return c.pixel; });
-        EXPECT_EQ(PreviewDotColour(pixels, 1, 0), c.colour) << int(c.pixel.red) << "," << int(c.pixel.green) << ","
-                                                            << int(c.pixel.blue);
+        EXPECT_EQ(PreviewDotColour(pixels, 1, 0), c.colour)
+            << int(c.pixel.red) << "," << int(c.pixel.green) << "," << int(c.pixel.blue);
         EXPECT_EQ(PreviewDotColour(pixels, 16, 139), c.colour);
     }
     EXPECT_EQ(kLitDotColour, 0x00FF0000u);
@@ -165,8 +175,8 @@ TEST(Preview, DotColoursFollowTheBlueByte)
 TEST(Preview, TextRowsComeFromTheBytes)
 {
     DisplayImage image{};
-    image[0] = 0x80;      // row 1, column 0
-    image[139] = 0x01;    // row 8, column 139
+    image[0] = 0x80;  // row 1, column 0
+    image[139] = 0x01;  // row 8, column 139
     image[140 + 5] = 0x81;  // rows 9 and 16, column 5
     const std::vector<std::string> rows = Lines(PreviewText(image));
     ASSERT_EQ(rows.size(), 17u);  // 16 rows, each ending in a line feed

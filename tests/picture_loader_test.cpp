@@ -56,8 +56,8 @@ std::vector<FormatCase> FormatCases()
 {
     const auto png = [](int type, int depth, bool interlaced = false, bool trns = false) {
         return [=](int w, int h) {
-            const QImage source = type == PNG_COLOR_TYPE_PALETTE ? Indexed(w, h, depth == 8 ? 200 : 1 << depth)
-                                                                 : Colourful(w, h);
+            const QImage source
+                = type == PNG_COLOR_TYPE_PALETTE ? Indexed(w, h, depth == 8 ? 200 : 1 << depth) : Colourful(w, h);
             return EncodePng(source, type, depth, interlaced, trns);
         };
     };
@@ -117,8 +117,14 @@ std::vector<FormatCase> FormatCases()
         {"webp", qt("webp", Colourful)},
         {"tga", [](int w, int h) { return EncodeTga(Opaque(w, h)); }},
         {"gif", [](int w, int h) { return EncodeGif(Indexed(w, h, 256)); }},
-        {"gif interlaced", [](int w, int h) { return EncodeGif(Indexed(w, h, 200), {true, -1}); }},
-        {"gif transparent", [](int w, int h) { return EncodeGif(Indexed(w, h, 16), {false, 3}); }},
+        {"gif interlaced",
+         [](int w, int h) {
+             return EncodeGif(Indexed(w, h, 200), {true, -1});
+         }},
+        {"gif transparent",
+         [](int w, int h) {
+             return EncodeGif(Indexed(w, h, 16), {false, 3});
+         }},
         {"tiff grey", qt("tiff", grey)},
         {"tiff mono", qt("tiff", mono)},
         {"tiff indexed", qt("tiff", [](int w, int h) { return Indexed(w, h, 16); })},
@@ -147,13 +153,13 @@ std::string Difference(const ViewImage& got, const ViewImage& want)
             if (!(got.Pixel(x, y) == want.Pixel(x, y)) && count++ == 0) {
                 const Rgb g = got.Pixel(x, y), w = want.Pixel(x, y);
                 first = " first at " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(g.red) + " "
-                        + std::to_string(g.green) + " " + std::to_string(g.blue) + " instead of "
-                        + std::to_string(w.red) + " " + std::to_string(w.green) + " " + std::to_string(w.blue);
+                    + std::to_string(g.green) + " " + std::to_string(g.blue) + " instead of " + std::to_string(w.red)
+                    + " " + std::to_string(w.green) + " " + std::to_string(w.blue);
             }
     return std::to_string(count) + " pixels differ;" + first;
 }
 
-class FormatTest : public testing::TestWithParam<FormatCase> {};
+class FormatTest : public testing::TestWithParam<FormatCase> { };
 
 void PrintTo(const FormatCase& format, std::ostream* out) { *out << format.name; }
 
@@ -342,7 +348,8 @@ std::vector<HostileCase> HostileCases()
         {"empty file", QByteArray(), "the file is empty"},
         {"text file", "this is not a picture\n", "not a picture in a format this program reads"},
         {"renamed ICNS", icns, "not a picture in a format this program reads"},
-        {"truncated PNG", Cut(EncodePng(noise, PNG_COLOR_TYPE_RGB, 8, false), 0.5), "the PNG data is damaged or cut short"},
+        {"truncated PNG", Cut(EncodePng(noise, PNG_COLOR_TYPE_RGB, 8, false), 0.5),
+         "the PNG data is damaged or cut short"},
         {"truncated JPEG", Cut(EncodeWithQt(noise, "jpeg"), 0.3), "the JPEG data is damaged or cut short"},
         {"truncated BMP", Cut(EncodeWithQt(noise, "bmp"), 0.5), "the BMP data is cut short"},
         {"truncated RLE BMP", Cut(EncodeBmp(Indexed(461, 61, 256), {8, BmpOptions::Kind::Rle}), 0.5),
@@ -378,7 +385,7 @@ std::string RunProgram(const QString& path)
     process.start(VFDCONV_PROGRAM, {path});
     process.waitForFinished(60000);
     return process.readAllStandardOutput().toStdString() + "|" + process.readAllStandardError().toStdString() + "|"
-           + std::to_string(process.exitCode());
+        + std::to_string(process.exitCode());
 }
 
 }  // namespace

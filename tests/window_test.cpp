@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QUrl>
 #include <QPixmap>
+#include <QUrl>
 #include <deque>
 #include <optional>
 #include <sys/stat.h>
@@ -24,13 +24,12 @@ namespace {
 struct ScriptedWindow {
     std::deque<std::optional<QString>> answers;
     QStringList errors;
-    Form1 form{Form1::Seams{
-        [this](QWidget*, const QString&) {
-            auto answer = answers.front();
-            answers.pop_front();
-            return answer;
-        },
-        [this](QWidget*, const QString& text) { errors << text; }}};
+    Form1 form{Form1::Seams{[this](QWidget*, const QString&) {
+                                auto answer = answers.front();
+                                answers.pop_front();
+                                return answer;
+                            },
+                            [this](QWidget*, const QString& text) { errors << text; }}};
 
     ScriptedWindow()
     {
@@ -73,8 +72,11 @@ struct WindowState {
 
 WindowState StateOf(Form1& form)
 {
-    WindowState state{form.Text1.toPlainText(), form.Label1.text(), form.picFrom.Surface().PersistentImage(),
-                      form.picTo.Surface().PersistentImage(), {}};
+    WindowState state{form.Text1.toPlainText(),
+                      form.Label1.text(),
+                      form.picFrom.Surface().PersistentImage(),
+                      form.picTo.Surface().PersistentImage(),
+                      {}};
     for (int row = 0; row < 16; ++row)
         for (int member = 0; member < 140; ++member)
             state.dots.push_back(form.DotGrid1.Fill(row, member));
@@ -105,9 +107,8 @@ TEST(Window, AtStart)
         QWidget* widget;
         QRect geometry;
     } places[] = {
-        {&form.Command1, {16, 8, 469, 25}},   {&form.picFrom, {16, 40, 465, 65}},
-        {&form.picTo, {16, 112, 465, 65}},    {&form.Frame1, {8, 176, 1153, 161}},
-        {&form.Text1, {632, 16, 473, 153}},   {&form.Label1, {1120, 20, 117, 17}},
+        {&form.Command1, {16, 8, 469, 25}},    {&form.picFrom, {16, 40, 465, 65}}, {&form.picTo, {16, 112, 465, 65}},
+        {&form.Frame1, {8, 176, 1153, 161}},   {&form.Text1, {632, 16, 473, 153}}, {&form.Label1, {1120, 20, 117, 17}},
         {&form.DotGrid1, {16, 16, 1121, 129}},  // inside Frame1: dots from (16,16) to (1136,144)
     };
     for (const auto& p : places)
@@ -155,9 +156,9 @@ TEST(Window, FrameHoldsTheWholeGrid)
     const int top = lineAt(15, 176, 0, 1, 30);
     EXPECT_GE(top, 176);
     EXPECT_LT(top, 192);
-    EXPECT_EQ(lineAt(2, 250, 1, 0, 14), 9);                  // left
-    EXPECT_EQ(lineAt(1145, 250, 1, 0, 20), 1160);            // right, beyond the grid's last dot at 1144
-    EXPECT_EQ(lineAt(600, 322, 0, 1, 20), 336);              // bottom, below the grid's last row at 320
+    EXPECT_EQ(lineAt(2, 250, 1, 0, 14), 9);  // left
+    EXPECT_EQ(lineAt(1145, 250, 1, 0, 20), 1160);  // right, beyond the grid's last dot at 1144
+    EXPECT_EQ(lineAt(600, 322, 0, 1, 20), 336);  // bottom, below the grid's last row at 320
     // The caption stands on the line, which it breaks from x = 16.
     EXPECT_EQ(lineAt(16, top, 0, 1, 1), -1);
 }

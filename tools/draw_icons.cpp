@@ -68,7 +68,7 @@ int main(int argc, char** argv)
         int size;
         Colours colours;
     } icons[] = {
-        {"vfdconv-32-2.png", 32, Colours::Two},     {"vfdconv-32-16.png", 32, Colours::Sixteen},
+        {"vfdconv-32-2.png", 32, Colours::Two},      {"vfdconv-32-16.png", 32, Colours::Sixteen},
         {"vfdconv-16-16.png", 16, Colours::Sixteen}, {"vfdconv-48.png", 48, Colours::Full},
         {"vfdconv-64.png", 64, Colours::Full},       {"vfdconv-128.png", 128, Colours::Full},
         {"vfdconv-256.png", 256, Colours::Full},

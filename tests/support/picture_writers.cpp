@@ -2,10 +2,10 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <png.h>
-#include <zlib.h>
 #include <algorithm>
+#include <png.h>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -358,8 +358,9 @@ QByteArray EncodeBmp(const QImage& picture, BmpOptions o)
                     acc = filled = 0;
                 }
             } else if (o.bits == 16) {
-                const quint32 v = fields ? (quint32(qRed(c) >> 3) << 11 | quint32(qGreen(c) >> 2) << 5 | quint32(qBlue(c) >> 3))
-                                         : (quint32(qRed(c) >> 3) << 10 | quint32(qGreen(c) >> 3) << 5 | quint32(qBlue(c) >> 3));
+                const quint32 v = fields
+                    ? (quint32(qRed(c) >> 3) << 11 | quint32(qGreen(c) >> 2) << 5 | quint32(qBlue(c) >> 3))
+                    : (quint32(qRed(c) >> 3) << 10 | quint32(qGreen(c) >> 3) << 5 | quint32(qBlue(c) >> 3));
                 Put(row, v, 2);
             } else if (o.bits == 24) {
                 row.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));

@@ -44,7 +44,7 @@ QByteArray EncodeAnimatedGif(int width, int height, const QList<QRgb>& colours, 
 
 struct BmpOptions {
     enum class Kind { Rgb, Rle, BitFields };
-    int bits = 24;        // 1, 4 and 8 take an Indexed8 picture of at most 1 << bits colours
+    int bits = 24;  // 1, 4 and 8 take an Indexed8 picture of at most 1 << bits colours
     Kind kind = Kind::Rgb;  // Rle at 4 and 8 bits; BitFields at 16 (565) and 32 (with alpha)
     bool topDown = false;
     int headerSize = 40;  // 12 (OS/2), 40, or 108 (with the masks and alpha inside)
