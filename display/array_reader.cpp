@@ -118,17 +118,31 @@ long ParseNumber(std::string_view word)
     return value;
 }
 
+// Moves to the next item of a list; false at its closing '}'.
+bool NextItem(Scanner& in)
+{
+    if (!in.SkipBlank())
+        in.Fail("expected '}', found the end of the text");
+    return in.Peek() != '}';
+}
+
+// Passes the ',' after an item; the list's '}' may follow instead.
+void EndItem(Scanner& in)
+{
+    in.SkipBlank();
+    if (in.Peek() == ',')
+        in.Advance();
+    else if (in.Peek() != '}')
+        in.Fail("expected ',' or '}', found " + in.FoundHere());
+}
+
 // The 280 numbers of one initialiser, from its '{' to its '}'.
 DisplayImage ReadList(Scanner& in)
 {
     in.Advance();
     DisplayImage image{};
     long count = 0;
-    for (;;) {
-        if (!in.SkipBlank())
-            in.Fail("expected '}', found the end of the text");
-        if (in.Peek() == '}')
-            break;
+    while (NextItem(in)) {
         const std::string found = in.FoundHere();
         const std::string_view word = in.Word();
         const long value = word.empty() ? -1 : ParseNumber(word);
@@ -139,11 +153,7 @@ DisplayImage ReadList(Scanner& in)
         if (count < kDisplayBytes)
             image[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(value);
         ++count;
-        in.SkipBlank();
-        if (in.Peek() == ',')
-            in.Advance();
-        else if (in.Peek() != '}')
-            in.Fail("expected ',' or '}', found " + in.FoundHere());
+        EndItem(in);
     }
     in.Advance();
     if (count != kDisplayBytes)
@@ -160,19 +170,11 @@ std::vector<DisplayImage> ReadFrames(Scanner& in)
         return {ReadList(in)};
     in.Advance();
     std::vector<DisplayImage> frames;
-    for (;;) {
-        if (!in.SkipBlank())
-            in.Fail("expected '}', found the end of the text");
-        if (in.Peek() == '}')
-            break;
+    while (NextItem(in)) {
         if (in.Peek() != '{')
             in.Fail("expected '{' of a frame, found " + in.FoundHere());
         frames.push_back(ReadList(in));
-        in.SkipBlank();
-        if (in.Peek() == ',')
-            in.Advance();
-        else if (in.Peek() != '}')
-            in.Fail("expected ',' or '}', found " + in.FoundHere());
+        EndItem(in);
     }
     in.Advance();
     if (frames.empty())

@@ -90,6 +90,23 @@ Frame FirstFrame(GifFileType* gif)
     return frame;
 }
 
+// One decoded row of a frame onto the picture, cut at its right edge; the
+// transparent index leaves what is there.
+void DrawRow(const Frame& frame, int row, const std::vector<GifPixelType>& line, Picture& picture)
+{
+    for (int x = 0; x < frame.width && frame.left + x < picture.Width(); ++x) {
+        const int index = line[static_cast<std::size_t>(x)];
+        if (index == frame.transparent)
+            continue;
+        if (frame.colours != nullptr && index < frame.colours->ColorCount) {
+            const GifColorType& c = frame.colours->Colors[index];
+            picture.Set(frame.left + x, row, c.Red, c.Green, c.Blue, 255);
+        } else {
+            picture.Set(frame.left + x, row, 0, 0, 0, 255);
+        }
+    }
+}
+
 // The rows of an interlaced frame in the order they are stored.
 std::vector<int> RowOrder(int height, bool interlaced)
 {
@@ -136,21 +153,10 @@ Picture ReadGifTopLeft(ByteSource& source, Size visible, std::size_t budget)
             break;  // every row in view has come
         if (DGifGetLine(gif.get(), line.data(), frame.width) == GIF_ERROR)
             Damaged(gif->Error);
-        const int row = frame.top + y;
-        if (row >= kept.height)
+        if (frame.top + y >= kept.height)
             continue;
         ++keptRows;
-        for (int x = 0; x < frame.width && frame.left + x < kept.width; ++x) {
-            const int index = line[static_cast<std::size_t>(x)];
-            if (index == frame.transparent)
-                continue;
-            if (frame.colours != nullptr && index < frame.colours->ColorCount) {
-                const GifColorType& c = frame.colours->Colors[index];
-                picture.Set(frame.left + x, row, c.Red, c.Green, c.Blue, 255);
-            } else {
-                picture.Set(frame.left + x, row, 0, 0, 0, 255);
-            }
-        }
+        DrawRow(frame, frame.top + y, line, picture);
     }
     return picture;
 }
@@ -164,20 +170,8 @@ void DrawFrame(GifFileType* gif, const Frame& frame, Picture& canvas, std::vecto
     for (const int y : RowOrder(frame.height, frame.interlaced)) {
         if (DGifGetLine(gif, line.data(), frame.width) == GIF_ERROR)
             Damaged(gif->Error);
-        const int row = frame.top + y;
-        if (row >= canvas.Height())
-            continue;
-        for (int x = 0; x < frame.width && frame.left + x < canvas.Width(); ++x) {
-            const int index = line[static_cast<std::size_t>(x)];
-            if (index == frame.transparent)
-                continue;
-            if (frame.colours != nullptr && index < frame.colours->ColorCount) {
-                const GifColorType& c = frame.colours->Colors[index];
-                canvas.Set(frame.left + x, row, c.Red, c.Green, c.Blue, 255);
-            } else {
-                canvas.Set(frame.left + x, row, 0, 0, 0, 255);
-            }
-        }
+        if (frame.top + y < canvas.Height())
+            DrawRow(frame, frame.top + y, line, canvas);
     }
 }
 

@@ -16,6 +16,31 @@ namespace {
     throw LoadError("Cannot load " + name + ": " + reason);
 }
 
+// Runs a read of `source`; a fault becomes a LoadError naming the picture,
+// with the read's own failure as the reason when there was one, since that
+// is what went wrong rather than damage.
+template <typename Read> auto Named(ByteSource& source, const std::string& name, Read read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const PictureFault& fault) {
+        const std::string failure = source.Failure();
+        Refuse(name, failure.empty() ? std::string(fault.what()) : failure);
+    }
+}
+
+// The file opened for reading, refused from its first bytes if it is no picture.
+std::unique_ptr<ByteSource> OpenNamed(const std::string& path, const std::string& name)
+{
+    try {
+        return OpenInput(path, kDecodeBudget, RefuseNonPicture);
+    } catch (const InputError& error) {
+        Refuse(name, error.what());
+    } catch (const PictureFault& fault) {
+        Refuse(name, fault.what());
+    }
+}
+
 // The whole input, for the readers that need all of it at once.
 std::vector<std::uint8_t> WholeInput(ByteSource& source)
 {
@@ -61,16 +86,9 @@ void RefuseNonPicture(const std::uint8_t* data, std::size_t size)
         throw PictureFault(std::string("not a picture in a format this program reads (") + kReadableFormats + ")");
 }
 
-// A fault found while reading is reported as the read's failure, which is
-// what went wrong, rather than as damage.
 Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OtherFormatReader& others)
 {
-    try {
-        return Decode(source, visible, others);
-    } catch (const PictureFault& fault) {
-        const std::string failure = source.Failure();
-        Refuse(name, failure.empty() ? std::string(fault.what()) : failure);
-    }
+    return Named(source, name, [&] { return Decode(source, visible, others); });
 }
 
 Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible,
@@ -82,35 +100,22 @@ Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::str
 
 Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OtherFormatReader& others)
 {
-    std::unique_ptr<ByteSource> source;
-    try {
-        source = OpenInput(path, kDecodeBudget, RefuseNonPicture);
-    } catch (const InputError& error) {
-        Refuse(name, error.what());
-    } catch (const PictureFault& fault) {
-        Refuse(name, fault.what());
-    }
-    return DecodeSource(*source, name, visible, others);
+    return DecodeSource(*OpenNamed(path, name), name, visible, others);
 }
 
 namespace {
 
-std::vector<AnimationFrame> ReadAnimation(ByteSource& source, const std::string& name, Size visible)
+std::vector<AnimationFrame> ReadAnimation(ByteSource& source, Size visible)
 {
-    try {
-        const std::vector<std::uint8_t> first = ReadRange(source, 0, kFirstBytes);
-        const PictureFormat format = SniffPictureFormat(first.data(), first.size());
-        if (format != PictureFormat::Gif)
-            throw PictureFault(std::string("frames are read from an animated GIF, and this is ")
-                               + (format == PictureFormat::Unknown ? "not a picture" : DisplayName(format)));
-        std::vector<AnimationFrame> frames = ReadGifFrames(source, visible, kDecodeBudget, kMaxFrames);
-        if (frames.size() < 2)
-            throw PictureFault("the GIF has one frame, not an animation");
-        return frames;
-    } catch (const PictureFault& fault) {
-        const std::string failure = source.Failure();
-        Refuse(name, failure.empty() ? std::string(fault.what()) : failure);
-    }
+    const std::vector<std::uint8_t> first = ReadRange(source, 0, kFirstBytes);
+    const PictureFormat format = SniffPictureFormat(first.data(), first.size());
+    if (format != PictureFormat::Gif)
+        throw PictureFault(std::string("frames are read from an animated GIF, and this is ")
+                           + (format == PictureFormat::Unknown ? "not a picture" : DisplayName(format)));
+    std::vector<AnimationFrame> frames = ReadGifFrames(source, visible, kDecodeBudget, kMaxFrames);
+    if (frames.size() < 2)
+        throw PictureFault("the GIF has one frame, not an animation");
+    return frames;
 }
 
 }  // namespace
@@ -119,18 +124,11 @@ std::vector<AnimationFrame> DecodeAnimation(const std::uint8_t* data, std::size_
                                             Size visible)
 {
     MemorySource source(data, size);
-    return ReadAnimation(source, name, visible);
+    return Named(source, name, [&] { return ReadAnimation(source, visible); });
 }
 
 std::vector<AnimationFrame> LoadAnimation(const std::string& path, const std::string& name, Size visible)
 {
-    std::unique_ptr<ByteSource> source;
-    try {
-        source = OpenInput(path, kDecodeBudget, RefuseNonPicture);
-    } catch (const InputError& error) {
-        Refuse(name, error.what());
-    } catch (const PictureFault& fault) {
-        Refuse(name, fault.what());
-    }
-    return ReadAnimation(*source, name, visible);
+    const std::unique_ptr<ByteSource> source = OpenNamed(path, name);
+    return Named(*source, name, [&] { return ReadAnimation(*source, visible); });
 }
