@@ -2,7 +2,8 @@
 
 #include <cctype>
 #include <cstdio>
-#include <regex>
+#include <set>
+#include <sstream>
 
 #include "cli/printable.h"
 
@@ -25,6 +26,26 @@ std::string Guard(const std::string& name)
     if (guard.front() == '_')
         guard.insert(0, "VFD");  // a leading underscore and capital is reserved
     return guard + "_H";
+}
+
+// The type is plain words (checked when parsed), so a word split finds its names.
+bool UsesStdintName(const std::string& type)
+{
+    // intN_t, int_leastN_t, int_fastN_t, intptr_t, intmax_t and their unsigned forms
+    static const std::set<std::string> kMiddles
+        = {"8",        "16",     "32",      "64",      "_least8", "_least16", "_least32",
+           "_least64", "_fast8", "_fast16", "_fast32", "_fast64", "ptr",      "max"};
+    const auto isStdintName = [](std::string word) {
+        if (word.starts_with('u'))
+            word.erase(0, 1);
+        return word.size() > 5 && word.starts_with("int") && word.ends_with("_t")
+            && kMiddles.contains(word.substr(3, word.size() - 5));
+    };
+    std::istringstream words(type);
+    for (std::string word; words >> word;)
+        if (isStdintName(word))
+            return true;
+    return false;
 }
 
 std::string Hex(Rgb colour)
@@ -57,8 +78,6 @@ std::string MadeWith(const Options& options)
 
 std::string HeaderFile(const std::string& arrays, const std::string& guardName, const Options& options)
 {
-    static const std::regex kStdintName(
-        R"(\b(u?int(8|16|32|64|_least8|_least16|_least32|_least64|_fast8|_fast16|_fast32|_fast64|ptr|max)_t)\b)");
     std::string pictures;
     for (const std::string& input : options.inputs)
         pictures += (pictures.empty() ? "" : ", ") + (input == "-" ? std::string("standard input") : input);
@@ -67,7 +86,7 @@ std::string HeaderFile(const std::string& arrays, const std::string& guardName, 
     std::string text = "/* Made by vfdconv from " + InComment(pictures)
         + (made.empty() ? "" : " with " + InComment(made)) + ". */\n";
     text += "#ifndef " + guard + "\n#define " + guard + "\n\n";
-    if (std::regex_search(options.type, kStdintName))
+    if (UsesStdintName(options.type))
         text += "#include <stdint.h>\n\n";
     text += arrays;
     text += "\n\n#endif /* " + guard + " */\n";

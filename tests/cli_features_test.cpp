@@ -58,6 +58,16 @@ TEST(CommandLineOptions, TypeAndHeader)
     EXPECT_NE(named.find("#ifndef BOOT_H\n"), std::string::npos);
     EXPECT_EQ(named.find("stdint"), std::string::npos);
     EXPECT_EQ(Command({"--check", header, "--threshold=100", logo}).status, 0);
+
+    const struct {
+        const char* type;
+        bool needsStdint;
+    } kTypes[] = {{"const uint_fast8_t", true},   {"static const int8_t", true}, {"uintptr_t", true},
+                  {"const unsigned char", false}, {"const uint8_tx", false},     {"const my_uint8_t", false}};
+    for (const auto& [type, needsStdint] : kTypes)
+        EXPECT_EQ(Command({"--header", "--type", type, logo}).out.find("#include <stdint.h>") != std::string::npos,
+                  needsStdint)
+            << type;
 }
 
 TEST(CommandLineOptions, SeveralPicturesInOneRun)
