@@ -22,12 +22,17 @@
 #include "picture/picture_loader.h"
 #include "picture/view_geometry.h"
 #include "qtbridge/qt_reader.h"
+#include "tiff/tiff_reader.h"
 
 namespace {
 
-Picture ReadOtherFormat(PictureFormat format, const std::uint8_t* data, std::size_t size, Size visible)
+// The window links Qt anyway, so its readers are linked in, not opened.
+OutsideReaders LinkedReaders()
 {
-    return ReadWithQt(format, data, size, visible, kDecodeBudget);
+    return {[](ByteSource& source, Size visible) { return ReadTiffTopLeft(source, visible, kDecodeBudget); },
+            [](PictureFormat format, const std::uint8_t* data, std::size_t size, Size visible) {
+                return ReadWithQt(format, data, size, visible, kDecodeBudget);
+            }};
 }
 
 // The icon's images, read as PNG by name so that no image plugin is loaded:
@@ -113,7 +118,7 @@ void Form1::LoadAndConvert(const QString& path)
         // encoding; "-" would be standard input.
         const std::string file = path == QStringLiteral("-") ? "./-" : QFile::encodeName(path).toStdString();
         const Picture picture
-            = LoadPicture(file, QDir::toNativeSeparators(path).toStdString(), kViewInterior, ReadOtherFormat);
+            = LoadPicture(file, QDir::toNativeSeparators(path).toStdString(), kViewInterior, LinkedReaders());
         picFrom.SetPicture(picture);
         Do_Full_Screen();
     } catch (const std::exception& error) {

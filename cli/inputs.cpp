@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "cli/qt_bridge_loader.h"
+#include "cli/reader_modules.h"
 #include "cli/stream_input.h"
 #include "picture/conversion.h"
 #include "picture/input_file.h"
@@ -57,9 +57,9 @@ std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& 
         return converted;
     }
     if (!IsStreamInput(path, in))
-        return {{Encode(LoadPicture(path, name, kViewInterior, ReadThroughQtBridge), options), 0}};
+        return {{Encode(LoadPicture(path, name, kViewInterior, ReaderModules()), options), 0}};
     const std::vector<std::uint8_t> bytes = ReadStreamPicture(name, in);
-    return {{Encode(DecodePicture(bytes.data(), bytes.size(), name, kViewInterior, ReadThroughQtBridge), options), 0}};
+    return {{Encode(DecodePicture(bytes.data(), bytes.size(), name, kViewInterior, ReaderModules()), options), 0}};
 }
 
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in)

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "display/encoder.h"
+#include "linked_readers.h"
 #include "picture/conversion.h"
 #include "picture/picture_loader.h"
 #include "picture/view_geometry.h"
-#include "qtbridge/qt_reader.h"
 
 namespace {
 
@@ -53,12 +53,9 @@ void CheckAnimation(const std::uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CheckAnimation(data, size);
-    const auto others = [](PictureFormat format, const std::uint8_t* bytes, std::size_t count, Size visible) {
-        return ReadWithQt(format, bytes, count, visible, kDecodeBudget);
-    };
     PixelArray pixels(4, 1, 1);
     try {
-        pixels = CapturePicture(DecodePicture(data, size, "input", kViewInterior, others), kDefaultButtonFace);
+        pixels = CapturePicture(DecodePicture(data, size, "input", kViewInterior, LinkedReaders()), kDefaultButtonFace);
     } catch (const LoadError& error) {
         if (std::string(error.what()).rfind("Cannot load input: ", 0) != 0 || std::string(error.what()).size() < 22)
             Fail("refusal without a message", error.what());

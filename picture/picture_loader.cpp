@@ -6,7 +6,6 @@
 #include "picture/jpeg_reader.h"
 #include "picture/picture_fault.h"
 #include "picture/png_reader.h"
-#include "picture/tiff_reader.h"
 #include "picture/webp_reader.h"
 
 namespace {
@@ -53,7 +52,7 @@ std::vector<std::uint8_t> WholeInput(ByteSource& source)
     return bytes;
 }
 
-Picture Decode(ByteSource& source, Size visible, const OtherFormatReader& others)
+Picture Decode(ByteSource& source, Size visible, const OutsideReaders& readers)
 {
     const std::vector<std::uint8_t> first = ReadRange(source, 0, kFirstBytes);
     if (first.empty())
@@ -62,7 +61,11 @@ Picture Decode(ByteSource& source, Size visible, const OtherFormatReader& others
     switch (const PictureFormat format = SniffPictureFormat(first.data(), first.size())) {
     case PictureFormat::Png: return ReadPngTopLeft(source, visible, kDecodeBudget);
     case PictureFormat::Jpeg: return ReadJpegTopLeft(source, visible, kDecodeBudget);
-    case PictureFormat::Tiff: return ReadTiffTopLeft(source, visible, kDecodeBudget);
+    case PictureFormat::Tiff: {
+        if (!readers.tiff)
+            throw PictureFault("TIFF is not read here");
+        return readers.tiff(source, visible);
+    }
     case PictureFormat::Gif: return ReadGifTopLeft(source, visible, kDecodeBudget);
     case PictureFormat::Bmp: return ReadBmpTopLeft(source, visible);
     case PictureFormat::WebP: {
@@ -70,10 +73,10 @@ Picture Decode(ByteSource& source, Size visible, const OtherFormatReader& others
         return ReadWebpTopLeft(bytes.data(), bytes.size(), visible);
     }
     default: {
-        if (!others)
+        if (!readers.others)
             throw PictureFault(std::string(DisplayName(format)) + " is not read here");
         const std::vector<std::uint8_t> bytes = WholeInput(source);
-        return others(format, bytes.data(), bytes.size(), visible);
+        return readers.others(format, bytes.data(), bytes.size(), visible);
     }
     }
 }
@@ -86,21 +89,21 @@ void RefuseNonPicture(const std::uint8_t* data, std::size_t size)
         throw PictureFault(std::string("not a picture in a format this program reads (") + kReadableFormats + ")");
 }
 
-Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OtherFormatReader& others)
+Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers)
 {
-    return Named(source, name, [&] { return Decode(source, visible, others); });
+    return Named(source, name, [&] { return Decode(source, visible, readers); });
 }
 
 Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible,
-                      const OtherFormatReader& others)
+                      const OutsideReaders& readers)
 {
     MemorySource source(data, size);
-    return DecodeSource(source, name, visible, others);
+    return DecodeSource(source, name, visible, readers);
 }
 
-Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OtherFormatReader& others)
+Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers)
 {
-    return DecodeSource(*OpenNamed(path, name), name, visible, others);
+    return DecodeSource(*OpenNamed(path, name), name, visible, readers);
 }
 
 namespace {

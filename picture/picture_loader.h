@@ -20,27 +20,32 @@ public:
 // The most memory one picture may take to decode, and so the largest file.
 constexpr std::size_t kDecodeBudget = std::size_t(512) << 20;
 
-// Reads the formats that have no reader of their own here. Throws
-// PictureFault naming the fault.
-using OtherFormatReader
-    = std::function<Picture(PictureFormat format, const std::uint8_t* data, std::size_t size, Size visible)>;
+// The readers that live above this layer, passed in by each program. Each
+// throws PictureFault naming the fault; a format whose reader is missing is
+// refused.
+struct OutsideReaders {
+    // TIFF, read from the source as far as the view needs.
+    std::function<Picture(ByteSource& source, Size visible)> tiff;
+    // The formats that have no reader of their own, from the whole file.
+    std::function<Picture(PictureFormat format, const std::uint8_t* data, std::size_t size, Size visible)> others;
+};
 
 // The top-left `visible` pixels of the picture, exactly as a whole decode
 // would give them; a smaller picture comes back at its own size. The format
 // is sniffed from the content and only the allowed formats are read.
 // LoadError ("Cannot load NAME: reason") names the picture.
 Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible,
-                      const OtherFormatReader& others);
+                      const OutsideReaders& readers);
 
 // The same for a source that is read only as far as the view needs.
-Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OtherFormatReader& others);
+Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers);
 
 // PictureFault when the first bytes of an input are not of a readable format.
 void RefuseNonPicture(const std::uint8_t* data, std::size_t size);
 
 // The same for a file, or standard input for "-"; `name` stands for it in
 // messages. A file that is not a picture is refused from its first bytes.
-Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OtherFormatReader& others);
+Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers);
 
 // The frames of an animated GIF as a viewer shows them. A picture of
 // another format, or of one frame, is refused.

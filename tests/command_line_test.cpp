@@ -256,7 +256,8 @@ Loaded RunTracingLibraries(const QString& program, const QStringList& args)
 
 }  // namespace
 
-// The common formats are converted without loading Qt; the others load it on demand.
+// The common formats are converted without loading Qt, and only a TIFF loads
+// libtiff; the other formats load Qt on demand.
 TEST(Program, CommonFormatsLoadNoQt)
 {
     TestFiles files;
@@ -279,6 +280,7 @@ TEST(Program, CommonFormatsLoadNoQt)
         EXPECT_EQ(run.status, 0) << name;
         EXPECT_FALSE(run.out.isEmpty()) << name;
         EXPECT_FALSE(run.err.contains("libQt6")) << name;
+        EXPECT_EQ(run.err.contains("libtiff"), std::string(name) == "tiff") << name;
     }
     const QString ppm = files.Write(EncodeWithQt(picture, "ppm"), "logo.ppm");
     const Loaded run = RunTracingLibraries(VFDCONV_PROGRAM, {ppm});
@@ -287,7 +289,7 @@ TEST(Program, CommonFormatsLoadNoQt)
     EXPECT_TRUE(run.err.contains("libQt6Gui")) << "the PPM was not read through Qt";
 }
 
-// Installed to another prefix, the command line still finds the Qt bridge and the window.
+// Installed to another prefix, the command line still finds its reader modules and the window.
 TEST(Program, WorksWhenInstalled)
 {
     TestFiles files;
@@ -309,6 +311,11 @@ TEST(Program, WorksWhenInstalled)
     EXPECT_TRUE(converted.err.contains(
         QRegularExpression(QRegularExpression::escape(prefix) + "/[^\n]*/vfdconv-qtbridge\\.so")))
         << "the bridge was not the installed one";
+    const Loaded tiff = RunTracingLibraries(program, {files.Write(EncodeWithQt(picture, "tiff"), "logo.tif")});
+    EXPECT_EQ(tiff.status, 0);
+    EXPECT_EQ(tiff.out.toStdString(), expected);
+    EXPECT_TRUE(tiff.err.contains(QRegularExpression(QRegularExpression::escape(prefix) + "/[^\n]*/vfdconv-tiff\\.so")))
+        << "the TIFF reader was not the installed one";
 
     // No run path: an empty entry would load libraries from the current folder.
     for (const QString& built :
@@ -518,7 +525,9 @@ TEST(Program, DebianPackageRuns)
     QProcess fields;
     fields.start("dpkg-deb", {"-f", deb, "Depends"});
     ASSERT_TRUE(fields.waitForFinished(30000));
-    EXPECT_TRUE(fields.readAllStandardOutput().contains("libqt6widgets6")) << "no dependencies from the libraries";
+    const QByteArray depends = fields.readAllStandardOutput();
+    EXPECT_TRUE(depends.contains("libqt6widgets6")) << "no dependencies from the libraries";
+    EXPECT_TRUE(depends.contains("libtiff6")) << "the TIFF module's library is missing";
 
     const QString root = files.Path("root");
     QProcess unpack;
@@ -527,7 +536,8 @@ TEST(Program, DebianPackageRuns)
     ASSERT_EQ(unpack.exitCode(), 0);
     const QImage picture = TestPattern(200, 30);
     const std::string expected = Command({files.Save(picture, "logo.png").toStdString()}).out;
-    for (const QString& path : {files.Save(picture, "in.png"), files.Write(EncodeWithQt(picture, "ppm"), "in.ppm")}) {
+    for (const QString& path : {files.Save(picture, "in.png"), files.Write(EncodeWithQt(picture, "tiff"), "in.tif"),
+                                files.Write(EncodeWithQt(picture, "ppm"), "in.ppm")}) {
         QProcess run;
         run.start(root + "/usr/bin/vfdconv", {path});
         ASSERT_TRUE(run.waitForFinished(30000));

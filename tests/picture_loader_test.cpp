@@ -11,6 +11,7 @@
 
 #include "app/form1.h"
 #include "cli/command_line.h"
+#include "linked_readers.h"
 #include "picture/input_file.h"
 #include "picture/picture_loader.h"
 #include "picture/view_composition.h"
@@ -135,10 +136,7 @@ std::vector<FormatCase> FormatCases()
 
 Picture Load(const QString& path)
 {
-    const auto others = [](PictureFormat format, const std::uint8_t* data, std::size_t size, Size visible) {
-        return ReadWithQt(format, data, size, visible, kDecodeBudget);
-    };
-    return LoadPicture(QFile::encodeName(path).toStdString(), path.toStdString(), kViewInterior, others);
+    return LoadPicture(QFile::encodeName(path).toStdString(), path.toStdString(), kViewInterior, LinkedReaders());
 }
 
 ViewImage Shown(const Picture& picture) { return ComposeView(&picture, kViewInterior, kDefaultButtonFace); }
@@ -491,13 +489,13 @@ TEST(PictureLoader, ReadsOnlyWhatTheViewShows)
     };
     for (const auto& c : cases) {
         WatchedSource source(c.bytes);
-        const Picture picture = DecodeSource(source, c.name, kViewInterior, {});
+        const Picture picture = DecodeSource(source, c.name, kViewInterior, LinkedReaders());
         EXPECT_EQ(picture.Width(), 461) << c.name;
         EXPECT_LT(source.read, std::uint64_t(c.bytes.size()) / 4) << c.name;
 
         WatchedSource failing(c.bytes, 200);
         try {
-            DecodeSource(failing, c.name, kViewInterior, {});
+            DecodeSource(failing, c.name, kViewInterior, LinkedReaders());
             ADD_FAILURE() << c.name << ": a failed read went unnoticed";
         } catch (const LoadError& error) {
             EXPECT_EQ(std::string(error.what()), std::string("Cannot load ") + c.name + ": Input/output error");
@@ -523,7 +521,7 @@ TEST(PictureLoader, AFileCutShortWhileItIsRead)
         const std::unique_ptr<ByteSource> source = OpenInput(QFile::encodeName(path).toStdString(), kDecodeBudget);
         ASSERT_TRUE(QFile::resize(path, 200)) << name;
         try {
-            DecodeSource(*source, name, kViewInterior, {});
+            DecodeSource(*source, name, kViewInterior, LinkedReaders());
             ADD_FAILURE() << name << ": the cut went unnoticed";
         } catch (const LoadError& error) {
             EXPECT_NE(std::string(error.what()).find("cut short"), std::string::npos) << error.what();

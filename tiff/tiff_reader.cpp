@@ -1,4 +1,4 @@
-#include "picture/tiff_reader.h"
+#include "tiff/tiff_reader.h"
 
 #include <algorithm>
 #include <cstdarg>
