@@ -205,11 +205,17 @@ TEST(Window, ConversionWritesTheArrayTheCountAndTheDots)
         EXPECT_EQ(w.form.Label1.text(), "280 bytes");
 
         const QImage grid = Grab(w.form.DotGrid1);
+        const QColor outline = w.form.DotGrid1.palette().color(QPalette::WindowText);
         for (int row = 0; row < 16; ++row)
             for (int column = 0; column < 140; ++column) {
                 const bool lit = (bytes[std::size_t(row / 8 * 140 + column)] >> (7 - row % 8)) & 1;
                 const QColor centre(grid.pixel(8 * column + 4, 8 * row + 4));
                 ASSERT_EQ(centre, lit ? QColor(0, 0, 255) : QColor(0, 0, 0)) << "dot " << row << "," << column;
+                // Each dot is 9 x 9 with its outline, shared with its neighbours at a pitch of 8.
+                for (const QPoint edge : {QPoint(0, 4), QPoint(8, 4), QPoint(4, 0), QPoint(4, 8)})
+                    ASSERT_EQ(QColor(grid.pixel(QPoint(8 * column, 8 * row) + edge)), outline)
+                        << "dot " << row << "," << column;
+                ASSERT_EQ(QColor(grid.pixel(8 * column + 1, 8 * row + 1)), centre) << "dot " << row << "," << column;
             }
     }
     // With the default light button face, the uncovered corner is lit.
