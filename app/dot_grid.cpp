@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "capture/errors.h"
+#include "base/errors.h"
 
 namespace {
 

@@ -19,21 +19,11 @@
 #include "capture/capture.h"
 #include "display/encoder.h"
 #include "display/preview.h"
-#include "picture/picture_loader.h"
-#include "picture/view_geometry.h"
-#include "qtbridge/qt_reader.h"
-#include "tiff/tiff_reader.h"
+#include "input/picture_loader.h"
+#include "input/reader_modules.h"
+#include "view/view_geometry.h"
 
 namespace {
-
-// The window links Qt anyway, so its readers are linked in, not opened.
-OutsideReaders LinkedReaders()
-{
-    return {[](ByteSource& source, Size visible) { return ReadTiffTopLeft(source, visible, kDecodeBudget); },
-            [](PictureFormat format, const std::uint8_t* data, std::size_t size, Size visible) {
-                return ReadWithQt(format, data, size, visible, kDecodeBudget);
-            }};
-}
 
 // The icon's images, read as PNG by name so that no image plugin is loaded:
 // the three of the layout's toolkit (32 px in 2 and 16 colours, 16 px in 16)
@@ -118,7 +108,7 @@ void Form1::LoadAndConvert(const QString& path)
         // encoding; "-" would be standard input.
         const std::string file = path == QStringLiteral("-") ? "./-" : QFile::encodeName(path).toStdString();
         const Picture picture
-            = LoadPicture(file, QDir::toNativeSeparators(path).toStdString(), kViewInterior, LinkedReaders());
+            = LoadPicture(file, QDir::toNativeSeparators(path).toStdString(), kViewInterior, ReaderModules());
         picFrom.SetPicture(picture);
         Do_Full_Screen();
     } catch (const std::exception& error) {

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPalette>
 
-#include "picture/view_geometry.h"
+#include "view/view_geometry.h"
 
 PictureView::PictureView(QWidget* parent) : QFrame(parent), surface_(kViewInterior, ButtonFace(), [this] { update(); })
 {

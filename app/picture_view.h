@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-#include "picture/view_surface.h"
+#include "view/view_surface.h"
 
 // A sunken 465 x 65 frame whose 461 x 61 interior shows its persistent image.
 class PictureView : public QFrame {

@@ -3,9 +3,9 @@
 #include <QApplication>
 
 #include "app/form1.h"
-#include "picture/view_geometry.h"
 #include "qtbridge/qt_reader.h"
 #include "test_pictures.h"
+#include "view/view_geometry.h"
 
 // One conversion in the window, as a press of the button runs it after the
 // picture is loaded: the capture, the dot grid and the code box.

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "capture/checked_math.h"
+#include "base/checked_math.h"
 #include "capture/pixel_buffer.h"
 
 Capture CaptureInterior(CaptureView& picFrom, CaptureView& picTo)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/errors.h"
 #include "capture/bitmap_info.h"
 #include "capture/capture_view.h"
-#include "capture/errors.h"
 #include "capture/pixel_buffer.h"
 
 class CaptureReadError : public VfdError {

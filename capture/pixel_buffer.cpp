@@ -1,6 +1,6 @@
 #include "capture/pixel_buffer.h"
 
-#include "capture/errors.h"
+#include "base/errors.h"
 
 PixelArray::PixelArray(std::int32_t channels, std::int32_t columns, std::int32_t rows)
     : channels_(channels), columns_(columns), rows_(rows)

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "capture/errors.h"
+#include "base/errors.h"
 
 // Captured pixels: channel 1..4 (blue, green, red, reserved), column 1..W,
 // row 1..Rows, in one zero-filled block laid out as a 32-bit top-down image.

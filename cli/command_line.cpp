@@ -8,14 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/atomic_file.h"
-#include "cli/dot_picture.h"
-#include "cli/header_file.h"
+#include "base/printable.h"
 #include "cli/inputs.h"
+#include "cli/made_with.h"
 #include "cli/options.h"
-#include "cli/printable.h"
 #include "display/encoder.h"
 #include "display/preview.h"
+#include "output/atomic_file.h"
+#include "output/dot_picture.h"
+#include "output/header_file.h"
 
 #ifndef VFDCONV_VERSION
 #define VFDCONV_VERSION "0"
@@ -142,8 +143,12 @@ std::string Produce(const Options& options, std::istream& in)
     }
     if (options.format == Options::Format::Bin || options.preview)
         return text;
-    if (options.header)
-        return HeaderFile(text, options.output ? *options.output : names.front(), options);
+    if (options.header) {
+        HeaderFacts facts{{}, MadeWith(options), options.output ? *options.output : names.front(), options.type};
+        for (const std::string& input : options.inputs)
+            facts.pictures.push_back(InputName(input));
+        return HeaderFile(text, facts);
+    }
     return text + "\n";
 }
 

@@ -2,13 +2,13 @@
 
 #include <iostream>
 
-#include "cli/reader_modules.h"
 #include "cli/stream_input.h"
-#include "picture/conversion.h"
-#include "picture/input_file.h"
-#include "picture/picture_fault.h"
-#include "picture/picture_loader.h"
-#include "picture/view_geometry.h"
+#include "input/input_file.h"
+#include "input/picture_fault.h"
+#include "input/picture_loader.h"
+#include "input/reader_modules.h"
+#include "view/conversion.h"
+#include "view/view_geometry.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "display/display_geometry.h"
-#include "picture/view_composition.h"
+#include "output/c_names.h"
+#include "view/view_composition.h"
 
 struct Options {
     enum class Mode { Convert, Decode, Check, Help, Version };
@@ -32,11 +33,5 @@ public:
 
 // Options as users type them: --opt=value and --opt value, -oFILE and -o FILE, "--".
 Options ParseOptions(const std::vector<std::string>& args);
-
-bool IsCIdentifier(const std::string& name);
-
-// A C identifier made from a file's name: its base without the extension,
-// other characters as '_', and '_' before a leading digit.
-std::string IdentifierFromFileName(const std::string& path);
 
 extern const char* const kUsageText;

@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <vector>
 
-#include "picture/input_file.h"
+#include "input/input_file.h"
 
 // Reads a stream to its end, at most `limit` bytes, letting `check` see the
 // first bytes before the rest is read. InputError gives the reason.

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/errors.h"
+#include "base/errors.h"
 #include "display/display_geometry.h"
 
 class ArrayFormatError : public VfdError {

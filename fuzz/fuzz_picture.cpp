@@ -9,10 +9,10 @@
 #include <string>
 
 #include "display/encoder.h"
+#include "input/picture_loader.h"
 #include "linked_readers.h"
-#include "picture/conversion.h"
-#include "picture/picture_loader.h"
-#include "picture/view_geometry.h"
+#include "view/conversion.h"
+#include "view/view_geometry.h"
 
 namespace {
 

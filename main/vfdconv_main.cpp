@@ -6,8 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "base/program_files.h"
 #include "cli/command_line.h"
-#include "cli/program_files.h"
 #include "cli/window_arguments.h"
 
 int main(int argc, char** argv)

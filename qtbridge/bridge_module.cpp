@@ -1,10 +1,9 @@
-// The Qt bridge as a module that the command line opens only when a picture
-// needs it, so that the common formats never load Qt.
+// The Qt bridge as a module that is opened only when a picture needs it, so
+// that the common formats never load Qt.
 #include <QtGlobal>
 #include <cstdio>
-#include <exception>
 
-#include "qtbridge/bridge_entry.h"
+#include "input/reader_module_entry.h"
 #include "qtbridge/qt_reader.h"
 
 namespace {
@@ -21,18 +20,13 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int vfdconv_read_with_qt(int format, const std::uint8_t* data,
-                                                                           std::size_t size, int width, int height,
-                                                                           std::size_t budget, Picture* out,
+extern "C" __attribute__((visibility("default"))) int vfdconv_read_picture(int format, ByteSource* source, int width,
+                                                                           int height, std::size_t budget, Picture* out,
                                                                            char* error, std::size_t errorSize)
 {
     static const bool quiet = (qInstallMessageHandler(QuietMessages), true);
     (void)quiet;
-    try {
-        *out = ReadWithQt(static_cast<PictureFormat>(format), data, size, Size{width, height}, budget);
-        return 1;
-    } catch (const std::exception& fault) {
-        std::snprintf(error, errorSize, "%s", fault.what());
-        return 0;
-    }
+    return RunReaderEntry(out, error, errorSize, [&] {
+        return ReadWithQt(static_cast<PictureFormat>(format), *source, Size{width, height}, budget);
+    });
 }

@@ -3,9 +3,10 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <string>
+#include <vector>
 
-#include "picture/header_claims.h"
-#include "picture/picture_fault.h"
+#include "input/picture_fault.h"
+#include "qtbridge/header_claims.h"
 
 namespace {
 
@@ -65,11 +66,15 @@ Picture PictureFromImage(const QImage& image, Size visible)
     return picture;
 }
 
-Picture ReadWithQt(PictureFormat format, const std::uint8_t* data, std::size_t size, Size visible, std::size_t budget)
+Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, std::size_t budget)
 {
     const char* qtName = QtFormatName(format);
     if (qtName == nullptr)
         throw PictureFault(std::string(DisplayName(format)) + " is not read through Qt");
+    // Qt's readers take the whole file at once.
+    const std::vector<std::uint8_t> whole = ReadWhole(source, budget);
+    const std::uint8_t* data = whole.data();
+    const std::size_t size = whole.size();
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -9,7 +9,7 @@
 #include <tiffio.h>
 #include <vector>
 
-#include "picture/picture_fault.h"
+#include "input/picture_fault.h"
 
 namespace {
 

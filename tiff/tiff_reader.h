@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "picture/byte_source.h"
-#include "picture/picture.h"
+#include "input/byte_source.h"
+#include "input/picture.h"
 
 // Decodes the top-left `visible` pixels of the first image of a TIFF,
 // reading only the strips or tiles that hold them, within `budget` bytes.

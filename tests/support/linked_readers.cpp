@@ -6,7 +6,7 @@
 OutsideReaders LinkedReaders()
 {
     return {[](ByteSource& source, Size visible) { return ReadTiffTopLeft(source, visible, kDecodeBudget); },
-            [](PictureFormat format, const std::uint8_t* data, std::size_t size, Size visible) {
-                return ReadWithQt(format, data, size, visible, kDecodeBudget);
+            [](PictureFormat format, ByteSource& source, Size visible) {
+                return ReadWithQt(format, source, visible, kDecodeBudget);
             }};
 }

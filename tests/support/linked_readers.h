@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picture/picture_loader.h"
+#include "input/picture_loader.h"
 
 // The TIFF reader and Qt's readers linked in, as the window has them.
 OutsideReaders LinkedReaders();

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "picture/view_geometry.h"
 #include "qtbridge/qt_reader.h"
+#include "view/view_geometry.h"
 
 QImage SolidPicture(int width, int height, QColor colour)
 {

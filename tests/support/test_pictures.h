@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "picture/view_composition.h"
+#include "view/view_composition.h"
 
 // Pictures the tests draw for themselves.
 QImage SolidPicture(int width, int height, QColor colour);

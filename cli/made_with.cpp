@@ -1,0 +1,33 @@
+#include "cli/made_with.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string Hex(Rgb colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
+    return text;
+}
+
+}  // namespace
+
+std::string MadeWith(const Options& options)
+{
+    std::string made;
+    const auto add = [&](const std::string& option) { made += (made.empty() ? "" : " ") + option; };
+    if (options.name)
+        add("--name " + *options.name);
+    if (options.type != Options{}.type)
+        add("--type '" + options.type + "'");
+    if (!(options.background == Options{}.background))
+        add("--background " + Hex(options.background));
+    if (options.lit.threshold != kDefaultThreshold)
+        add("--threshold " + std::to_string(options.lit.threshold));
+    if (options.lit.invert)
+        add("--invert");
+    if (options.frames)
+        add("--frames");
+    return made;
+}

@@ -1,8 +1,0 @@
-#pragma once
-
-#include "picture/picture_loader.h"
-
-// The readers that the command line opens as modules on the first picture
-// that needs them, so that a conversion loads only its own format's
-// libraries: libtiff for a TIFF, Qt for the formats that go through Qt.
-OutsideReaders ReaderModules();

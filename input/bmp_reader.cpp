@@ -1,0 +1,281 @@
+#include "input/bmp_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "input/picture_fault.h"
+
+namespace {
+
+constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+// The largest header a BMP has is 124 bytes; with its masks and a palette of
+// 256 colours, everything before the pixels fits in the first few KB.
+constexpr std::uint32_t kLargestInfo = 1024;
+constexpr std::size_t kHeadBytes = 4096;
+
+[[noreturn]] void Damaged(const std::string& what) { throw PictureFault("the BMP data is damaged (" + what + ")"); }
+
+struct Bytes {
+    const std::uint8_t* data;
+    std::size_t size;
+
+    std::uint32_t U16(std::size_t at) const
+    {
+        if (at + 2 > size)
+            Damaged("the header is cut short");
+        return data[at] | (std::uint32_t(data[at + 1]) << 8);
+    }
+    std::uint32_t U32(std::size_t at) const { return U16(at) | (U16(at + 2) << 16); }
+};
+
+// One channel of a bit-field pixel, widened to 8 bits as the common
+// decoders widen it: multiplied by 256 / (its largest value + 1), so that
+// five bits 11111 give 248. A channel wider than 8 bits keeps its top bits.
+struct Field {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    std::uint32_t largest = 0;
+
+    explicit Field(std::uint32_t m = 0) : mask(m)
+    {
+        if (mask == 0)
+            return;
+        shift = std::countr_zero(mask);
+        largest = mask >> shift;
+    }
+    std::uint16_t operator()(std::uint32_t pixel) const
+    {
+        if (mask == 0)
+            return 0;
+        const std::uint32_t value = (pixel & mask) >> shift;
+        if (largest <= 0xFF)
+            return static_cast<std::uint16_t>(value * (256 / (largest + 1)));
+        return static_cast<std::uint16_t>(value >> (std::bit_width(largest) - 8));
+    }
+};
+
+struct Header {
+    std::int64_t width = 0, height = 0;
+    bool topDown = false;
+    int bits = 0;
+    std::uint32_t compression = kRgb;
+    std::size_t pixels = 0;  // offset of the pixel data
+    std::vector<std::array<std::uint8_t, 3>> palette;
+    Field red, green, blue, alpha;
+};
+
+Header ReadHeader(const Bytes& in)
+{
+    Header h;
+    h.pixels = in.U32(10);
+    const std::uint32_t infoSize = in.U32(14);
+    const bool os2 = infoSize == 12;
+    if ((!os2 && infoSize < 16) || infoSize > kLargestInfo)
+        Damaged("unknown header size " + std::to_string(infoSize));
+    std::uint32_t planes = 0, colours = 0;
+    if (os2) {
+        h.width = in.U16(18);
+        h.height = in.U16(20);
+        planes = in.U16(22);
+        h.bits = static_cast<int>(in.U16(24));
+    } else {
+        h.width = static_cast<std::int32_t>(in.U32(18));
+        h.height = static_cast<std::int32_t>(in.U32(22));
+        planes = in.U16(26);
+        h.bits = static_cast<int>(in.U16(28));
+        h.compression = infoSize >= 20 ? in.U32(30) : kRgb;
+        colours = infoSize >= 36 ? in.U32(46) : 0;
+    }
+    if (h.height < 0) {
+        h.topDown = true;
+        h.height = -h.height;
+    }
+    if (h.width <= 0 || h.height <= 0)
+        throw PictureFault("the picture has no pixels (" + std::to_string(h.width) + " x " + std::to_string(h.height)
+                           + ")");
+    if (planes != 1)
+        Damaged(std::to_string(planes) + " planes");
+    const int b = h.bits;
+    const std::uint32_t c = h.compression;
+    const bool fits = (c == kRgb && (b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32))
+        || (c == kRle8 && b == 8) || (c == kRle4 && b == 4)
+        || ((c == kBitFields || c == kAlphaBitFields) && (b == 16 || b == 32));
+    if (!fits)
+        throw PictureFault("this BMP is not read (" + std::to_string(b) + " bits, compression " + std::to_string(c)
+                           + ")");
+    if ((c == kRle8 || c == kRle4) && h.topDown)
+        Damaged("a top-down picture cannot be compressed");
+
+    const std::size_t afterInfo = 14 + infoSize;
+    std::size_t paletteAt = afterInfo;
+    if (c == kBitFields || c == kAlphaBitFields) {
+        // A short header is followed by its masks; a longer one holds them.
+        const std::size_t masks = infoSize >= 52 ? 54 : afterInfo;
+        h.red = Field(in.U32(masks));
+        h.green = Field(in.U32(masks + 4));
+        h.blue = Field(in.U32(masks + 8));
+        if (infoSize >= 56 || c == kAlphaBitFields)
+            h.alpha = Field(in.U32(masks + 12));
+        if (infoSize < 52)
+            paletteAt += c == kAlphaBitFields ? 16 : 12;
+    } else if (b == 16) {
+        h.red = Field(0x7C00);
+        h.green = Field(0x03E0);
+        h.blue = Field(0x001F);
+    } else if (b == 32) {
+        h.red = Field(0x00FF0000);
+        h.green = Field(0x0000FF00);
+        h.blue = Field(0x000000FF);
+    }
+    if (b <= 8) {
+        const std::size_t entry = os2 ? 3 : 4;
+        const std::size_t count = colours == 0 || colours > (1u << b) ? (std::size_t(1) << b) : colours;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t at = paletteAt + entry * i;
+            if (at + 3 > in.size || at + 3 > h.pixels)
+                break;
+            h.palette.push_back({in.data[at + 2], in.data[at + 1], in.data[at]});
+        }
+    }
+    return h;
+}
+
+class Writer {
+public:
+    Writer(const Header& h, Picture& picture) : h_(h), picture_(picture) { }
+
+    // File row r (0 is the first stored row) as a view row, or -1 when it is not shown.
+    int ViewRow(std::int64_t r) const
+    {
+        const std::int64_t y = h_.topDown ? r : h_.height - 1 - r;
+        return y < picture_.Height() ? static_cast<int>(y) : -1;
+    }
+    void Index(int y, std::int64_t x, unsigned index)
+    {
+        if (y < 0 || x >= picture_.Width())
+            return;
+        if (index < h_.palette.size()) {
+            const auto& c = h_.palette[index];
+            picture_.Set(static_cast<int>(x), y, c[0], c[1], c[2], 255);
+        } else {
+            picture_.Set(static_cast<int>(x), y, 0, 0, 0, 255);
+        }
+    }
+    void Packed(int y, std::int64_t x, std::uint32_t pixel)
+    {
+        if (y < 0 || x >= picture_.Width())
+            return;
+        picture_.Set(static_cast<int>(x), y, h_.red(pixel), h_.green(pixel), h_.blue(pixel),
+                     h_.alpha.mask != 0 ? h_.alpha(pixel) : 255);
+    }
+
+private:
+    const Header& h_;
+    Picture& picture_;
+};
+
+void ReadUncompressed(ByteSource& source, const Header& h, Picture& picture)
+{
+    Writer out(h, picture);
+    const std::uint64_t stride = (std::uint64_t(h.width) * std::uint64_t(h.bits) + 31) / 32 * 4;
+    const int columns = picture.Width();
+    const std::size_t need = (std::size_t(columns) * std::size_t(h.bits) + 7) / 8;
+    std::vector<std::uint8_t> bytes(need);
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::int64_t fileRow = h.topDown ? y : h.height - 1 - y;
+        const std::uint64_t at = h.pixels + stride * std::uint64_t(fileRow);
+        if (source.ReadAt(at, bytes.data(), need) != need)
+            throw PictureFault("the BMP data is cut short (row " + std::to_string(fileRow) + " is missing)");
+        const std::uint8_t* row = bytes.data();
+        for (int x = 0; x < columns; ++x) {
+            switch (h.bits) {
+            case 1: out.Index(y, x, (row[x / 8] >> (7 - x % 8)) & 1); break;
+            case 4: out.Index(y, x, (row[x / 2] >> (x % 2 ? 0 : 4)) & 15); break;
+            case 8: out.Index(y, x, row[x]); break;
+            case 16: out.Packed(y, x, row[2 * x] | (std::uint32_t(row[2 * x + 1]) << 8)); break;
+            case 24: picture.Set(x, y, row[3 * x + 2], row[3 * x + 1], row[3 * x], 255); break;
+            default:
+                out.Packed(y, x,
+                           row[4 * x] | (std::uint32_t(row[4 * x + 1]) << 8) | (std::uint32_t(row[4 * x + 2]) << 16)
+                               | (std::uint32_t(row[4 * x + 3]) << 24));
+            }
+        }
+    }
+}
+
+// RLE runs from the bottom row up; pixels it never reaches keep index 0.
+void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
+{
+    Writer out(h, picture);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            out.Index(y, x, 0);
+    const bool four = h.compression == kRle4;
+    // Runs are read in order, a chunk at a time.
+    std::vector<std::uint8_t> chunk(std::size_t(64) << 10);
+    std::uint64_t chunkAt = h.pixels;
+    std::size_t pos = 0, filled = 0;
+    std::int64_t x = 0, r = 0;
+    // The view's rows are the last ones stored; stop once they are done.
+    const std::int64_t lastNeeded = h.height - 1;
+    const std::int64_t firstNeeded = h.height - picture.Height();
+    const auto next = [&]() -> unsigned {
+        if (pos == filled) {
+            chunkAt += filled;
+            filled = source.ReadAt(chunkAt, chunk.data(), chunk.size());
+            pos = 0;
+            if (filled == 0)
+                throw PictureFault("the BMP data is cut short (row " + std::to_string(r) + " is missing)");
+        }
+        return chunk[pos++];
+    };
+    while (r <= lastNeeded) {
+        const unsigned count = next();
+        const unsigned value = next();
+        if (count > 0) {
+            const int y = r >= firstNeeded ? out.ViewRow(r) : -1;
+            for (unsigned i = 0; i < count; ++i, ++x)
+                out.Index(y, x, four ? (i % 2 ? value & 15 : value >> 4) : value);
+            continue;
+        }
+        if (value == 0) {  // end of line
+            x = 0;
+            ++r;
+        } else if (value == 1) {  // end of picture
+            return;
+        } else if (value == 2) {  // move right and up
+            x += next();
+            r += next();
+        } else {  // `value` literal pixels, padded to a whole 16-bit word
+            const int y = r >= firstNeeded ? out.ViewRow(r) : -1;
+            const unsigned bytes = four ? (value + 1) / 2 : value;
+            unsigned byte = 0;
+            for (unsigned i = 0; i < value; ++i, ++x) {
+                if (!four || i % 2 == 0)
+                    byte = next();
+                out.Index(y, x, four ? (i % 2 ? byte & 15 : byte >> 4) : byte);
+            }
+            if (bytes % 2)
+                next();
+        }
+    }
+}
+
+}  // namespace
+
+Picture ReadBmpTopLeft(ByteSource& source, Size visible)
+{
+    const std::vector<std::uint8_t> head = ReadRange(source, 0, kHeadBytes);
+    const Header h = ReadHeader(Bytes{head.data(), head.size()});
+    const Size kept = VisiblePart(
+        {int(std::min<std::int64_t>(h.width, 1 << 30)), int(std::min<std::int64_t>(h.height, 1 << 30))}, visible);
+    Picture picture(kept.width, kept.height, 8);
+    if (h.compression == kRle8 || h.compression == kRle4)
+        ReadRunLength(source, h, picture);
+    else
+        ReadUncompressed(source, h, picture);
+    return picture;
+}

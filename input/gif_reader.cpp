@@ -1,0 +1,228 @@
+#include "input/gif_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gif_lib.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input/picture_fault.h"
+
+namespace {
+
+int ReadFromSource(GifFileType* gif, GifByteType* out, int count)
+{
+    auto* file = static_cast<SourceCursor*>(gif->UserData);
+    return static_cast<int>(file->Read(out, static_cast<std::size_t>(std::max(count, 0))));
+}
+
+struct GifClose {
+    void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
+};
+
+[[noreturn]] void Damaged(int error)
+{
+    const char* reason = GifErrorString(error);
+    throw PictureFault(std::string("the GIF data is damaged or cut short (") + (reason ? reason : "unknown error")
+                       + ")");
+}
+
+struct Frame {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool interlaced = false;
+    const ColorMapObject* colours = nullptr;
+    int transparent = -1;
+    int disposal = 0;  // 2: back to transparent, 3: back to what was there before
+    int delayMs = 0;
+};
+
+// Reads records up to the next image; its transparent index, disposal and
+// delay come from the graphic control extension before it. False at the end.
+bool NextFrame(GifFileType* gif, Frame& frame)
+{
+    frame = Frame{};
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+            Damaged(gif->Error);
+        if (type == TERMINATE_RECORD_TYPE)
+            return false;
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+                Damaged(gif->Error);
+            if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+                frame.transparent = (block[1] & 1) ? block[4] : -1;
+                frame.disposal = (block[1] >> 2) & 7;
+                frame.delayMs = 10 * (block[2] | (block[3] << 8));
+            }
+            while (block != nullptr)
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+                    Damaged(gif->Error);
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        if (DGifGetImageDesc(gif) == GIF_ERROR)
+            Damaged(gif->Error);
+        const GifImageDesc& desc = gif->Image;
+        frame.left = desc.Left;
+        frame.top = desc.Top;
+        frame.width = desc.Width;
+        frame.height = desc.Height;
+        frame.interlaced = desc.Interlace;
+        frame.colours = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+        if (frame.width <= 0 || frame.height <= 0)
+            throw PictureFault("the picture has no pixels (" + std::to_string(frame.width) + " x "
+                               + std::to_string(frame.height) + ")");
+        return true;
+    }
+}
+
+Frame FirstFrame(GifFileType* gif)
+{
+    Frame frame;
+    if (!NextFrame(gif, frame))
+        throw PictureFault("the GIF holds no picture");
+    return frame;
+}
+
+// One decoded row of a frame onto the picture, cut at its right edge; the
+// transparent index leaves what is there.
+void DrawRow(const Frame& frame, int row, const std::vector<GifPixelType>& line, Picture& picture)
+{
+    for (int x = 0; x < frame.width && frame.left + x < picture.Width(); ++x) {
+        const int index = line[static_cast<std::size_t>(x)];
+        if (index == frame.transparent)
+            continue;
+        if (frame.colours != nullptr && index < frame.colours->ColorCount) {
+            const GifColorType& c = frame.colours->Colors[index];
+            picture.Set(frame.left + x, row, c.Red, c.Green, c.Blue, 255);
+        } else {
+            picture.Set(frame.left + x, row, 0, 0, 0, 255);
+        }
+    }
+}
+
+// The rows of an interlaced frame in the order they are stored.
+std::vector<int> RowOrder(int height, bool interlaced)
+{
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(height));
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y)
+            order.push_back(y);
+        return order;
+    }
+    const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = starts[pass]; y < height; y += steps[pass])
+            order.push_back(y);
+    return order;
+}
+
+}  // namespace
+
+Picture ReadGifTopLeft(ByteSource& source, Size visible, std::size_t budget)
+{
+    SourceCursor file(source);
+    int error = 0;
+    const std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&file, ReadFromSource, &error));
+    if (!gif)
+        Damaged(error);
+    const Frame frame = FirstFrame(gif.get());
+    const int screenWidth = gif->SWidth > 0 ? gif->SWidth : frame.left + frame.width;
+    const int screenHeight = gif->SHeight > 0 ? gif->SHeight : frame.top + frame.height;
+    // An interlaced frame is read whole to reach its top rows.
+    if (frame.interlaced && double(frame.width) * double(frame.height) > double(budget) / 8)
+        throw PictureFault("the picture is " + std::to_string(frame.width) + " x " + std::to_string(frame.height)
+                           + " pixels, more than this program decodes at once");
+
+    const Size kept = VisiblePart({screenWidth, screenHeight}, visible);
+    Picture picture(kept.width, kept.height, 8);  // all transparent
+    std::vector<GifPixelType> line(static_cast<std::size_t>(frame.width));
+    int keptRows = 0;
+    const int rowsInView = std::clamp(kept.height - frame.top, 0, frame.height);
+    for (const int y : RowOrder(frame.height, frame.interlaced)) {
+        if (!frame.interlaced && y >= rowsInView)
+            break;
+        if (frame.interlaced && keptRows == rowsInView)
+            break;  // every row in view has come
+        if (DGifGetLine(gif.get(), line.data(), frame.width) == GIF_ERROR)
+            Damaged(gif->Error);
+        if (frame.top + y >= kept.height)
+            continue;
+        ++keptRows;
+        DrawRow(frame, frame.top + y, line, picture);
+    }
+    return picture;
+}
+
+namespace {
+
+// Draws a whole frame's rows onto the canvas, as a viewer composes it.
+void DrawFrame(GifFileType* gif, const Frame& frame, Picture& canvas, std::vector<GifPixelType>& line)
+{
+    line.resize(static_cast<std::size_t>(frame.width));
+    for (const int y : RowOrder(frame.height, frame.interlaced)) {
+        if (DGifGetLine(gif, line.data(), frame.width) == GIF_ERROR)
+            Damaged(gif->Error);
+        if (frame.top + y < canvas.Height())
+            DrawRow(frame, frame.top + y, line, canvas);
+    }
+}
+
+// Clears a frame's place on the canvas to transparent.
+void ClearFrame(const Frame& frame, Picture& canvas)
+{
+    for (int y = std::max(frame.top, 0); y < std::min(frame.top + frame.height, canvas.Height()); ++y)
+        for (int x = std::max(frame.left, 0); x < std::min(frame.left + frame.width, canvas.Width()); ++x)
+            canvas.Set(x, y, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, std::size_t budget, int maxFrames)
+{
+    SourceCursor file(source);
+    int error = 0;
+    const std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&file, ReadFromSource, &error));
+    if (!gif)
+        Damaged(error);
+    std::vector<AnimationFrame> frames;
+    std::optional<Picture> canvas;
+    std::optional<Picture> beforeLast;
+    Frame last;
+    std::vector<GifPixelType> line;
+    // Every frame is decoded whole to reach the next: that work has a bound.
+    double decoded = 0;
+    Frame frame;
+    while (NextFrame(gif.get(), frame)) {
+        if (static_cast<int>(frames.size()) == maxFrames)
+            throw PictureFault("the GIF has more than " + std::to_string(maxFrames) + " frames");
+        decoded += double(frame.width) * double(frame.height);
+        if (decoded > double(budget) / 4)
+            throw PictureFault("the GIF's frames are more than this program decodes at once");
+        if (!canvas) {
+            const int screenWidth = gif->SWidth > 0 ? gif->SWidth : frame.left + frame.width;
+            const int screenHeight = gif->SHeight > 0 ? gif->SHeight : frame.top + frame.height;
+            canvas.emplace(VisiblePart({screenWidth, screenHeight}, visible).width,
+                           VisiblePart({screenWidth, screenHeight}, visible).height, 8);
+        } else if (last.disposal == 2) {
+            ClearFrame(last, *canvas);
+        } else if (last.disposal == 3 && beforeLast) {
+            *canvas = *beforeLast;
+        }
+        if (frame.disposal == 3)
+            beforeLast = *canvas;
+        DrawFrame(gif.get(), frame, *canvas, line);
+        frames.push_back({*canvas, frame.delayMs});
+        last = frame;
+    }
+    if (frames.empty())
+        throw PictureFault("the GIF holds no picture");
+    return frames;
+}

@@ -1,0 +1,302 @@
+#include "input/jpeg_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "input/picture_fault.h"
+
+namespace {
+
+// One part of what libjpeg reads: a range of the file, or bytes of our own.
+struct Piece {
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+    const std::uint8_t* own = nullptr;
+};
+
+// The file as libjpeg reads it, a chunk at a time, with the frame height
+// optionally replaced: up to three pieces.
+struct Source {
+    jpeg_source_mgr manager{};
+    ByteSource* file = nullptr;
+    std::array<Piece, 3> pieces{};
+    std::size_t next = 0;
+    std::uint64_t done = 0;  // of the current piece
+    std::array<std::uint8_t, 2> height{};
+    std::array<std::uint8_t, 64 * 1024> chunk{};
+};
+
+constexpr std::uint8_t kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+void InitSource(j_decompress_ptr) { }
+
+boolean FillInput(j_decompress_ptr cinfo)
+{
+    auto* source = reinterpret_cast<Source*>(cinfo->src);
+    while (source->next < source->pieces.size()) {
+        const Piece& piece = source->pieces[source->next];
+        if (source->done == piece.size) {
+            ++source->next;
+            source->done = 0;
+            continue;
+        }
+        if (piece.own != nullptr) {
+            source->manager.next_input_byte = piece.own;
+            source->manager.bytes_in_buffer = piece.size;
+            source->done = piece.size;
+            return TRUE;
+        }
+        const std::size_t want = std::min<std::uint64_t>(piece.size - source->done, source->chunk.size());
+        const std::size_t got = source->file->ReadAt(piece.offset + source->done, source->chunk.data(), want);
+        if (got == 0)
+            break;
+        source->done += got;
+        source->manager.next_input_byte = source->chunk.data();
+        source->manager.bytes_in_buffer = got;
+        return TRUE;
+    }
+    // As libjpeg's own memory source does: a warning, then a fake end.
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    source->manager.next_input_byte = kEndOfImage;
+    source->manager.bytes_in_buffer = 2;
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count)
+{
+    auto* source = reinterpret_cast<Source*>(cinfo->src);
+    while (count > 0) {
+        if (source->manager.bytes_in_buffer == 0)
+            FillInput(cinfo);
+        const auto step = std::min<std::size_t>(static_cast<std::size_t>(count), source->manager.bytes_in_buffer);
+        source->manager.next_input_byte += step;
+        source->manager.bytes_in_buffer -= step;
+        count -= static_cast<long>(step);
+    }
+}
+
+void TermSource(j_decompress_ptr) { }
+
+// Shared by the callbacks and the setjmp frames: plain data only, since a
+// longjmp skips destructors.
+struct JpegJob {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    jpeg_progress_mgr progress{};
+    Source source{};
+    std::jmp_buf escape{};
+    char error[JMSG_LENGTH_MAX] = {};
+    bool started = false;
+    bool tooManyScans = false;
+};
+
+void OnError(j_common_ptr cinfo)
+{
+    auto* job = reinterpret_cast<JpegJob*>(cinfo);  // cinfo is the job's first member
+    (*cinfo->err->format_message)(cinfo, job->error);
+    std::longjmp(job->escape, 1);
+}
+
+// A file cut short is a fault, not a picture padded with grey; other
+// warnings are left alone, as every viewer does.
+void OnMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        OnError(cinfo);
+}
+
+void OnProgress(j_common_ptr cinfo)
+{
+    auto* job = reinterpret_cast<JpegJob*>(cinfo);
+    if (job->cinfo.input_scan_number > kMaxJpegScans) {
+        job->tooManyScans = true;
+        std::longjmp(job->escape, 1);
+    }
+}
+
+void Serve(JpegJob& job, ByteSource& file, std::uint64_t heightAt, unsigned height)
+{
+    Source& source = job.source;
+    source.manager.init_source = InitSource;
+    source.manager.fill_input_buffer = FillInput;
+    source.manager.skip_input_data = SkipInput;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = TermSource;
+    source.file = &file;
+    source.next = 0;
+    source.done = 0;
+    source.manager.bytes_in_buffer = 0;
+    source.manager.next_input_byte = nullptr;
+    const std::uint64_t size = file.Size();
+    if (heightAt == 0) {
+        source.pieces = {Piece{0, size}, Piece{}, Piece{}};
+    } else {
+        source.height = {static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height & 0xFF)};
+        source.pieces
+            = {Piece{0, heightAt}, Piece{0, 2, source.height.data()}, Piece{heightAt + 2, size - heightAt - 2}};
+    }
+}
+
+// Where the frame header keeps the picture's height; 0 if it cannot be found.
+std::uint64_t FrameHeightOffset(ByteSource& file)
+{
+    const std::uint64_t size = file.Size();
+    std::uint64_t at = 2;  // after SOI
+    std::uint8_t data[4];
+    while (at + 4 <= size) {
+        if (file.ReadAt(at, data, 4) != 4 || data[0] != 0xFF)
+            return 0;
+        const std::uint8_t marker = data[1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == JPEG_EOI || marker == 0xDA)  // no frame before the first scan
+            return 0;
+        const std::uint64_t length = std::uint64_t(data[2]) << 8 | data[3];
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame)
+            return at + 5 <= size - 2 ? at + 5 : 0;
+        at += 2 + length;
+    }
+    return 0;
+}
+
+struct Header {
+    unsigned width = 0, height = 0;
+    bool progressive = false;
+    bool cmyk = false;
+    int mcuHeight = 8;
+};
+
+bool ReadHeader(JpegJob& job, Header& header, std::size_t budget)
+{
+    if (setjmp(job.escape))
+        return false;
+    if (!job.started) {
+        jpeg_create_decompress(&job.cinfo);  // clears every field but the error manager
+        job.started = true;
+    }
+    job.cinfo.src = &job.source.manager;
+    job.cinfo.mem->max_memory_to_use = static_cast<long>(budget);
+    job.cinfo.progress = &job.progress;
+    jpeg_read_header(&job.cinfo, TRUE);
+    header.width = job.cinfo.image_width;
+    header.height = job.cinfo.image_height;
+    header.progressive = jpeg_has_multiple_scans(&job.cinfo) != 0;
+    header.cmyk = job.cinfo.jpeg_color_space == JCS_CMYK || job.cinfo.jpeg_color_space == JCS_YCCK;
+    header.mcuHeight = 8 * job.cinfo.max_v_samp_factor;
+    job.cinfo.out_color_space = header.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    return true;
+}
+
+// Decodes the kept columns of scan lines until the kept rows are in.
+bool ReadRows(JpegJob& job, Picture& picture, std::vector<std::uint8_t>& row)
+{
+    if (setjmp(job.escape))
+        return false;
+    jpeg_start_decompress(&job.cinfo);
+    JDIMENSION left = 0;
+    JDIMENSION width = static_cast<JDIMENSION>(picture.Width());
+    if (width < job.cinfo.output_width)
+        jpeg_crop_scanline(&job.cinfo, &left, &width);
+    row.resize(std::size_t(4) * job.cinfo.output_width);
+    JSAMPROW rows[1] = {row.data()};
+    for (int y = 0; y < picture.Height(); ++y) {
+        if (jpeg_read_scanlines(&job.cinfo, rows, 1) != 1)
+            ERREXIT(&job.cinfo, JERR_INPUT_EMPTY);
+        picture.SetRow8(y, row.data(), picture.Width());
+    }
+    return true;
+}
+
+struct JpegGuard {
+    JpegJob& job;
+    ~JpegGuard()
+    {
+        if (job.started)
+            jpeg_destroy_decompress(&job.cinfo);
+    }
+};
+
+[[noreturn]] void HeaderFault(const JpegJob& job)
+{
+    const bool cut = job.cinfo.err->msg_code == JWRN_JPEG_EOF;
+    throw PictureFault(std::string("the JPEG data is damaged") + (cut ? " or cut short (" : " (") + job.error + ")");
+}
+
+std::string SizeText(const Header& header)
+{
+    return std::to_string(header.width) + " x " + std::to_string(header.height);
+}
+
+// Adobe writes CMYK inverted, which is what nearly every CMYK JPEG holds.
+void CmykToRgb(Picture& picture)
+{
+    for (int y = 0; y < picture.Height(); ++y) {
+        std::uint16_t* p = picture.Row(y);
+        for (int x = 0; x < picture.Width(); ++x, p += 4) {
+            const unsigned k = p[3];
+            p[0] = static_cast<std::uint16_t>(k * p[0] / 255);
+            p[1] = static_cast<std::uint16_t>(k * p[1] / 255);
+            p[2] = static_cast<std::uint16_t>(k * p[2] / 255);
+            p[3] = 255;
+        }
+    }
+}
+
+}  // namespace
+
+Picture ReadJpegTopLeft(ByteSource& file, Size visible, std::size_t budget)
+{
+    JpegJob job;
+    job.cinfo.err = jpeg_std_error(&job.errors);
+    job.errors.error_exit = OnError;
+    job.errors.emit_message = OnMessage;
+    job.progress.progress_monitor = OnProgress;
+    const JpegGuard guard{job};
+
+    Serve(job, file, 0, 0);
+    Header header;
+    if (!ReadHeader(job, header, budget))
+        HeaderFault(job);
+
+    // A progressive scan covers the whole frame. A frame header that claims
+    // only the rows of MCUs holding the kept rows makes libjpeg decode just
+    // those, and pass over the rest of each scan as data after its end.
+    const Header claimed = header;
+    const unsigned keep = std::min(header.height, static_cast<unsigned>(visible.height));
+    const unsigned cut = (keep + header.mcuHeight - 1) / header.mcuHeight * header.mcuHeight;
+    if (header.progressive && cut < header.height) {
+        if (const std::uint64_t at = FrameHeightOffset(file)) {
+            jpeg_abort_decompress(&job.cinfo);
+            Serve(job, file, at, cut);
+            if (!ReadHeader(job, header, budget))
+                HeaderFault(job);
+        }
+    }
+
+    const unsigned keepWidth = std::min(header.width, static_cast<unsigned>(visible.width));
+    Picture picture(static_cast<int>(keepWidth), static_cast<int>(keep), 8);
+    std::vector<std::uint8_t> row;
+    if (!ReadRows(job, picture, row)) {
+        if (job.tooManyScans)
+            throw PictureFault("the JPEG has more than " + std::to_string(kMaxJpegScans)
+                               + " scans, more than any encoder writes");
+        if (job.cinfo.err->msg_code == JERR_NO_BACKING_STORE)
+            throw PictureFault("the JPEG is " + SizeText(claimed) + " pixels, more than this program decodes at once");
+        throw PictureFault(std::string("the JPEG data is damaged or cut short (") + job.error + ")");
+    }
+    if (header.cmyk)
+        CmykToRgb(picture);
+    return picture;
+}

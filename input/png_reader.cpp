@@ -1,0 +1,168 @@
+#include "input/png_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <png.h>
+#include <string>
+#include <vector>
+
+#include "input/picture_fault.h"
+
+namespace {
+
+constexpr png_uint_32 kMaxSide = 1000000;
+
+// Everything the libpng callbacks and the two setjmp frames share: plain data
+// only, since a longjmp skips destructors.
+struct PngJob {
+    ByteSource* source = nullptr;
+    std::uint64_t pos = 0;
+    char error[256] = {};
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+};
+
+void ReadFromSource(png_structp png, png_bytep out, size_t count)
+{
+    auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+    const std::size_t got = job->source->ReadAt(job->pos, out, count);
+    job->pos += got;
+    if (got < count)
+        png_error(png, "the file ends early");
+}
+
+void OnError(png_structp png, png_const_charp message)
+{
+    auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+    std::snprintf(job->error, sizeof job->error, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) { }
+
+struct Header {
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colourType = 0, passes = 1;
+    bool alpha = false;
+    std::size_t rowBytes = 0;
+};
+
+// Reads the header and sets the transforms; false with job.error on a fault.
+bool ReadHeader(PngJob& job, Header& header)
+{
+    if (setjmp(png_jmpbuf(job.png)))
+        return false;
+    png_set_user_limits(job.png, kMaxSide, kMaxSide);
+    png_set_chunk_cache_max(job.png, 1000);
+    png_set_chunk_malloc_max(job.png, 8u << 20);
+    png_set_read_fn(job.png, &job, ReadFromSource);
+    png_read_info(job.png, job.info);
+
+    int interlace = 0;
+    png_get_IHDR(job.png, job.info, &header.width, &header.height, &header.bitDepth, &header.colourType, &interlace,
+                 nullptr, nullptr);
+    const bool transparency = png_get_valid(job.png, job.info, PNG_INFO_tRNS) != 0;
+    header.alpha = (header.colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
+
+    // Every picture comes out as RGBA at its own depth, 16-bit samples in the
+    // machine's order.
+    if (header.colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(job.png);
+    if (header.colourType == PNG_COLOR_TYPE_GRAY && header.bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(job.png);
+    if (transparency)
+        png_set_tRNS_to_alpha(job.png);
+    const bool deep = header.bitDepth == 16;
+    if ((header.colourType & PNG_COLOR_MASK_COLOR) == 0)
+        png_set_gray_to_rgb(job.png);
+    if (!header.alpha)
+        png_set_filler(job.png, deep ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
+    if (deep)
+        png_set_swap(job.png);
+    header.passes = png_set_interlace_handling(job.png);
+    png_read_update_info(job.png, job.info);
+    header.rowBytes = png_get_rowbytes(job.png, job.info);
+    return true;
+}
+
+// Hands the kept part of picture row y, as libpng wrote it, to the picture.
+void Keep(Picture& picture, int y, const std::uint8_t* row, bool deep)
+{
+    if (!deep) {
+        picture.SetRow8(y, row, picture.Width());
+        return;
+    }
+    std::memcpy(picture.Row(y), row, std::size_t(8) * std::size_t(picture.Width()));
+}
+
+// Reads rows until the kept ones are in. A non-interlaced PNG passes every
+// row through `row`; an interlaced one builds its kept rows whole in `rows`
+// over all passes. False with job.error on a fault.
+bool ReadRows(PngJob& job, const Header& header, Picture& picture, std::uint8_t* rows, std::uint8_t* row)
+{
+    if (setjmp(png_jmpbuf(job.png)))
+        return false;
+    const bool deep = header.bitDepth == 16;
+    const auto keep = static_cast<png_uint_32>(picture.Height());
+    if (header.passes == 1) {
+        for (png_uint_32 y = 0; y < keep; ++y) {
+            png_read_row(job.png, row, nullptr);
+            Keep(picture, static_cast<int>(y), row, deep);
+        }
+        return true;
+    }
+    for (int pass = 0; pass < header.passes; ++pass)
+        for (png_uint_32 y = 0; y < header.height; ++y)
+            png_read_row(job.png, y < keep ? rows + header.rowBytes * y : row, nullptr);
+    for (png_uint_32 y = 0; y < keep; ++y)
+        Keep(picture, static_cast<int>(y), rows + header.rowBytes * y, deep);
+    return true;
+}
+
+// Frees libpng's structures however the decode ends.
+struct PngGuard {
+    PngJob& job;
+    ~PngGuard() { png_destroy_read_struct(&job.png, job.info != nullptr ? &job.info : nullptr, nullptr); }
+};
+
+[[noreturn]] void Damaged(const PngJob& job)
+{
+    throw PictureFault(std::string("the PNG data is damaged or cut short (") + job.error + ")");
+}
+
+}  // namespace
+
+Picture ReadPngTopLeft(ByteSource& source, Size visible, std::size_t budget)
+{
+    PngJob job;
+    job.source = &source;
+    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
+    if (job.png == nullptr)
+        throw PictureFault("libpng could not start");
+    const PngGuard guard{job};
+    job.info = png_create_info_struct(job.png);
+    if (job.info == nullptr)
+        throw PictureFault("libpng could not start");
+
+    Header header;
+    if (!ReadHeader(job, header))
+        Damaged(job);
+    const Size kept = VisiblePart(
+        {int(std::min<png_uint_32>(header.width, 1u << 30)), int(std::min<png_uint_32>(header.height, 1u << 30))},
+        visible);
+    if (header.passes > 1) {
+        // Every pass runs over the whole picture, so its whole inflated size
+        // is the work; an eighth of the budget keeps that under a second.
+        const double inflated = (double(header.rowBytes) + 1) * double(header.height);
+        if (inflated > double(budget) / 8)
+            throw PictureFault("the interlaced picture is " + std::to_string(header.width) + " x "
+                               + std::to_string(header.height) + " pixels, more than this program decodes at once");
+    }
+    Picture picture(kept.width, kept.height, header.bitDepth == 16 ? 16 : 8);
+    std::vector<std::uint8_t> rows(header.passes > 1 ? header.rowBytes * std::size_t(kept.height) : 0);
+    std::vector<std::uint8_t> row(header.rowBytes);
+    if (!ReadRows(job, header, picture, rows.data(), row.data()))
+        Damaged(job);
+    return picture;
+}

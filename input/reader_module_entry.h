@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <exception>
+
+#include "input/byte_source.h"
+#include "input/picture.h"
+
+// The one function every reader module exports: 1 with the top-left
+// width x height pixels of the picture in `out`, or 0 with the reason in
+// `error`. `format` is a PictureFormat; a module that reads one format
+// ignores it.
+extern "C" int vfdconv_read_picture(int format, ByteSource* source, int width, int height, std::size_t budget,
+                                    Picture* out, char* error, std::size_t errorSize);
+using ReadPictureEntry = decltype(&vfdconv_read_picture);
+
+constexpr const char* kReaderEntryName = "vfdconv_read_picture";
+
+// Runs a reader inside a module's entry: nothing thrown crosses the C boundary.
+template <typename Read> int RunReaderEntry(Picture* out, char* error, std::size_t errorSize, Read read) noexcept
+{
+    try {
+        *out = read();
+        return 1;
+    } catch (const std::exception& fault) {
+        std::snprintf(error, errorSize, "%s", fault.what());
+        return 0;
+    } catch (...) {
+        std::snprintf(error, errorSize, "%s", "the reader failed");
+        return 0;
+    }
+}

@@ -1,0 +1,59 @@
+#include "input/webp_reader.h"
+
+#include <string>
+#include <webp/decode.h>
+
+#include "input/picture_fault.h"
+
+namespace {
+
+struct OutputGuard {
+    WebPDecBuffer& buffer;
+    ~OutputGuard() { WebPFreeDecBuffer(&buffer); }
+};
+
+std::string Reason(VP8StatusCode status)
+{
+    switch (status) {
+    case VP8_STATUS_OUT_OF_MEMORY: return "out of memory";
+    case VP8_STATUS_INVALID_PARAM: return "invalid parameter";
+    case VP8_STATUS_BITSTREAM_ERROR: return "bitstream error";
+    case VP8_STATUS_UNSUPPORTED_FEATURE: return "unsupported feature";
+    case VP8_STATUS_SUSPENDED: return "suspended";
+    case VP8_STATUS_USER_ABORT: return "aborted";
+    case VP8_STATUS_NOT_ENOUGH_DATA: return "not enough data";
+    default: return "unknown error";
+    }
+}
+
+}  // namespace
+
+Picture ReadWebpTopLeft(const std::uint8_t* data, std::size_t size, Size visible)
+{
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        throw PictureFault("libwebp could not start");
+    const OutputGuard guard{config.output};
+    const VP8StatusCode features = WebPGetFeatures(data, size, &config.input);
+    if (features != VP8_STATUS_OK)
+        throw PictureFault("the WebP data is damaged (" + Reason(features) + ")");
+    if (config.input.has_animation)
+        throw PictureFault("animated WebP is not read");
+
+    const Size kept = VisiblePart({config.input.width, config.input.height}, visible);
+    config.options.use_cropping = 1;
+    config.options.crop_left = 0;
+    config.options.crop_top = 0;
+    config.options.crop_width = kept.width;
+    config.options.crop_height = kept.height;
+    config.output.colorspace = MODE_RGBA;  // straight alpha
+    const VP8StatusCode status = WebPDecode(data, size, &config);
+    if (status != VP8_STATUS_OK)
+        throw PictureFault("the WebP data is damaged or cut short (" + Reason(status) + ")");
+
+    const WebPRGBABuffer& rgba = config.output.u.RGBA;
+    Picture picture(kept.width, kept.height, 8);
+    for (int y = 0; y < kept.height; ++y)
+        picture.SetRow8(y, rgba.rgba + std::size_t(rgba.stride) * std::size_t(y), kept.width);
+    return picture;
+}

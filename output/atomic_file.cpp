@@ -1,0 +1,173 @@
+#include "output/atomic_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what)
+{
+    throw WriteError("Cannot write " + path + ": " + what);
+}
+
+std::string Reason(int error = errno) { return std::strerror(error); }
+
+// Writes all of `content`; false with errno set on a failure.
+bool WriteAll(int fd, std::string_view content)
+{
+    const char* data = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return false;
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Holds off the signals that end a program while the temporary file exists,
+// so that it is always renamed or removed first; they arrive afterwards.
+class TerminationHeld {
+public:
+    TerminationHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    TerminationHeld(const TerminationHeld&) = delete;
+    TerminationHeld& operator=(const TerminationHeld&) = delete;
+
+private:
+    sigset_t before_{};
+};
+
+// Removes the temporary file unless it was renamed into place.
+struct TemporaryFile {
+    std::string path;
+    int fd = -1;
+    bool kept = false;
+    ~TemporaryFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!kept && !path.empty())
+            ::unlink(path.c_str());
+    }
+};
+
+// The file a symbolic link finally names, so that it is replaced in its own
+// folder and the link stays; a link that names nothing yet gives its target.
+std::string FollowLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info { };
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0)
+            return current;
+        target.resize(static_cast<std::size_t>(length));
+        const std::size_t slash = current.rfind('/');
+        current = target.front() == '/' || slash == std::string::npos ? target : current.substr(0, slash + 1) + target;
+    }
+    Fail(path, Reason(ELOOP));
+}
+
+// What `>` does with a target that is not a regular file: writes into it.
+void WriteInPlace(const std::string& path, std::string_view content)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        Fail(path, Reason());
+    const bool written = WriteAll(fd, content);
+    const int error = errno;
+    if (::close(fd) != 0 && written)
+        Fail(path, Reason());
+    if (!written)
+        Fail(path, Reason(error));
+}
+
+// A temporary name beside `base` that fits the folder's limit on names.
+std::string TemporaryPattern(const std::string& folder, const std::string& base)
+{
+    long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    const std::size_t room = static_cast<std::size_t>(longest) - 8;  // "." and ".XXXXXX"
+    return folder + "." + base.substr(0, room) + ".XXXXXX";
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view content)
+{
+    const std::string target = FollowLinks(path);
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.empty())
+        Fail(path, "not a file name");
+
+    struct stat existing { };
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        Fail(path, Reason(EISDIR));
+    if (exists && !S_ISREG(existing.st_mode)) {
+        WriteInPlace(target, content);
+        return;
+    }
+    // As `>` would, a file the user may not write is refused, not replaced.
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        Fail(path, Reason());
+
+    const TerminationHeld held;
+    TemporaryFile temp;
+    std::string pattern = TemporaryPattern(folder, base);
+    temp.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (temp.fd < 0)
+        Fail(path, Reason());
+    temp.path = pattern;
+
+    if (!WriteAll(temp.fd, content))
+        Fail(path, Reason());
+    mode_t mode = 0;
+    if (exists) {
+        // The owner and group stay where this process may keep them; the
+        // set-user and set-group bits are never carried over.
+        if (::fchown(temp.fd, existing.st_uid, existing.st_gid) != 0 && errno != EPERM)
+            Fail(path, Reason());
+        mode = existing.st_mode & 01777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(temp.fd, mode) != 0 || ::fsync(temp.fd) != 0)
+        Fail(path, Reason());
+    const int fd = temp.fd;
+    temp.fd = -1;
+    if (::close(fd) != 0)
+        Fail(path, Reason());
+    if (::rename(temp.path.c_str(), target.c_str()) != 0)
+        Fail(path, Reason());
+    temp.kept = true;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/errors.h"
+
+class WriteError : public VfdError {
+public:
+    using VfdError::VfdError;
+};
+
+// Writes a temporary file beside `path` and renames it over `path`, so that
+// a failure never leaves a partial or emptied file there.
+void WriteFileAtomically(const std::string& path, std::string_view content);

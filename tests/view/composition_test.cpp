@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "view/view_composition.h"
+#include "view/view_geometry.h"
+
+namespace {
+
+// One pixel of the given samples over a grey background of `under`.
+Rgb ComposeOne(int bits, Picture::Alpha kind, std::uint16_t red, std::uint16_t green, std::uint16_t blue,
+               std::uint16_t alpha, std::uint8_t under)
+{
+    Picture picture(1, 1, bits, kind);
+    picture.Set(0, 0, red, green, blue, alpha);
+    return ComposeView(&picture, {2, 1}, {under, under, under}).Pixel(0, 0);
+}
+
+}  // namespace
+
+TEST(Composition, RoundsOnceToTheNearestAtThePicturesPrecision)
+{
+    const auto straight = Picture::Alpha::Straight;
+    const auto premultiplied = Picture::Alpha::Premultiplied;
+    const struct {
+        const char* name;
+        int bits;
+        Picture::Alpha kind;
+        std::uint16_t sample, alpha;
+        std::uint8_t under, expected;
+    } cases[] = {
+        // (97 * 198 + 239 * 57) / 255 = 128.74: lit
+        {"blue 97 at alpha 198", 8, straight, 97, 198, 239, 129},
+        // (127 * 252 + 239 * 3) / 255 = 128.32: dark
+        {"grey 127 at alpha 252", 8, straight, 127, 252, 239, 128},
+        {"transparent shows the background", 8, straight, 0, 0, 239, 239},
+        {"opaque keeps its sample", 8, straight, 77, 255, 239, 77},
+        {"16-bit 33024 is 128.498", 16, straight, 33024, 65535, 0, 128},
+        {"16-bit 33025 is 128.502", 16, straight, 33025, 65535, 0, 129},
+        // (40000 * 30000 + 239 * 257 * 35535) / (65535 * 257) = 200.84
+        {"16-bit with alpha", 16, straight, 40000, 30000, 239, 201},
+        // 60 + 239 * (255 - 128) / 255 = 179.03
+        {"premultiplied", 8, premultiplied, 60, 128, 239, 179},
+        {"premultiplied beyond its alpha is cut at 255", 8, premultiplied, 255, 10, 255, 255},
+    };
+    for (const auto& c : cases) {
+        const Rgb out = ComposeOne(c.bits, c.kind, c.sample, c.sample, c.sample, c.alpha, c.under);
+        EXPECT_EQ(out, (Rgb{c.expected, c.expected, c.expected})) << c.name;
+    }
+    // Every opaque 8-bit sample, in every channel, comes through unchanged.
+    for (int v = 0; v < 256; ++v) {
+        const auto s = static_cast<std::uint16_t>(v);
+        EXPECT_EQ(ComposeOne(8, straight, s, std::uint16_t(255 - v), s, 255, 239),
+                  (Rgb{std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v)}));
+    }
+}
+
+TEST(Composition, PictureAtTheTopLeftCutAtTheEdges)
+{
+    Picture wide(500, 2, 8);
+    for (int x = 0; x < 500; ++x)
+        wide.Set(x, 1, 0, 0, static_cast<std::uint16_t>(x % 256), 255);
+    const ViewImage view = ComposeView(&wide, kViewInterior, {1, 2, 3});
+    EXPECT_EQ(view.Dimensions(), kViewInterior);
+    EXPECT_EQ(view.Pixel(0, 0), (Rgb{1, 2, 3}));  // a new picture is transparent
+    EXPECT_EQ(view.Pixel(0, 1), (Rgb{0, 0, 0}));
+    EXPECT_EQ(view.Pixel(460, 1), (Rgb{0, 0, 460 % 256}));
+    EXPECT_EQ(view.Pixel(0, 2), (Rgb{1, 2, 3}));  // below the picture: the background
+    // Blue first in memory, the fourth byte 0xFF.
+    EXPECT_EQ(view.Bits()[4 * 461 + 4 * 3], 3);
+    EXPECT_EQ(view.Bits()[4 * 461 * 2 + 3], 0xFF);
+    EXPECT_EQ(ComposeView(nullptr, {3, 1}, {9, 8, 7}).Pixel(2, 0), (Rgb{9, 8, 7}));
+}
