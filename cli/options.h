@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/errors.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,9 +28,9 @@ struct Options {
     bool frames = false;
 };
 
-class UsageError : public std::runtime_error {
+class UsageError : public VfdError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit UsageError(const std::string& message, ErrorKind kind = ErrorKind::Usage) : VfdError(message, kind) { }
 };
 
 // Options as users type them: --opt=value and --opt value, -oFILE and -o FILE, "--".

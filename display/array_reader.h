@@ -9,7 +9,9 @@
 
 class ArrayFormatError : public VfdError {
 public:
-    using VfdError::VfdError;
+    explicit ArrayFormatError(const std::string& message, ErrorKind kind = ErrorKind::Damaged) : VfdError(message, kind)
+    {
+    }
 };
 
 // Reads the initialiser of a C array of 280 bytes: the numbers between the

@@ -13,7 +13,8 @@
 // Why an input could not be read: the reason alone, the caller names the input.
 class InputError : public VfdError {
 public:
-    using VfdError::VfdError;
+    explicit InputError(const std::string& message, ErrorKind kind = ErrorKind::Unreadable)
+        : VfdError(message, kind) { }
 };
 
 // Sees the first bytes of an input (up to kFirstBytes, fewer if the input is

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/errors.h"
+
 #include <stdexcept>
 #include <string>
 
 // Why a picture could not be decoded; the loader names the file in front of it.
-class PictureFault : public std::runtime_error {
+class PictureFault : public VfdError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PictureFault(const std::string& message, ErrorKind kind = ErrorKind::Damaged) : VfdError(message, kind) { }
 };

@@ -14,7 +14,7 @@
 
 class LoadError : public VfdError {
 public:
-    using VfdError::VfdError;
+    explicit LoadError(const std::string& message, ErrorKind kind = ErrorKind::Damaged) : VfdError(message, kind) { }
 };
 
 // The most memory one picture may take to decode, and so the largest file.

@@ -7,7 +7,9 @@
 
 class WriteError : public VfdError {
 public:
-    using VfdError::VfdError;
+    explicit WriteError(const std::string& message, ErrorKind kind = ErrorKind::WriteFailed) : VfdError(message, kind)
+    {
+    }
 };
 
 // Writes a temporary file beside `path` and renames it over `path`, so that

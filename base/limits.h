@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+
+// Every bound on what one run may read, decode or hold. A program uses the
+// defaults; a test sets small ones to reach a bound without huge files.
+struct Limits {
+    // The most memory one picture may take to decode, and so the largest
+    // file: a 12000 x 12000 picture at 8 bits a channel and then some.
+    std::size_t decodeBudget = std::size_t(512) << 20;
+    // The first bytes of an input, which the sniff sees: more than any
+    // format's header needs before its pixels.
+    std::size_t firstBytes = 64 * 1024;
+    // The most frames of an animation: far more than a display animation
+    // needs, few enough that their bytes stay small.
+    int maxFrames = 1000;
+    // More scans than any real JPEG encoder writes; each one is a pass over the data.
+    int maxJpegScans = 500;
+    // The widest or tallest PNG: libpng's own default.
+    std::size_t maxPngSide = 1000000;
+    // An array text is a few kilobytes; anything far larger is not one.
+    std::size_t arrayText = std::size_t(4) << 20;
+};
+
+// The defaults, for code that is given no other.
+inline constexpr Limits kDefaultLimits{};
