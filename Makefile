@@ -1,9 +1,12 @@
-# What building and running need; the tests, sanitizers, fuzzing, benchmarks
-# and packaging need the second list too.
+# What building and running need; packing needs the second list, and the
+# tests, sanitizers, fuzzing and benchmarks the third. Packages come with
+# --no-install-recommends, so each one a step needs is named here, such as
+# clang's sanitizer and fuzzer runtime, which clang only recommends.
 RUN_PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-image-formats-plugins \
                 libpng-dev libjpeg-dev libtiff-dev libwebp-dev libgif-dev fonts-dejavu-core
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xauth imagemagick time python3 \
-                 clang libfuzzer-14-dev clang-format desktop-file-utils dpkg-dev file appstream man-db
+DEB_PACKAGES := $(RUN_PACKAGES) dpkg-dev file lintian
+TEST_PACKAGES := $(DEB_PACKAGES) libgtest-dev libbenchmark-dev xvfb xauth imagemagick time python3 \
+                 clang libclang-rt-14-dev libfuzzer-14-dev clang-format desktop-file-utils appstream man-db
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 BUILD := build
@@ -16,11 +19,14 @@ FUZZ_TARGETS := fuzz_picture fuzz_array
 
 SOURCES = $(shell git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print)
 
-.PHONY: deps deps-run build build-run build-asan build-fuzz run test format-check bench screenshot icons deb \
+.PHONY: deps deps-run deps-deb build build-run build-asan build-fuzz run test format-check bench screenshot icons deb \
         fuzz fuzz-run install install-packages clean
 
 deps-run:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(RUN_PACKAGES)"
+
+deps-deb:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(DEB_PACKAGES)"
 
 deps:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(TEST_PACKAGES)"
@@ -97,8 +103,12 @@ screenshot: build
 icons: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/vfdconv_draw_icons app/icons
 
-deb: build
+# The programs alone, packed; lintian must find nothing to say.
+deb: deps-deb
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVFDCONV_TESTS=OFF -DVFDCONV_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error,warning $(BUILD)/vfdconv_*.deb
 
 install: build-run
 	cmake --install $(BUILD)
