@@ -35,7 +35,7 @@ void CaptionFrameStyle::drawComplexControl(ComplexControl control, const QStyleO
     // One line on each side, where the style would put its left, right and
     // bottom edges; the top one at the caption's middle. The style's own
     // frame would start below the caption whatever rectangle it is given.
-    const QRect frame = subControlRect(control, option, SC_GroupBoxFrame, widget).adjusted(1, 0, 0, 0);
+    const QRect frame = subControlRect(control, option, SC_GroupBoxFrame, widget);
     painter->save();
     painter->setPen(box->palette.color(QPalette::Mid));
     painter->drawLine(frame.topLeft(), frame.topRight());

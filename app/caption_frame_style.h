@@ -2,9 +2,9 @@
 
 #include <QProxyStyle>
 
-// A group frame as the layout's toolkit draws it: the top border runs
-// through the vertical middle of the caption, which stands on the line, so
-// the frame's contents start right below its top edge.
+// A group frame whose top border runs through the vertical middle of its
+// caption, which stands on the line, so that the dot grid can start right
+// below the frame's top edge and the whole grid lies inside the frame.
 class CaptionFrameStyle : public QProxyStyle {
 public:
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,

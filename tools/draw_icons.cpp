@@ -13,7 +13,8 @@ constexpr const char* kDots[5] = {"#.....#", "#.....#", ".#...#.", "..#.#..", ".
 
 enum class Colours { Two, Sixteen, Full };
 
-// The standard 16-colour palette, as the small icons of that toolkit use.
+// The standard 16-colour palette: the small icons keep to it, so that they
+// stay sharp on a desktop of few colours.
 QList<QRgb> SixteenColours()
 {
     return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),

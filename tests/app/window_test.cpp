@@ -156,8 +156,9 @@ TEST(Window, FrameHoldsTheWholeGrid)
     const int top = lineAt(15, 176, 0, 1, 30);
     EXPECT_GE(top, 176);
     EXPECT_LT(top, 192);
-    EXPECT_EQ(lineAt(2, 250, 1, 0, 14), 9);  // left
-    EXPECT_EQ(lineAt(1145, 250, 1, 0, 20), 1160);  // right, beyond the grid's last dot at 1144
+    const QRect frame = w.form.Frame1.geometry();
+    EXPECT_EQ(lineAt(2, 250, 1, 0, 14), frame.left());  // left, at the frame's own edge
+    EXPECT_EQ(lineAt(1145, 250, 1, 0, 20), frame.right());  // right, beyond the grid's last dot at 1144
     EXPECT_EQ(lineAt(600, 322, 0, 1, 20), 336);  // bottom, below the grid's last row at 320
     // The caption stands on the line, which it breaks from x = 16.
     EXPECT_EQ(lineAt(16, top, 0, 1, 1), -1);
