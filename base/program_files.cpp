@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #ifndef VFDCONV_PRIVATE_DIR
-#define VFDCONV_PRIVATE_DIR "../lib/vfdconv"
+#define VFDCONV_PRIVATE_DIR "../libexec/vfdconv"
 #endif
 
 namespace {

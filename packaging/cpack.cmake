@@ -3,7 +3,10 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vfdconv)
 set(CPACK_PACKAGE_VENDOR "The vfdconv developers")
-set(CPACK_PACKAGE_CONTACT "The vfdconv developers <vfdconv@localhost>")
+# The package's maintainer; a distribution or a fork sets its own.
+set(VFDCONV_MAINTAINER "The vfdconv developers <developers@vfdconv.org>" CACHE STRING
+    "Maintainer of the Debian package: Name <address>")
+set(CPACK_PACKAGE_CONTACT "${VFDCONV_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn a picture into the C array of a 140x16 VFD module")
 set(CPACK_PACKAGE_DESCRIPTION "vfdconv lights the 140 x 16 dots of a vacuum fluorescent display module from a
 picture and writes the 280 display bytes as a C array definition for firmware.
