@@ -12,6 +12,7 @@
 #include "cli/inputs.h"
 #include "cli/made_with.h"
 #include "cli/options.h"
+#include "cli/usage_text.h"
 #include "display/encoder.h"
 #include "display/preview.h"
 #include "output/atomic_file.h"
@@ -195,7 +196,7 @@ int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
         return 2;
     }
     if (options.mode == Options::Mode::Help)
-        return Deliver(out, kUsageText, err, "standard output") ? 0 : 1;
+        return Deliver(out, UsageText(), err, "standard output") ? 0 : 1;
     if (options.mode == Options::Mode::Version)
         return Deliver(out, "vfdconv " VFDCONV_VERSION "\n", err, "standard output") ? 0 : 1;
     std::string result;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <span>
+
+// What getopt_long returns for an option: its letter, or a number past every letter.
+enum OptionId : int {
+    kOutput = 'o',
+    kHelp = 'h',
+    kVersion = 'V',
+    kName = 256,
+    kType,
+    kHeader,
+    kBackground,
+    kThreshold,
+    kInvert,
+    kFormat,
+    kFrames,
+    kPreview,
+    kCheck,
+    kDecode,
+    kWindow,
+};
+
+// What the shell offers for an option's value.
+enum class Completion { None, Files, Words };
+
+// Who reads the option: the command line's parse, or the program before it, which opens the window.
+enum class Reader { CommandLine, Window };
+
+struct OptionSpec {
+    OptionId id;
+    const char* name;  // the long name, without "--"
+    char letter;  // the short name, or 0
+    const char* value;  // the value's name, or nullptr for none; "a|b" names the words it takes
+    const char* help;  // --help's text; each '\n' starts a line under the one before
+    const char* manual;  // the man page's paragraph, in roff
+    Completion completion;
+    const char* words;  // with Completion::Words, the words, separated by spaces
+    Reader reader = Reader::CommandLine;
+};
+
+// Every option, in the order --help and the man page list them.
+std::span<const OptionSpec> OptionTable();
