@@ -2,22 +2,23 @@
 
 #include <span>
 
-// What getopt_long returns for an option: its letter, or a number past every letter.
+// What getopt_long returns for an option: its letter, or a number past every letter. The numbers stay as
+// first given: getopt reports a value given to a flag by its number, and the message shows it.
 enum OptionId : int {
     kOutput = 'o',
     kHelp = 'h',
     kVersion = 'V',
     kName = 256,
+    kThreshold,
+    kInvert,
+    kPreview,
+    kDecode,
+    kCheck,
     kType,
     kHeader,
     kBackground,
-    kThreshold,
-    kInvert,
     kFormat,
     kFrames,
-    kPreview,
-    kCheck,
-    kDecode,
     kWindow,
 };
 
