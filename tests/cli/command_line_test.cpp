@@ -13,6 +13,7 @@
 #include "app/form1.h"
 #include "app/picture_view.h"
 #include "cli/command_line.h"
+#include "cli/error_report.h"
 #include "command_runner.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
@@ -152,6 +153,31 @@ TEST(CommandLine, UsageErrorsExitTwo)
     }
     EXPECT_EQ(Command({"-V"}).out, Command({"--version"}).out);
     EXPECT_EQ(Command({"--version"}).out.rfind("vfdconv ", 0), 0u);
+}
+
+// A usage fault exits 2 and points to --help; every other kind of failure exits 1 with its message alone.
+TEST(CommandLine, ExitStatusOfEachKind)
+{
+    const struct {
+        ErrorKind kind;
+        int status;
+        const char* line;
+    } cases[] = {
+        {ErrorKind::Usage, 2, "vfdconv: x (see vfdconv --help)\n"},
+        {ErrorKind::Unreadable, 1, "vfdconv: x\n"},
+        {ErrorKind::Unsupported, 1, "vfdconv: x\n"},
+        {ErrorKind::Damaged, 1, "vfdconv: x\n"},
+        {ErrorKind::TooLarge, 1, "vfdconv: x\n"},
+        {ErrorKind::WriteFailed, 1, "vfdconv: x\n"},
+        {ErrorKind::Mismatch, 1, "vfdconv: x\n"},
+        {ErrorKind::Internal, 1, "vfdconv: x\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExitStatus(c.kind), c.status) << c.line;
+        std::ostringstream err;
+        ReportError(err, VfdError("x", c.kind));
+        EXPECT_EQ(err.str(), c.line);
+    }
 }
 
 // Every way of typing an option gives the same output.
