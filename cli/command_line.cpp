@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "cli/error_report.h"
+#include "cli/exit_status.h"
 #include "cli/inputs.h"
 #include "cli/made_with.h"
 #include "cli/options.h"

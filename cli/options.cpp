@@ -1,12 +1,12 @@
 #include "cli/options.h"
 
-#include "cli/option_table.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <getopt.h>
 #include <string_view>
+
+#include "cli/option_table.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/form1.h"
 #include "app/picture_view.h"
 #include "cli/command_line.h"
-#include "cli/error_report.h"
+#include "cli/exit_status.h"
 #include "command_runner.h"
 #include "picture_writers.h"
 #include "test_pictures.h"

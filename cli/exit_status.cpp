@@ -1,4 +1,4 @@
-#include "cli/error_report.h"
+#include "cli/exit_status.h"
 
 #include <ostream>
 
