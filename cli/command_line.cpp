@@ -8,10 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/printable.h"
+#include "cli/exit_status.h"
 #include "cli/inputs.h"
 #include "cli/made_with.h"
 #include "cli/options.h"
+#include "cli/usage_text.h"
 #include "display/encoder.h"
 #include "display/preview.h"
 #include "output/atomic_file.h"
@@ -77,12 +78,12 @@ std::string Difference(const DisplayImage& want, const DisplayImage& have)
         + ")";
 }
 
-// --check: whether the array file holds what each picture gives.
-std::string CheckArrays(const Options& options, std::istream& in)
+// --check: where the array file differs from what each picture gives, a line for each picture that differs.
+std::vector<std::string> CheckArrays(const Options& options, std::istream& in)
 {
     const std::vector<DisplayArray> arrays = ReadArrayInput(options.check, in);
     const std::vector<std::string> names = ArrayNames(options);
-    std::string report;
+    std::vector<std::string> report;
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
         const std::string& picture = options.inputs[i];
         const std::vector<DisplayFrame> frames = ConvertPicture(picture, in, options);
@@ -94,12 +95,12 @@ std::string CheckArrays(const Options& options, std::istream& in)
                 array = &candidate;
         const std::string where = InputName(options.check) + ": ";
         if (array == nullptr) {
-            report += where + "no array named " + names[i] + "\n";
+            report.push_back(where + "no array named " + names[i]);
             continue;
         }
         if (array->frames.size() != frames.size()) {
-            report += where + std::to_string(array->frames.size()) + " frames, " + InputName(picture) + " gives "
-                + std::to_string(frames.size()) + "\n";
+            report.push_back(where + std::to_string(array->frames.size()) + " frames, " + InputName(picture) + " gives "
+                             + std::to_string(frames.size()));
             continue;
         }
         for (std::size_t f = 0; f < frames.size(); ++f) {
@@ -109,7 +110,7 @@ std::string CheckArrays(const Options& options, std::istream& in)
             line.replace(line.find("%s"), 2, InputName(picture));
             if (frames.size() > 1)
                 line = "frame " + std::to_string(f + 1) + ": " + line;
-            report += where + line + "\n";
+            report.push_back(where + line);
             break;
         }
     }
@@ -152,18 +153,23 @@ std::string Produce(const Options& options, std::istream& in)
     return text + "\n";
 }
 
+// Standard output's reader went away: no fault of ours, so the run ends quietly, as a filter does.
+class ReaderGone : public WriteError {
+public:
+    ReaderGone() : WriteError("standard output: its reader went away") { }
+};
+
 // A write that fails (a full disk, a closed descriptor) is an error, not a
 // silent success.
-bool Deliver(std::ostream& out, const std::string& text, std::ostream& err, const char* what)
+void Deliver(std::ostream& out, const std::string& text)
 {
     errno = 0;
     out << text << std::flush;
     if (out)
-        return true;
-    // A reader that went away is no fault of ours: end quietly, as a filter does.
-    if (errno != EPIPE)
-        err << "vfdconv: " << what << ": " << (errno != 0 ? std::strerror(errno) : "write failed") << "\n";
-    return false;
+        return;
+    if (errno == EPIPE)
+        throw ReaderGone();
+    throw WriteError(std::string("standard output: ") + (errno != 0 ? std::strerror(errno) : "write failed"));
 }
 
 // Whether two names are one file (or one name for a file not made yet).
@@ -176,50 +182,58 @@ bool SameFile(const std::string& a, const std::string& b)
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// The options, and the faults of usage that only the whole command shows.
+Options CheckedOptions(const std::vector<std::string>& args, const std::ostream& out)
+{
+    Options options = ParseOptions(args);
+    for (const std::string& input : options.inputs)
+        if (options.output && input != "-" && SameFile(input, *options.output))
+            throw UsageError("-o names the input " + input);
+    if (options.mode == Options::Mode::Convert || options.mode == Options::Mode::Check)
+        ArrayNames(options);  // names that clash are a usage error
+    if (options.format == Options::Format::Bin && !options.output && &out == &std::cout && ::isatty(STDOUT_FILENO))
+        throw UsageError("--format bin does not write to a terminal: use -o FILE or a redirection");
+    return options;
+}
+
+// Does what the options ask; every failure is thrown, and a difference that --check finds is told here.
+int Run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    switch (options.mode) {
+    case Options::Mode::Help: Deliver(out, UsageText()); return kExitDone;
+    case Options::Mode::Version: Deliver(out, "vfdconv " VFDCONV_VERSION "\n"); return kExitDone;
+    case Options::Mode::Check: {
+        const std::vector<std::string> differences = CheckArrays(options, in);
+        for (const std::string& difference : differences)
+            ReportError(err, VfdError(difference, ErrorKind::Mismatch));
+        return differences.empty() ? kExitDone : ExitStatus(ErrorKind::Mismatch);
+    }
+    case Options::Mode::Convert:
+    case Options::Mode::Decode: break;
+    }
+    const std::string result = Produce(options, in);
+    if (options.output)
+        WriteFileAtomically(*options.output, result);
+    else
+        Deliver(out, result);
+    return kExitDone;
+}
+
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    Options options;
     try {
-        options = ParseOptions(args);
-        for (const std::string& input : options.inputs)
-            if (options.output && input != "-" && SameFile(input, *options.output))
-                throw UsageError("-o names the input " + input);
-        if (options.mode == Options::Mode::Convert || options.mode == Options::Mode::Check)
-            ArrayNames(options);  // names that clash are a usage error
-        if (options.format == Options::Format::Bin && !options.output && &out == &std::cout && ::isatty(STDOUT_FILENO))
-            throw UsageError("--format bin does not write to a terminal: use -o FILE or a redirection");
-    } catch (const UsageError& error) {
-        err << "vfdconv: " << Printable(error.what()) << " (see vfdconv --help)\n";
-        return 2;
-    }
-    if (options.mode == Options::Mode::Help)
-        return Deliver(out, kUsageText, err, "standard output") ? 0 : 1;
-    if (options.mode == Options::Mode::Version)
-        return Deliver(out, "vfdconv " VFDCONV_VERSION "\n", err, "standard output") ? 0 : 1;
-    std::string result;
-    try {
-        if (options.mode == Options::Mode::Check) {
-            const std::string report = CheckArrays(options, in);
-            if (report.empty())
-                return 0;
-            for (std::size_t at = 0, end; at < report.size(); at = end + 1) {
-                end = report.find('\n', at);
-                err << "vfdconv: " << Printable(report.substr(at, end - at)) << "\n";
-            }
-            return 1;
-        }
-        result = Produce(options, in);
-        if (options.output) {
-            WriteFileAtomically(*options.output, result);
-            return 0;
-        }
+        return Run(CheckedOptions(args, out), in, out, err);
+    } catch (const ReaderGone& gone) {
+        return ExitStatus(gone.Kind());
+    } catch (const VfdError& error) {
+        ReportError(err, error);
+        return ExitStatus(error.Kind());
     } catch (const std::exception& error) {
-        err << "vfdconv: " << Printable(error.what()) << "\n";
-        return 1;
+        ReportError(err, VfdError(error.what(), ErrorKind::Internal));
+        return ExitStatus(ErrorKind::Internal);
     }
-    return Deliver(out, result, err, "standard output") ? 0 : 1;
 }
 
 int RunCommandLine(int argc, char** argv)

@@ -6,37 +6,7 @@
 #include <getopt.h>
 #include <string_view>
 
-const char* const kUsageText
-    = "Usage: vfdconv [--window [PICTURE]]     open the converter window (Qt's options apply)\n"
-      "       vfdconv [OPTIONS] PICTURE...     print the C array of each PICTURE ('-' reads standard input)\n"
-      "       vfdconv --check ARRAY [OPTIONS] PICTURE...\n"
-      "       vfdconv --decode ARRAY (-o PICTURE.png | --preview)\n"
-      "\n"
-      "Options:\n"
-      "  -o, --output FILE     write to FILE (replaced whole, never left half-written; a hard\n"
-      "                        link to it is not kept, a device or FIFO is written in place)\n"
-      "  --name NAME           name the array NAME instead of logo (a C identifier; one picture)\n"
-      "  --type TEXT           the words before the name instead of 'rom unsigned char',\n"
-      "                        e.g. 'const uint8_t' or 'const uint8_t PROGMEM'\n"
-      "  --header              write a whole header file: include guard, <stdint.h> if needed\n"
-      "  --background COLOUR   the colour under transparent pixels: #RRGGBB, RRGGBB, black or\n"
-      "                        white (default: the window's button face)\n"
-      "  --threshold N         light a dot when its blue byte is above N (0-255, default 128)\n"
-      "  --invert              light the dots that would be dark, and the reverse\n"
-      "  --format c|bin        the C array (default), or the 280 display bytes raw\n"
-      "  --frames              every frame of an animated GIF, as NAME[FRAMES][280]\n"
-      "  --preview             print the 16 rows of 140 dots ('#' lit, '.' dark); with\n"
-      "                        -o NAME.png, a picture of the dots as the window draws them\n"
-      "  --check ARRAY         exit 0 if ARRAY holds the bytes the pictures give, else 1\n"
-      "  --decode ARRAY        read a C array (or 280 raw bytes) and draw its dots\n"
-      "  -h, --help            show this help\n"
-      "  -V, --version         show the version\n"
-      "\n"
-      "With several pictures each array is named after its file. --check compares the\n"
-      "bytes, so the array's formatting and type do not matter; --name, --background,\n"
-      "--threshold, --invert and --frames apply to it as to a conversion.\n"
-      "\n"
-      "Exit status: 0 done, 1 the input could not be converted or does not match, 2 usage error.\n";
+#include "cli/option_table.h"
 
 namespace {
 
@@ -82,41 +52,32 @@ std::string ParseType(const std::string& text)
     return text;
 }
 
-enum Long {
-    kName = 256,
-    kThreshold,
-    kInvert,
-    kPreview,
-    kDecode,
-    kCheck,
-    kType,
-    kHeader,
-    kBackground,
-    kFormat,
-    kFrames
+// getopt_long's view of the table: the long options, and the letters as ":o:hV".
+struct GetoptTable {
+    std::vector<option> longOptions;
+    std::string letters = ":";
 };
+
+GetoptTable MakeGetoptTable()
+{
+    GetoptTable table;
+    for (const OptionSpec& spec : OptionTable()) {
+        if (spec.reader != Reader::CommandLine)
+            continue;
+        const int argument = spec.value != nullptr ? required_argument : no_argument;
+        table.longOptions.push_back({spec.name, argument, nullptr, spec.id});
+        if (spec.letter != 0)
+            table.letters += std::string(1, spec.letter) + (spec.value != nullptr ? ":" : "");
+    }
+    table.longOptions.push_back({nullptr, 0, nullptr, 0});
+    return table;
+}
 
 }  // namespace
 
 Options ParseOptions(const std::vector<std::string>& args)
 {
-    static const option kLongOptions[] = {
-        {"output", required_argument, nullptr, 'o'},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {"name", required_argument, nullptr, kName},
-        {"threshold", required_argument, nullptr, kThreshold},
-        {"invert", no_argument, nullptr, kInvert},
-        {"preview", no_argument, nullptr, kPreview},
-        {"decode", required_argument, nullptr, kDecode},
-        {"check", required_argument, nullptr, kCheck},
-        {"type", required_argument, nullptr, kType},
-        {"header", no_argument, nullptr, kHeader},
-        {"background", required_argument, nullptr, kBackground},
-        {"format", required_argument, nullptr, kFormat},
-        {"frames", no_argument, nullptr, kFrames},
-        {nullptr, 0, nullptr, 0},
-    };
+    const GetoptTable table = MakeGetoptTable();
     // getopt_long wants a mutable argv; these copies live for the whole parse.
     std::vector<std::string> words{"vfdconv"};
     words.insert(words.end(), args.begin(), args.end());
@@ -131,15 +92,15 @@ Options ParseOptions(const std::vector<std::string>& args)
     std::optional<std::string> decode;
     const int argc = static_cast<int>(words.size());
     for (;;) {
-        const int c = getopt_long(argc, argv.data(), ":o:hV", kLongOptions, nullptr);
+        const int c = getopt_long(argc, argv.data(), table.letters.c_str(), table.longOptions.data(), nullptr);
         if (c == -1)
             break;
         const std::string value = optarg != nullptr ? optarg : "";
         const std::string given = argv[static_cast<std::size_t>(optind - 1)];
         switch (c) {
-        case 'h': options.mode = Options::Mode::Help; return options;
-        case 'V': options.mode = Options::Mode::Version; return options;
-        case 'o':
+        case kHelp: options.mode = Options::Mode::Help; return options;
+        case kVersion: options.mode = Options::Mode::Version; return options;
+        case kOutput:
             if (options.output)
                 throw UsageError("-o given twice");
             options.output = value;

@@ -30,10 +30,8 @@ struct Options {
 
 class UsageError : public VfdError {
 public:
-    explicit UsageError(const std::string& message, ErrorKind kind = ErrorKind::Usage) : VfdError(message, kind) { }
+    explicit UsageError(const std::string& message) : VfdError(message, ErrorKind::Usage) { }
 };
 
 // Options as users type them: --opt=value and --opt value, -oFILE and -o FILE, "--".
 Options ParseOptions(const std::vector<std::string>& args);
-
-extern const char* const kUsageText;

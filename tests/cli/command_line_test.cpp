@@ -6,12 +6,14 @@
 #include <QRegularExpression>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
 #include "app/form1.h"
 #include "app/picture_view.h"
 #include "cli/command_line.h"
+#include "cli/exit_status.h"
 #include "command_runner.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
@@ -151,6 +153,31 @@ TEST(CommandLine, UsageErrorsExitTwo)
     }
     EXPECT_EQ(Command({"-V"}).out, Command({"--version"}).out);
     EXPECT_EQ(Command({"--version"}).out.rfind("vfdconv ", 0), 0u);
+}
+
+// A usage fault exits 2 and points to --help; every other kind of failure exits 1 with its message alone.
+TEST(CommandLine, ExitStatusOfEachKind)
+{
+    const struct {
+        ErrorKind kind;
+        int status;
+        const char* line;
+    } cases[] = {
+        {ErrorKind::Usage, 2, "vfdconv: x (see vfdconv --help)\n"},
+        {ErrorKind::Unreadable, 1, "vfdconv: x\n"},
+        {ErrorKind::Unsupported, 1, "vfdconv: x\n"},
+        {ErrorKind::Damaged, 1, "vfdconv: x\n"},
+        {ErrorKind::TooLarge, 1, "vfdconv: x\n"},
+        {ErrorKind::WriteFailed, 1, "vfdconv: x\n"},
+        {ErrorKind::Mismatch, 1, "vfdconv: x\n"},
+        {ErrorKind::Internal, 1, "vfdconv: x\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExitStatus(c.kind), c.status) << c.line;
+        std::ostringstream err;
+        ReportError(err, VfdError("x", c.kind));
+        EXPECT_EQ(err.str(), c.line);
+    }
 }
 
 // Every way of typing an option gives the same output.
@@ -300,8 +327,13 @@ TEST(Program, WorksWhenInstalled)
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 
     const QString program = prefix + "/bin/vfdconv";
-    EXPECT_TRUE(QFile::exists(prefix + "/share/man/man1/vfdconv.1"));
-    EXPECT_TRUE(QFile::exists(prefix + "/share/bash-completion/completions/vfdconv"));
+    // The man page and the completion made from the option table are the ones installed.
+    const QByteArray page = ReadFile(prefix + "/share/man/man1/vfdconv.1");
+    const QByteArray completion = ReadFile(prefix + "/share/bash-completion/completions/vfdconv");
+    EXPECT_FALSE(page.isEmpty());
+    EXPECT_FALSE(completion.isEmpty());
+    EXPECT_EQ(page, ReadFile(VFDCONV_BUILD_DIR "/cli/vfdconv.1"));
+    EXPECT_EQ(completion, ReadFile(VFDCONV_BUILD_DIR "/cli/vfdconv-completion.bash"));
     const QImage picture = TestPattern(200, 30);
     const QString ppm = files.Write(EncodeWithQt(picture, "ppm"), "logo.ppm");
     const std::string expected = Command({files.Save(picture, "logo.png").toStdString()}).out;
@@ -443,38 +475,168 @@ TEST(CommandLine, MessagesAreOneSafeLine)
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
 }
 
-// The man page and the shell completion know every option that --help names.
-TEST(Program, ManPageAndCompletionKnowEveryOption)
-{
-    const std::string help = Command({"--help"}).out;
-    const std::string page = ReadFile(VFDCONV_SOURCE_DIR "/cli/vfdconv.1").toStdString();
-    ASSERT_FALSE(page.empty());
-    QStringList options;
-    for (const QRegularExpressionMatch& match :
-         QRegularExpression("--[a-z]+").globalMatch(QString::fromStdString(help)))
-        if (!options.contains(match.captured()))
-            options << match.captured();
-    ASSERT_GE(options.size(), 14);
-    for (const QString& option : options) {
-        // roff writes the dashes of an option as \-\-.
-        QString inRoff = option;
-        inRoff.replace("-", "\\-");
-        EXPECT_TRUE(QString::fromStdString(page).contains(inRoff)) << option.toStdString();
+// Lists of options read as text when a comparison fails.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-        QProcess bash;
-        bash.start("bash",
-                   {"-c",
-                    "source \"$1\"; COMP_WORDS=(vfdconv \"$2\"); COMP_CWORD=1; _vfdconv; "
-                    "printf '%s\\n' \"${COMPREPLY[@]}\"",
-                    "bash", VFDCONV_SOURCE_DIR "/cli/vfdconv-completion.bash", option.left(option.size() - 1)});
-        ASSERT_TRUE(bash.waitForFinished(10000));
-        EXPECT_TRUE(QString(bash.readAllStandardOutput()).split('\n').contains(option)) << option.toStdString();
+namespace {
+
+const char* const kManPage = VFDCONV_BUILD_DIR "/cli/vfdconv.1";
+const char* const kCompletion = VFDCONV_BUILD_DIR "/cli/vfdconv-completion.bash";
+
+// Every -x and --word that is not part of a longer word.
+QStringList OptionWords(const QString& text)
+{
+    QStringList words;
+    for (const QRegularExpressionMatch& match : QRegularExpression("(?<![\\w-])--?[A-Za-z][a-z]*").globalMatch(text))
+        if (!words.contains(match.captured()))
+            words << match.captured();
+    return words;
+}
+
+QStringList Sorted(QStringList list)
+{
+    list.removeDuplicates();
+    list.sort();
+    return list;
+}
+
+// roff's font changes dropped and its \- read as the dash it prints.
+QString PlainRoff(QString text) { return text.remove(QRegularExpression("\\\\f[BIR]")).replace("\\-", "-"); }
+
+// An option listing read from --help, or from the man page.
+struct Listing {
+    QStringList labels;  // "-o, --output FILE", in order
+    QStringList names;  // every option it names, usage lines or synopsis included
+};
+
+Listing HelpListing(const QString& help)
+{
+    const qsizetype options = help.indexOf("\nOptions:\n");
+    Listing listing{{}, OptionWords(help.left(options))};
+    for (const QString& line : help.mid(options + 10).split('\n')) {
+        if (line.isEmpty())
+            break;
+        if (line.startsWith("  -")) {
+            listing.labels << line.mid(2, line.indexOf("  ", 2) - 2);
+            listing.names << OptionWords(listing.labels.back());
+        }
     }
-    QProcess man;
-    man.start("man", {"-l", VFDCONV_SOURCE_DIR "/cli/vfdconv.1"});
-    ASSERT_TRUE(man.waitForFinished(30000));
-    EXPECT_EQ(man.exitCode(), 0);
-    EXPECT_TRUE(man.readAllStandardOutput().contains("VFDCONV(1)"));
+    listing.names = Sorted(listing.names);
+    return listing;
+}
+
+QString ManSection(const QString& page, const QString& heading)
+{
+    const qsizetype start = page.indexOf(".SH " + heading + "\n");
+    if (start < 0)
+        return {};
+    const qsizetype body = start + heading.size() + 5;
+    return page.mid(body, page.indexOf("\n.SH ", body) - body + 1);
+}
+
+Listing ManListing(const QString& page)
+{
+    Listing listing{{}, OptionWords(PlainRoff(ManSection(page, "SYNOPSIS")))};
+    const QStringList lines = ManSection(page, "OPTIONS").split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == ".TP") {
+            listing.labels << PlainRoff(lines[i + 1]);
+            listing.names << OptionWords(listing.labels.back());
+        }
+    listing.names = Sorted(listing.names);
+    return listing;
+}
+
+// What the completion offers for the words as bash splits them, the last one being completed, in `folder`.
+QStringList Completions(const QStringList& words, const QString& folder)
+{
+    QProcess bash;
+    bash.setWorkingDirectory(folder);
+    bash.start("bash",
+               QStringList{"-c",
+                           "source \"$1\"; shift; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _vfdconv; "
+                           "printf '%s\\n' \"${COMPREPLY[@]}\"",
+                           "bash", kCompletion}
+                   + words);
+    if (!bash.waitForFinished(10000) || bash.exitCode() != 0)
+        return {"(bash failed)"};
+    QStringList offered = QString(bash.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return Sorted(offered);
+}
+
+}  // namespace
+
+// --help, the man page and the shell completion, each read on its own, list the same options, and the
+// completion offers what each option's value can be.
+TEST(Program, HelpManPageAndCompletionListTheSameOptions)
+{
+    const Listing help = HelpListing(QString::fromStdString(Command({"--help"}).out));
+    const QString page = QString::fromUtf8(ReadFile(kManPage));
+    ASSERT_FALSE(page.isEmpty()) << kManPage;
+    EXPECT_FALSE(page.contains("@OPTIONS@"));
+    const Listing man = ManListing(page);
+    ASSERT_GE(help.labels.size(), 14);
+    EXPECT_EQ(man.labels, help.labels);
+    EXPECT_EQ(man.names, help.names);
+    EXPECT_TRUE(help.names.contains("--window")) << "the usage lines were not read";
+
+    TestFiles files;
+    const QString folder = files.Path("completing");
+    QDir().mkpath(folder);
+    files.Write("x", "completing/pic.png");
+    EXPECT_EQ(Completions({"vfdconv", "-"}, folder), help.names);
+    EXPECT_EQ(Completions({"vfdconv", "--"}, folder), help.names.filter(QRegularExpression("^--")));
+    EXPECT_EQ(Completions({"vfdconv", "--fr"}, folder), QStringList{"--frames"});
+    EXPECT_EQ(Completions({"vfdconv", "--invert", ""}, folder), QStringList{"pic.png"});
+    EXPECT_EQ(Completions({"vfdconv", "--invert="}, folder), QStringList{});
+
+    // The values the options take, by the names --help gives them.
+    const std::map<QString, QStringList> valueWords{
+        {"FILE", {"pic.png"}}, {"ARRAY", {"pic.png"}}, {"COLOUR", {"black", "white"}}};
+    int valued = 0;
+    for (const QString& label : help.labels) {
+        const QStringList parts = label.split(' ');
+        if (parts.size() < 2 || parts.back().startsWith('-'))
+            continue;
+        ++valued;
+        const QString& value = parts.back();
+        QStringList words;
+        if (value.contains('|'))
+            words = value.split('|');
+        else if (valueWords.count(value) != 0)
+            words = valueWords.at(value);
+        words = Sorted(words);
+        for (const QString& name : OptionWords(label)) {
+            const std::string what = (name + " " + value).toStdString();
+            EXPECT_EQ(Completions({"vfdconv", name, ""}, folder), words) << what;
+            if (!name.startsWith("--"))
+                continue;
+            // "--name=" is one word where '=' does not break words, and three where it does.
+            EXPECT_EQ(Completions({"vfdconv", name, "="}, folder), words) << what;
+            QStringList prefixed;
+            for (const QString& word : words)
+                prefixed << name + "=" + word;
+            EXPECT_EQ(Completions({"vfdconv", name + "="}, folder), prefixed) << what;
+            if (!words.isEmpty()) {
+                const QString last = words.back();
+                EXPECT_EQ(Completions({"vfdconv", name, "=", last.left(2)}, folder),
+                          words.filter(QRegularExpression("^" + QRegularExpression::escape(last.left(2)))))
+                    << what;
+                EXPECT_EQ(
+                    Completions({"vfdconv", "x.png", name + "=" + last.left(2)}, folder),
+                    prefixed.filter(QRegularExpression("^" + QRegularExpression::escape(name + "=" + last.left(2)))))
+                    << what;
+            }
+        }
+    }
+    EXPECT_GE(valued, 7) << "the values were not read";
+
+    QProcess render;
+    render.start("man", {"--warnings", "-l", kManPage});
+    ASSERT_TRUE(render.waitForFinished(30000));
+    EXPECT_EQ(render.exitCode(), 0);
+    EXPECT_EQ(render.readAllStandardError().toStdString(), "");
+    EXPECT_TRUE(render.readAllStandardOutput().contains("VFDCONV(1)"));
 }
 
 // --window and Qt's own options open the window; the desktop entry is valid.
@@ -550,4 +712,7 @@ TEST(Program, DebianPackageRuns)
     ASSERT_TRUE(validate.waitForFinished(60000)) << "appstreamcli is not installed";
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
     EXPECT_TRUE(QFile::exists(root + "/usr/share/doc/vfdconv/copyright"));
+    EXPECT_TRUE(QFile::exists(root + "/usr/share/man/man1/vfdconv.1")
+                || QFile::exists(root + "/usr/share/man/man1/vfdconv.1.gz"));
+    EXPECT_TRUE(QFile::exists(root + "/usr/share/bash-completion/completions/vfdconv"));
 }

@@ -1,0 +1,74 @@
+#include "cli/option_table.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array kOptions{
+    OptionSpec{kOutput, "output", 'o', "FILE",
+               "write to FILE (replaced whole, never left half-written; a hard\n"
+               "link to it is not kept, a device or FIFO is written in place)",
+               R"(Write to \fIFILE\fR: a temporary file beside it is renamed over it, so an error
+never leaves it half written. A symbolic link is followed; the mode, owner and
+group are kept, never setuid or setgid; a hard link is not kept; a device or
+FIFO is written in place.)",
+               Completion::Files, nullptr},
+    OptionSpec{kName, "name", 0, "NAME", "name the array NAME instead of logo (a C identifier; one picture)",
+               R"(Name the array \fINAME\fR instead of logo (a C identifier; one picture only).
+With several pictures each array is named after its file.)",
+               Completion::None, nullptr},
+    OptionSpec{kType, "type", 0, "TEXT",
+               "the words before the name instead of 'rom unsigned char',\n"
+               "e.g. 'const uint8_t' or 'const uint8_t PROGMEM'",
+               R"(The words before the array's name instead of \(lqrom unsigned char\(rq, such as
+\(lqconst uint8_t\(rq or \(lqconst uint8_t PROGMEM\(rq.)",
+               Completion::None, nullptr},
+    OptionSpec{kHeader, "header", 0, nullptr, "write a whole header file: include guard, <stdint.h> if needed",
+               R"(Write a whole header file: a comment naming the pictures and options, an
+include guard, and \fB#include <stdint.h>\fR when the type needs it.)",
+               Completion::None, nullptr},
+    OptionSpec{kBackground, "background", 0, "COLOUR",
+               "the colour under transparent pixels: #RRGGBB, RRGGBB, black or\n"
+               "white (default: the window's button face)",
+               R"(The colour under transparent pixels and where the picture does not reach:
+\fB#RRGGBB\fR, \fBRRGGBB\fR, \fBblack\fR or \fBwhite\fR. The default is the
+window's button face (#EFEFEF), so that the output equals the window's.)",
+               Completion::Words, "black white"},
+    OptionSpec{kThreshold, "threshold", 0, "N", "light a dot when its blue byte is above N (0-255, default 128)",
+               R"(Light a dot when its blue byte is above \fIN\fR (0\(en255, default 128).)", Completion::None,
+               nullptr},
+    OptionSpec{kInvert, "invert", 0, nullptr, "light the dots that would be dark, and the reverse",
+               "Light the dots that would be dark, and the reverse.", Completion::None, nullptr},
+    OptionSpec{kFormat, "format", 0, "c|bin", "the C array (default), or the 280 display bytes raw",
+               R"(The C array (default), or the 280 display bytes raw, in the same order.
+Binary is not written to a terminal.)",
+               Completion::Words, "c bin"},
+    OptionSpec{kFrames, "frames", 0, nullptr, "every frame of an animated GIF, as NAME[FRAMES][280]",
+               R"(Every frame of an animated GIF, composed as a viewer shows it, as
+\fINAME\fR[\fIFRAMES\fR][280] with each frame's delay in a comment.)",
+               Completion::None, nullptr},
+    OptionSpec{kPreview, "preview", 0, nullptr,
+               "print the 16 rows of 140 dots ('#' lit, '.' dark); with\n"
+               "-o NAME.png, a picture of the dots as the window draws them",
+               R"(Print the 16 rows of 140 dots (\(oq#\(cq lit, \(oq.\(cq dark). With
+\fB\-o\fR \fINAME\fR.png, write a picture of the dot matrix as the window draws it.)",
+               Completion::None, nullptr},
+    OptionSpec{kCheck, "check", 0, "ARRAY", "exit 0 if ARRAY holds the bytes the pictures give, else 1",
+               R"(Exit 0 when \fIARRAY\fR (a C text or a 280-byte binary file) holds the bytes
+the pictures give with the same options; otherwise print one line per picture
+naming how many dots differ, and exit 1. With several arrays in the text, the
+one of the picture's name is checked.)",
+               Completion::Files, nullptr},
+    OptionSpec{kDecode, "decode", 0, "ARRAY", "read a C array (or 280 raw bytes) and draw its dots",
+               R"(Read a C array of 280 numbers (or 280 raw bytes) and draw its dots, with
+\fB\-o\fR \fIPICTURE\fR.png or \fB\-\-preview\fR.)",
+               Completion::Files, nullptr},
+    OptionSpec{kHelp, "help", 'h', nullptr, "show this help", "Show the options.", Completion::None, nullptr},
+    OptionSpec{kVersion, "version", 'V', nullptr, "show the version", "Show the version.", Completion::None, nullptr},
+    // Only the first word, and the usage lines and the man page's synopsis name it; a picture may follow.
+    OptionSpec{kWindow, "window", 0, nullptr, nullptr, nullptr, Completion::None, nullptr, Reader::Window},
+};
+
+}  // namespace
+
+std::span<const OptionSpec> OptionTable() { return kOptions; }

@@ -1,0 +1,49 @@
+#include "cli/usage_text.h"
+
+#include "cli/option_table.h"
+
+namespace {
+
+constexpr const char* kUsageLines
+    = "Usage: vfdconv [--window [PICTURE]]     open the converter window (Qt's options apply)\n"
+      "       vfdconv [OPTIONS] PICTURE...     print the C array of each PICTURE ('-' reads standard input)\n"
+      "       vfdconv --check ARRAY [OPTIONS] PICTURE...\n"
+      "       vfdconv --decode ARRAY (-o PICTURE.png | --preview)\n"
+      "\n"
+      "Options:\n";
+
+constexpr const char* kTogether
+    = "\n"
+      "With several pictures each array is named after its file. --check compares the\n"
+      "bytes, so the array's formatting and type do not matter; --name, --background,\n"
+      "--threshold, --invert and --frames apply to it as to a conversion.\n"
+      "\n"
+      "Exit status: 0 done, 1 the input could not be converted or does not match, 2 usage error.\n";
+
+// Where the descriptions start, and the indent of their further lines.
+constexpr std::size_t kTextColumn = 24;
+
+std::string OptionLines(const OptionSpec& option)
+{
+    std::string label = "  ";
+    if (option.letter != 0)
+        label += std::string{'-', option.letter} + ", ";
+    label += std::string("--") + option.name;
+    if (option.value != nullptr)
+        label += std::string(" ") + option.value;
+    std::string lines = label + std::string(label.size() + 2 <= kTextColumn ? kTextColumn - label.size() : 2, ' ');
+    for (const char* c = option.help; *c != '\0'; ++c)
+        lines += *c == '\n' ? "\n" + std::string(kTextColumn, ' ') : std::string(1, *c);
+    return lines + "\n";
+}
+
+}  // namespace
+
+std::string UsageText()
+{
+    std::string text = kUsageLines;
+    for (const OptionSpec& option : OptionTable())
+        if (option.reader == Reader::CommandLine)
+            text += OptionLines(option);
+    return text + kTogether;
+}
