@@ -328,11 +328,11 @@ TEST(Program, WorksWhenInstalled)
 
     const QString program = prefix + "/bin/vfdconv";
     // The man page and the completion made from the option table are the ones installed.
-    const QByteArray page = ReadFile(prefix + "/share/man/man1/vfdconv.1");
+    const QByteArray page = ReadFile(prefix + "/share/man/man1/vfdconv.1.gz");
     const QByteArray completion = ReadFile(prefix + "/share/bash-completion/completions/vfdconv");
     EXPECT_FALSE(page.isEmpty());
     EXPECT_FALSE(completion.isEmpty());
-    EXPECT_EQ(page, ReadFile(VFDCONV_BUILD_DIR "/cli/vfdconv.1"));
+    EXPECT_EQ(page, ReadFile(VFDCONV_BUILD_DIR "/cli/vfdconv.1.gz"));
     EXPECT_EQ(completion, ReadFile(VFDCONV_BUILD_DIR "/cli/vfdconv-completion.bash"));
     const QImage picture = TestPattern(200, 30);
     const QString ppm = files.Write(EncodeWithQt(picture, "ppm"), "logo.ppm");
@@ -712,7 +712,14 @@ TEST(Program, DebianPackageRuns)
     ASSERT_TRUE(validate.waitForFinished(60000)) << "appstreamcli is not installed";
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
     EXPECT_TRUE(QFile::exists(root + "/usr/share/doc/vfdconv/copyright"));
-    EXPECT_TRUE(QFile::exists(root + "/usr/share/man/man1/vfdconv.1")
-                || QFile::exists(root + "/usr/share/man/man1/vfdconv.1.gz"));
+    EXPECT_TRUE(QFile::exists(root + "/usr/share/man/man1/vfdconv.1.gz"));
     EXPECT_TRUE(QFile::exists(root + "/usr/share/bash-completion/completions/vfdconv"));
+
+    // Debian's own checks of a package find nothing to say.
+    QProcess lintian;
+    lintian.start("lintian", {"--fail-on", "error,warning", deb});
+    ASSERT_TRUE(lintian.waitForFinished(240000)) << "lintian is not installed";
+    const QByteArray said = lintian.readAllStandardOutput();
+    EXPECT_EQ(lintian.exitCode(), 0) << said.toStdString();
+    EXPECT_FALSE(said.contains("W: ")) << said.toStdString();
 }
