@@ -2,8 +2,7 @@
 
 #include <span>
 
-// What getopt_long returns for an option: its letter, or a number past every letter. The numbers stay as
-// first given: getopt reports a value given to a flag by its number, and the message shows it.
+// What getopt_long returns for an option: its letter, or a number past every letter.
 enum OptionId : int {
     kOutput = 'o',
     kHelp = 'h',

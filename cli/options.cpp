@@ -126,6 +126,9 @@ Options ParseOptions(const std::vector<std::string>& args)
             break;
         case ':': throw UsageError(given + " needs a value");
         default:
+            // getopt names a long option given a value it does not take by its number.
+            if (optopt != 0 && given.starts_with("--") && given.find('=') != std::string::npos)
+                throw UsageError(given.substr(0, given.find('=')) + " takes no value");
             throw UsageError("unknown option '" + (optopt != 0 ? "-" + std::string(1, char(optopt)) : given) + "'");
         }
     }

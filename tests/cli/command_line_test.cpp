@@ -116,6 +116,8 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{}, "no picture named"},
         {{"--bogus", "x.png"}, "unknown option '--bogus'"},
         {{"-x", "x.png"}, "unknown option '-x'"},
+        {{"--invert=yes", "x.png"}, "--invert takes no value"},
+        {{"--help=x"}, "--help takes no value"},
         {{"--name", "2fast", "x.png"}, "C identifier"},
         {{"--name", "int", "x.png"}, "C identifier"},
         {{"--name=a-b", "x.png"}, "C identifier"},
