@@ -26,7 +26,7 @@ std::string Columns(const DisplayImage& image)
     return columns;
 }
 
-// Columns dark where `dark` says, lit elsewhere.
+// Columns dark in the spans (first and last column of each), lit elsewhere.
 std::string DarkAt(std::initializer_list<std::pair<int, int>> spans)
 {
     std::string columns(140, '#');
