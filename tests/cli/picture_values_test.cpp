@@ -77,21 +77,29 @@ TEST(PictureValues, PartialAlphaComposesBlueFromBlue)
         const Patch& p = patches[patchAt(x)];
         return QColor(p.red, p.green, p.blue, p.alpha);
     });
-    TestFiles files;
-    const std::string path
-        = files.Write(EncodePng(picture, PNG_COLOR_TYPE_RGB_ALPHA, 8, false), "alpha.png").toStdString();
     std::vector<int> blues;
     for (const Patch& p : patches)
         blues.push_back(int(std::lround((p.blue * p.alpha + backgroundBlue * (255 - p.alpha)) / 255.0)));
-    for (const int blue : blues)
-        for (const int threshold : {blue - 1, blue}) {
-            const Dots dots = Preview({"--background", "#C85A14", "--threshold", std::to_string(threshold), path});
-            const std::string differ = DotsDiffer(dots, [&](int column, int) {
-                const int patch = patchAt(column);
-                return patch < int(blues.size()) ? blues[std::size_t(patch)] > threshold : backgroundBlue > threshold;
-            });
-            EXPECT_EQ(differ, "") << "threshold " << threshold;
-        }
+    // Each through its own reader, all of which keep straight 8-bit samples.
+    const std::pair<const char*, QByteArray> files[] = {
+        {"png", EncodePng(picture, PNG_COLOR_TYPE_RGB_ALPHA, 8, false)},
+        {"bmp", EncodeBmp(picture, {32, BmpOptions::Kind::BitFields, false, 108})},
+        {"webp", EncodeWebp(picture, true)},
+    };
+    TestFiles saved;
+    for (const auto& [format, bytes] : files) {
+        const std::string path = saved.Write(bytes, QString("alpha.") + format).toStdString();
+        for (const int blue : blues)
+            for (const int threshold : {blue - 1, blue}) {
+                const Dots dots = Preview({"--background", "#C85A14", "--threshold", std::to_string(threshold), path});
+                const std::string differ = DotsDiffer(dots, [&](int column, int) {
+                    const int patch = patchAt(column);
+                    return patch < int(blues.size()) ? blues[std::size_t(patch)] > threshold
+                                                     : backgroundBlue > threshold;
+                });
+                EXPECT_EQ(differ, "") << format << ", threshold " << threshold;
+            }
+    }
 }
 
 // Adobe CMYK is stored inverted: blue = (255 - Y) * (255 - K) / 255 of the true
