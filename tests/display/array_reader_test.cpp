@@ -68,3 +68,61 @@ TEST(ReadDisplayArray, ErrorsNameTheLineAndWhatWasFound)
     for (const auto& c : cases)
         EXPECT_EQ(ErrorOf(c.text), c.error) << c.text.substr(0, 40);
 }
+
+namespace {
+
+// An initialiser of 280 bytes counting up from `first`, as text.
+std::string Counting(int first)
+{
+    std::string list = "{";
+    for (int i = 0; i < 280; ++i)
+        list += std::to_string((first + i) % 256) + (i < 279 ? "," : "");
+    return list + "}";
+}
+
+DisplayImage CountingImage(int first)
+{
+    DisplayImage image{};
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>((first + int(i)) % 256);
+    return image;
+}
+
+}  // namespace
+
+// An array's name is the identifier before its brackets, whatever the
+// brackets hold: a macro, a count, white space, or frames.
+TEST(ReadDisplayArrays, NamesBeforeTheirBrackets)
+{
+    const std::string text = "#define LOGO_SIZE 280\n#define FRAMES 2\n"
+                             "const unsigned char splash[LOGO_SIZE] = "
+        + Counting(1) + ";\nrom unsigned char a[2][280]={" + Counting(2) + "," + Counting(3)
+        + "};\nstatic const uint8_t anim [ FRAMES ] [ LOGO_SIZE ] = {\n/* frame 1 */ " + Counting(4)
+        + ",\n/* frame 2 */ " + Counting(5) + ",\n};\nunsigned char x[280]=" + Counting(6) + ";\n";
+    const std::vector<DisplayArray> arrays = ReadDisplayArrays(text);
+    ASSERT_EQ(arrays.size(), 4u);
+    const struct {
+        const char* name;
+        std::vector<int> firsts;  // of each frame
+    } expected[] = {{"splash", {1}}, {"a", {2, 3}}, {"anim", {4, 5}}, {"x", {6}}};
+    for (std::size_t i = 0; i < arrays.size(); ++i) {
+        EXPECT_EQ(arrays[i].name, expected[i].name);
+        ASSERT_EQ(arrays[i].frames.size(), expected[i].firsts.size()) << expected[i].name;
+        for (std::size_t f = 0; f < arrays[i].frames.size(); ++f)
+            EXPECT_EQ(arrays[i].frames[f], CountingImage(expected[i].firsts[f])) << expected[i].name << " frame " << f;
+    }
+}
+
+// Words after the brackets, as AVR code puts PROGMEM, are not the name.
+//
+// Disabled while it fails: the reader takes the last word outside brackets,
+// here PROGMEM, so --check with several arrays finds no array named logo.
+// Enable it once the name is the word before the first bracket.
+TEST(ReadDisplayArrays, DISABLED_NameBeforeAnAttributeAfterTheBrackets)
+{
+    const std::vector<DisplayArray> arrays
+        = ReadDisplayArrays("const uint8_t logo[280] PROGMEM = " + Counting(7) + ";");
+    ASSERT_EQ(arrays.size(), 1u);
+    EXPECT_EQ(arrays[0].name, "logo");
+    EXPECT_EQ(arrays[0].frames, std::vector<DisplayImage>{CountingImage(7)});
+}

@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QImageReader>
-#include <QProcess>
 #include <functional>
 #include <png.h>
-#include <sstream>
-#include <zlib.h>
 
-#include "app/form1.h"
-#include "cli/command_line.h"
+#include "hostile_files.h"
 #include "input/input_file.h"
 #include "input/picture_loader.h"
 #include "linked_readers.h"
@@ -21,29 +16,6 @@
 #include "view/view_geometry.h"
 
 namespace {
-
-// Colours that vary in every channel, with alpha varying too.
-QImage Colourful(int width, int height)
-{
-    return PatternPicture(width, height, [](int x, int y) {
-        return QColor((x * 7 + y) % 256, (y * 13 + x / 3) % 256, (x * y + 40) % 256, (x * 5 + y * 3) % 256);
-    });
-}
-
-QImage Opaque(int width, int height) { return Colourful(width, height).convertToFormat(QImage::Format_RGB32); }
-
-QImage Indexed(int width, int height, int colours)
-{
-    QImage image = Opaque(width, height).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
-    QList<QRgb> table;
-    for (int i = 0; i < colours; ++i)
-        table << qRgba((i * 67) % 256, (i * 31) % 256, (i * 101) % 256, (i * 45) % 256);
-    image.setColorTable(table);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, uint((x + y * 3) % colours));
-    return image;
-}
 
 using Encoder = std::function<QByteArray(int width, int height)>;
 
@@ -215,223 +187,27 @@ TEST(PictureLoader, LargePngIsReadOnlyAsFarAsTheViewShows)
         }
 }
 
-namespace {
-
-QByteArray Cut(const QByteArray& bytes, double fraction) { return bytes.left(qsizetype(bytes.size() * fraction)); }
-
-void Put32BigEndian(QByteArray& bytes, qsizetype at, quint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
-}
-
-// A PNG whose header claims width x height, followed by a small picture's data.
-QByteArray PngClaiming(quint32 width, quint32 height, bool interlaced = false, int depth = 8)
-{
-    QByteArray bytes = EncodePng(Opaque(20, 20), PNG_COLOR_TYPE_RGB, depth, false);
-    Put32BigEndian(bytes, 16, width);
-    Put32BigEndian(bytes, 20, height);
-    bytes[28] = char(interlaced ? 1 : 0);
-    Put32BigEndian(bytes, 29, quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData() + 12), 17)));
-    return bytes;
-}
-
-// A PNG whose compressed data fails its check.
-QByteArray BrokenPng()
-{
-    QByteArray bytes = EncodePng(Opaque(20, 20), PNG_COLOR_TYPE_RGB, 8, false);
-    const qsizetype idat = bytes.indexOf("IDAT");
-    bytes[idat + 10] = char(bytes[idat + 10] ^ 0x55);
-    return bytes;
-}
-
-// An icon of one entry that holds `png`.
-QByteArray IcoHolding(const QByteArray& png)
-{
-    QByteArray out("\0\0\1\0\1\0", 6);
-    out += QByteArray("\x14\x14\0\0\1\0\x20\0", 8);  // 20 x 20, one plane, 32 bits
-    for (const quint32 v : {quint32(png.size()), quint32(22)})
-        for (int i = 0; i < 4; ++i)
-            out += char((v >> (8 * i)) & 0xFF);
-    return out + png;
-}
-
-// A valid run-length TGA of 2 x 1 red pixels.
-QByteArray RleTga()
-{
-    QByteArray out(18, '\0');
-    out[2] = 10;
-    out[12] = 2;
-    out[14] = 1;
-    out[16] = 24;
-    out[17] = 0x20;
-    return out + QByteArray("\x81\0\0\xFF", 4);
-}
-
-QByteArray BmpClaiming(qint32 width, qint32 height)
-{
-    QByteArray bytes = EncodeWithQt(Opaque(20, 20), "bmp");
-    for (int i = 0; i < 4; ++i) {
-        bytes[18 + i] = char((width >> (8 * i)) & 0xFF);
-        bytes[22 + i] = char((height >> (8 * i)) & 0xFF);
-    }
-    return bytes;
-}
-
-QByteArray GifClaiming(int width, int height)
-{
-    QByteArray bytes = EncodeGif(Indexed(20, 20, 256));
-    const auto put16 = [&](qsizetype at, int v) {
-        bytes[at] = char(v & 0xFF);
-        bytes[at + 1] = char(v >> 8);
-    };
-    put16(6, width);
-    put16(8, height);
-    const qsizetype descriptor = 13 + 3 * 256;
-    put16(descriptor + 5, width);
-    put16(descriptor + 7, height);
-    return bytes;
-}
-
-// A progressive JPEG whose frame header claims width x height.
-QByteArray ProgressiveJpegClaiming(int width, int height)
-{
-    QByteArray bytes = EncodeWithQt(Opaque(64, 64), "jpeg", true);
-    const qsizetype sof = bytes.indexOf("\xFF\xC2");
-    if (sof < 0)
-        return {};
-    bytes[sof + 5] = char(height >> 8);
-    bytes[sof + 6] = char(height & 0xFF);
-    bytes[sof + 7] = char(width >> 8);
-    bytes[sof + 8] = char(width & 0xFF);
-    return bytes;
-}
-
-// A small progressive JPEG whose last scan is repeated until it has `scans`.
-QByteArray JpegWithRepeatedScan(int scans)
-{
-    const QByteArray bytes = EncodeWithQt(Opaque(64, 64), "jpeg", true);
-    const qsizetype last = bytes.lastIndexOf("\xFF\xDA");
-    const qsizetype end = bytes.lastIndexOf("\xFF\xD9");
-    const int present = int(bytes.count("\xFF\xDA"));
-    if (last < 0 || end < last)
-        return {};
-    QByteArray out = bytes.left(end);
-    for (int i = present; i < scans; ++i)
-        out += bytes.mid(last, end - last);
-    return out + "\xFF\xD9";
-}
-
-QImage Noise(int width, int height)
-{
-    quint32 state = 12345;
-    return PatternPicture(width, height, [&](int, int) {
-        state = state * 1103515245u + 12345u;
-        return QColor(int(state >> 24), int((state >> 16) & 0xFF), int((state >> 8) & 0xFF));
-    });
-}
-
-struct HostileCase {
-    const char* name;
-    QByteArray bytes;
-    const char* error;  // a part of the reason; nullptr: accepted, and the same every time
-};
-
-std::vector<HostileCase> HostileCases()
-{
-    const QImage noise = Noise(461, 61);
-    QByteArray icns("icns\0\0\0\x18is32\0\0\0\x10", 16);
-    icns.append(QByteArray(8, '\x7F'));
-    return {
-        {"empty file", QByteArray(), "the file is empty"},
-        {"text file", "this is not a picture\n", "not a picture in a format this program reads"},
-        {"renamed ICNS", icns, "not a picture in a format this program reads"},
-        {"truncated PNG", Cut(EncodePng(noise, PNG_COLOR_TYPE_RGB, 8, false), 0.5),
-         "the PNG data is damaged or cut short"},
-        {"truncated JPEG", Cut(EncodeWithQt(noise, "jpeg"), 0.3), "the JPEG data is damaged or cut short"},
-        {"truncated BMP", Cut(EncodeWithQt(noise, "bmp"), 0.5), "the BMP data is cut short"},
-        {"truncated RLE BMP", Cut(EncodeBmp(Indexed(461, 61, 256), {8, BmpOptions::Kind::Rle}), 0.5),
-         "the BMP data is cut short"},
-        {"truncated GIF", Cut(EncodeGif(Indexed(461, 61, 256)), 0.5), "the GIF data is damaged or cut short"},
-        {"truncated TIFF", Cut(EncodeWithQt(noise, "tiff"), 0.5), "the TIFF data is damaged or cut short"},
-        {"truncated WebP", Cut(EncodeWithQt(noise, "webp"), 0.5), "the WebP data is damaged"},
-        {"truncated PPM", Cut(EncodeWithQt(noise, "ppm"), 0.5), "the PPM data is cut short (461 x 61 pixels need"},
-        {"PPM header of 11000 x 11000", "P6\n11000 11000\n255\n", "the PPM data is cut short"},
-        {"PGM header of 20000 x 20000", "P5 20000 20000 255\n", "the PGM data is cut short"},
-        {"RLE TGA", RleTga(), "RLE-compressed TGA is not read"},
-        {"ICO holding a broken PNG", IcoHolding(BrokenPng()), "the ICO data is damaged"},
-        {"ICO holding a 16-bit PNG of 20000 x 20000", IcoHolding(PngClaiming(20000, 20000, false, 16)),
-         "the picture is 20000 x 20000 pixels, more than"},
-        {"PNG claiming 50000 x 50000", PngClaiming(50000, 50000), "the PNG data is damaged or cut short"},
-        {"PNG claiming 2^31 - 1 wide", PngClaiming(0x7FFFFFFF, 1), "the PNG data is damaged or cut short"},
-        {"interlaced PNG claiming 50000 x 50000", PngClaiming(50000, 50000, true),
-         "the interlaced picture is 50000 x 50000 pixels"},
-        {"BMP claiming 100000 x 100000", BmpClaiming(100000, 100000), "the BMP data is cut short"},
-        {"GIF claiming 65535 x 65535", GifClaiming(65535, 65535), "the GIF data is damaged or cut short"},
-        {"forged progressive JPEG", ProgressiveJpegClaiming(30000, 30000), nullptr},
-        {"JPEG with 600 scans", JpegWithRepeatedScan(600), "the JPEG has more than 500 scans"},
-        {"PPM claiming 12000 x 12000", "P6\n12000 12000\n255\n", "the picture is 12000 x 12000 pixels, more than"},
-        {"zero-width BMP", BmpClaiming(0, 20), "the picture has no pixels (0 x 20)"},
-        {"zero-width PNG", PngClaiming(0, 20), "the PNG data is damaged or cut short"},
-    };
-}
-
-// Standard output, standard error and exit status of the real program.
-std::string RunProgram(const QString& path)
-{
-    QProcess process;
-    process.start(VFDCONV_PROGRAM, {path});
-    process.waitForFinished(60000);
-    return process.readAllStandardOutput().toStdString() + "|" + process.readAllStandardError().toStdString() + "|"
-        + std::to_string(process.exitCode());
-}
-
-}  // namespace
-
+// Each hostile file is refused with its reason, naming the file; the one
+// that is accepted gives the same picture every time.
 TEST(PictureLoader, HostileAndBrokenFiles)
 {
     TestFiles files;
-    QStringList errors;
-    Form1 form{Form1::Seams{[&](QWidget*, const QString&) { return std::optional<QString>(); },
-                            [&](QWidget*, const QString& text) { errors << text; }}};
-    QString next;
-    form.CommonDialog2 = CommonDialog([&](QWidget*, const QString&) { return std::optional<QString>(next); });
-    next = files.Save(TestPattern(461, 61), "good.png");
-    form.Command1.click();
-    ASSERT_TRUE(errors.isEmpty());
-    const QString textBefore = form.Text1.toPlainText();
-    const ViewImage fromBefore = form.picFrom.Surface().PersistentImage();
-
     int n = 0;
     for (const HostileCase& c : HostileCases()) {
         ASSERT_TRUE(c.bytes.size() > 0 || std::string(c.name) == "empty file") << c.name;
         const QString path = files.Write(c.bytes, QString("hostile%1.png").arg(n++));
-        std::istringstream in;
-        std::ostringstream out, err;
-        const int status = RunCommand({path.toStdString()}, in, out, err);
         if (c.error == nullptr) {
-            EXPECT_EQ(status, 0) << c.name << ": " << err.str();
-            const std::string first = RunProgram(path);
-            EXPECT_EQ(first, RunProgram(path)) << c.name;
-            EXPECT_EQ(first, out.str() + "||0") << c.name;
+            EXPECT_TRUE(Load(path) == Load(path)) << c.name;
             continue;
         }
-        const std::string message = err.str();
-        EXPECT_EQ(status, 1) << c.name;
-        EXPECT_EQ(out.str(), "") << c.name;
-        const std::string expected = "vfdconv: Cannot load " + path.toStdString() + ": ";
-        EXPECT_EQ(message.rfind(expected, 0), 0u) << c.name << ": " << message;
-        EXPECT_NE(message.find(c.error), std::string::npos) << c.name << ": " << message;
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << c.name;
-        EXPECT_EQ(RunProgram(path), "|" + message + "|1") << c.name;
-
-        errors.clear();
-        next = path;
-        form.Command1.click();
-        ASSERT_EQ(errors.size(), 1) << c.name;
-        EXPECT_EQ("vfdconv: " + errors[0].toStdString() + "\n", message) << c.name;
-        EXPECT_EQ(form.Text1.toPlainText(), textBefore) << c.name;
-        EXPECT_TRUE(form.picFrom.Surface().PersistentImage() == fromBefore) << c.name;
+        try {
+            Load(path);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const LoadError& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("Cannot load " + path.toStdString() + ": ", 0), 0u) << c.name << ": " << message;
+            EXPECT_NE(message.find(c.error), std::string::npos) << c.name << ": " << message;
+        }
     }
 }
 

@@ -3,9 +3,15 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <png.h>
 #include <vector>
+#include <webp/encode.h>
 #include <zlib.h>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
 
 namespace {
 
@@ -158,6 +164,51 @@ QByteArray EncodeLargePng(int width, int height, QRgb (*colourAt)(int x, int y))
     return out;
 }
 
+QByteArray EncodeCmykJpeg(int width, int height, const std::function<std::array<std::uint8_t, 4>(int x, int y)>& inkAt)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);  // CMYK kept as it is, with an Adobe marker, no subsampling
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(4) * std::size_t(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::array<std::uint8_t, 4> ink = inkAt(x, y);
+            for (int c = 0; c < 4; ++c)
+                row[std::size_t(4 * x + c)] = JSAMPLE(255 - ink[std::size_t(c)]);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return out;
+}
+
+QByteArray EncodeWebp(const QImage& picture, bool lossless)
+{
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    std::uint8_t* output = nullptr;
+    const std::size_t size = lossless
+        ? WebPEncodeLosslessRGBA(rgba.constBits(), rgba.width(), rgba.height(), int(rgba.bytesPerLine()), &output)
+        : WebPEncodeRGBA(rgba.constBits(), rgba.width(), rgba.height(), int(rgba.bytesPerLine()), 90, &output);
+    QByteArray out(reinterpret_cast<const char*>(output), qsizetype(size));
+    WebPFree(output);
+    return out;
+}
+
 QByteArray EncodeTga(const QImage& picture)
 {
     QByteArray out(18, '\0');
@@ -185,7 +236,7 @@ void AppendGifFrame(QByteArray& out, const GifFrame& frame, bool control)
 {
     const QImage& indexed = frame.indexed;
     const auto put16 = [&](int v) { out.append(char(v & 0xFF)).append(char(v >> 8)); };
-    if (control) {
+    if (control && frame.control) {
         const int flags = (frame.disposal & 7) << 2 | (frame.transparentIndex >= 0 ? 1 : 0);
         out.append("\x21\xF9\x04", 3).append(char(flags));
         put16(frame.delayCs);

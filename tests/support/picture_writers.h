@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 // Encoders for the cases Qt cannot write itself, so that the tests make every
@@ -17,6 +20,14 @@ QByteArray EncodePng(const QImage& picture, int colourType, int bitDepth, bool i
 // An 8-bit RGB PNG of any size, made row by row so that only the
 // compressed file is held: pixel (x, y) is colourAt(x, y).
 QByteArray EncodeLargePng(int width, int height, QRgb (*colourAt)(int x, int y));
+
+// A baseline CMYK JPEG at quality 100 as Photoshop writes it: an Adobe
+// marker and every channel inverted. inkAt gives the true ink (C, M, Y, K;
+// 255 is full ink) of pixel (x, y).
+QByteArray EncodeCmykJpeg(int width, int height, const std::function<std::array<std::uint8_t, 4>(int x, int y)>& inkAt);
+
+// A WebP written by libwebp from `picture` (with its alpha), lossless or at quality 90.
+QByteArray EncodeWebp(const QImage& picture, bool lossless);
 
 // An uncompressed 24-bit TGA, top-down.
 QByteArray EncodeTga(const QImage& picture);
@@ -37,6 +48,7 @@ struct GifFrame {
     int transparentIndex = -1;
     int delayCs = 10;
     bool interlaced = false;
+    bool control = true;  // false: no graphic control extension, so no disposal, delay or transparency
 };
 
 // An animated GIF of a width x height screen with one table of colours.

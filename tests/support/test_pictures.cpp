@@ -29,6 +29,37 @@ QImage TestPattern(int width, int height)
     });
 }
 
+QImage Colourful(int width, int height)
+{
+    return PatternPicture(width, height, [](int x, int y) {
+        return QColor((x * 7 + y) % 256, (y * 13 + x / 3) % 256, (x * y + 40) % 256, (x * 5 + y * 3) % 256);
+    });
+}
+
+QImage Opaque(int width, int height) { return Colourful(width, height).convertToFormat(QImage::Format_RGB32); }
+
+QImage Indexed(int width, int height, int colours)
+{
+    QImage image = Opaque(width, height).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    QList<QRgb> table;
+    for (int i = 0; i < colours; ++i)
+        table << qRgba((i * 67) % 256, (i * 31) % 256, (i * 101) % 256, (i * 45) % 256);
+    image.setColorTable(table);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, uint((x + y * 3) % colours));
+    return image;
+}
+
+QImage Noise(int width, int height)
+{
+    quint32 state = 12345;
+    return PatternPicture(width, height, [&](int, int) {
+        state = state * 1103515245u + 12345u;
+        return QColor(int(state >> 24), int((state >> 16) & 0xFF), int((state >> 8) & 0xFF));
+    });
+}
+
 QString TestFiles::Save(const QImage& picture, const QString& name)
 {
     const QString path = dir_.filePath(name);

@@ -18,6 +18,15 @@ QImage PatternPicture(int width, int height, const std::function<QColor(int x, i
 // from its neighbours.
 QImage TestPattern(int width, int height);
 
+// Colours that vary in every channel, with alpha varying too.
+QImage Colourful(int width, int height);
+// The same without alpha.
+QImage Opaque(int width, int height);
+// An indexed picture of `colours` colours (with alpha) in diagonal stripes.
+QImage Indexed(int width, int height, int colours);
+// Opaque pixels of random colours, the same on every run.
+QImage Noise(int width, int height);
+
 // Saves pictures and other files into one temporary folder for a test.
 class TestFiles {
 public:

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+
+#include "view/conversion.h"
 #include "view/view_composition.h"
 #include "view/view_geometry.h"
 
@@ -68,4 +72,50 @@ TEST(Composition, PictureAtTheTopLeftCutAtTheEdges)
     EXPECT_EQ(view.Bits()[4 * 461 + 4 * 3], 3);
     EXPECT_EQ(view.Bits()[4 * 461 * 2 + 3], 0xFF);
     EXPECT_EQ(ComposeView(nullptr, {3, 1}, {9, 8, 7}).Pixel(2, 0), (Rgb{9, 8, 7}));
+}
+
+namespace {
+
+// out = round((s * a + b * (max - a)) / max) for one channel, in 8-bit steps:
+// a 16-bit background is the 8-bit one times 257.
+std::uint8_t Expected(double sample, double alpha, double background, double max)
+{
+    const double scale = max == 65535 ? 257 : 1;
+    return static_cast<std::uint8_t>(std::lround((sample * alpha + background * scale * (max - alpha)) / max / scale));
+}
+
+}  // namespace
+
+// Red, green and blue stay in their channels at every partial alpha, in the
+// composed view and in the capture taken from it.
+TEST(Composition, EachChannelOverItsOwnBackgroundChannel)
+{
+    const Rgb background{30, 140, 220};
+    const std::uint16_t samples[][3] = {{250, 120, 10}, {10, 200, 240}, {77, 33, 199}, {0, 255, 128}};
+    const std::uint16_t alphas[] = {1, 64, 128, 200, 254};
+    for (const int bits : {8, 16}) {
+        const std::uint16_t max = bits == 16 ? 65535 : 255;
+        const std::uint16_t widen = bits == 16 ? 257 : 1;
+        Picture picture(int(std::size(alphas)), int(std::size(samples)), bits);
+        for (std::size_t y = 0; y < std::size(samples); ++y)
+            for (std::size_t x = 0; x < std::size(alphas); ++x) {
+                const auto* s = samples[y];
+                // A 16-bit sample a little off the 8-bit grid, so its low byte counts too.
+                const std::uint16_t off = bits == 16 ? std::uint16_t(x * 37 % 200) : 0;
+                const auto wide = [&](std::uint16_t v) { return std::uint16_t(v * widen - (v > 0 ? off : 0)); };
+                picture.Set(int(x), int(y), wide(s[0]), wide(s[1]), wide(s[2]), std::uint16_t(alphas[x] * widen));
+            }
+        const ViewImage view = ComposeView(&picture, kViewInterior, background);
+        const PixelArray captured = CapturePicture(picture, background);
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                const std::uint16_t* p = picture.Row(y) + 4 * x;
+                const Rgb want{Expected(p[0], p[3], background.red, max), Expected(p[1], p[3], background.green, max),
+                               Expected(p[2], p[3], background.blue, max)};
+                EXPECT_EQ(view.Pixel(x, y), want) << bits << "-bit, pixel " << x << "," << y;
+                // The capture holds blue, green, red, from subscript 1.
+                EXPECT_EQ((Rgb{captured(3, x + 1, y + 1), captured(2, x + 1, y + 1), captured(1, x + 1, y + 1)}), want)
+                    << bits << "-bit, pixel " << x << "," << y;
+            }
+    }
 }

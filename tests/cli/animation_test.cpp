@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "command_runner.h"
+#include "display/array_reader.h"
+#include "picture_writers.h"
+#include "test_pictures.h"
+
+namespace {
+
+const QList<QRgb> kColours{qRgb(255, 255, 255), qRgb(0, 0, 255), qRgb(255, 255, 0), qRgb(9, 9, 9)};
+
+QImage Filled(int width, int height, int index)
+{
+    QImage image(width, height, QImage::Format_Indexed8);
+    image.setColorTable(kColours);
+    image.fill(uint(index));
+    return image;
+}
+
+// Columns of the first display row, '#' lit and '.' dark.
+std::string Columns(const DisplayImage& image)
+{
+    std::string columns;
+    for (std::size_t c = 0; c < 140; ++c)
+        columns += image[c] & 0x80 ? '#' : '.';
+    return columns;
+}
+
+// Columns dark in the spans (first and last column of each), lit elsewhere.
+std::string DarkAt(std::initializer_list<std::pair<int, int>> spans)
+{
+    std::string columns(140, '#');
+    for (const auto& [from, to] : spans)
+        for (int c = from; c <= to; ++c)
+            columns[std::size_t(c)] = '.';
+    return columns;
+}
+
+}  // namespace
+
+// A delay is 16 bits of hundredths: 2.56 s and more keep their high byte.
+TEST(Animation, DelaysOfMoreThanTwoAndAHalfSeconds)
+{
+    TestFiles files;
+    std::vector<GifFrame> frames;
+    for (const int delay : {256, 300, 65535}) {
+        GifFrame frame;
+        frame.indexed = Filled(140, 16, 2);
+        frame.disposal = 1;
+        frame.delayCs = delay;
+        frames.push_back(frame);
+    }
+    const std::string path = files.Write(EncodeAnimatedGif(140, 16, kColours, frames), "slow.gif").toStdString();
+    const Outcome run = Command({"--frames", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("rom unsigned char logo[3][280]={\n/* frame 1: 2560 ms */\n{", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("},\n/* frame 2: 3000 ms */\n{"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("},\n/* frame 3: 655350 ms */\n{"), std::string::npos) << run.out;
+}
+
+// What a frame's graphic control extension says belongs to that frame alone:
+// a frame without one has no disposal, no transparent index and no delay.
+TEST(Animation, AFramesDisposalIsNotCarriedToTheNext)
+{
+    // Over white (lit), each frame draws a dark block of its own.
+    GifFrame first{Filled(10, 16, 2), 0, 0, 2, 3, 50};  // back to the background afterwards; 3 transparent
+    GifFrame second{Filled(10, 16, 3), 20, 0, 0, -1, 0};  // all index 3, and no extension
+    second.control = false;
+    const GifFrame third{Filled(10, 16, 2), 40, 0, 1, -1, 20};  // kept
+    GifFrame fourth{Filled(10, 16, 2), 60, 0, 0, -1, 0};
+    fourth.control = false;
+    const GifFrame fifth{Filled(10, 16, 2), 80, 0, 0, -1, 30};
+    TestFiles files;
+    const std::string path
+        = files.Write(EncodeAnimatedGif(140, 16, kColours, {first, second, third, fourth, fifth}), "dispose.gif")
+              .toStdString();
+    const Outcome run = Command({"--frames", "--background", "white", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<DisplayArray> arrays = ReadDisplayArrays(run.out);
+    ASSERT_EQ(arrays.size(), 1u);
+    ASSERT_EQ(arrays[0].frames.size(), 5u);
+    const auto& shown = arrays[0].frames;
+    EXPECT_EQ(Columns(shown[0]), DarkAt({{0, 9}}));
+    EXPECT_EQ(Columns(shown[1]), DarkAt({{20, 29}}));
+    EXPECT_EQ(Columns(shown[2]), DarkAt({{20, 29}, {40, 49}}));
+    EXPECT_EQ(Columns(shown[3]), DarkAt({{20, 29}, {40, 49}, {60, 69}}));
+    EXPECT_EQ(Columns(shown[4]), DarkAt({{20, 29}, {40, 49}, {60, 69}, {80, 89}}));
+    EXPECT_NE(run.out.find("/* frame 1: 500 ms */"), std::string::npos);
+    EXPECT_NE(run.out.find("/* frame 2: 0 ms */"), std::string::npos);
+    EXPECT_NE(run.out.find("/* frame 4: 0 ms */"), std::string::npos);
+}
+
+// 1,000 frames are read; the 1,001st is refused, by name.
+TEST(Animation, AThousandFramesAtMost)
+{
+    TestFiles files;
+    const auto gifOf = [&](int count) {
+        std::vector<GifFrame> frames;
+        for (int i = 0; i < count; ++i)
+            frames.push_back({Filled(1, 1, i % 2 ? 2 : 1), 0, 0, 1, -1, 1});
+        return files.Write(EncodeAnimatedGif(1, 1, kColours, frames), QString("frames%1.gif").arg(count)).toStdString();
+    };
+    const std::string thousand = gifOf(1000);
+    const Outcome run = Command({"--frames", "--background", "black", thousand});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("rom unsigned char logo[1000][280]={\n", 0), 0u);
+    const std::vector<DisplayArray> arrays = ReadDisplayArrays(run.out);
+    ASSERT_EQ(arrays.size(), 1u);
+    ASSERT_EQ(arrays[0].frames.size(), 1000u);
+    // The frames alternate: blue lights the corner dot, yellow does not.
+    EXPECT_EQ(arrays[0].frames[998][0], 0x80);
+    EXPECT_EQ(arrays[0].frames[999][0], 0x00);
+
+    const std::string tooMany = gifOf(1001);
+    const Outcome refused = Command({"--frames", tooMany});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "vfdconv: Cannot load " + tooMany + ": the GIF has more than 1000 frames\n");
+}

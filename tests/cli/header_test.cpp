@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "command_runner.h"
+#include "test_pictures.h"
+
+// The comment names the background as it was typed: red first.
+TEST(Header, CommentNamesTheBackgroundAsRrggbb)
+{
+    TestFiles files;
+    const std::string logo = files.Save(TestPattern(200, 30), "logo.png").toStdString();
+    for (const char* colour : {"#1A2B3C", "1a2b3c"}) {
+        const Outcome run = Command({"--header", "--background", colour, logo});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("/* Made by vfdconv from " + logo + " with --background #1A2B3C. */\n", 0), 0u)
+            << run.out.substr(0, 120);
+    }
+}
+
+// The include guard is an identifier that C leaves to programs: a letter
+// first, never an underscore (reserved before a capital) or a digit.
+TEST(Header, IncludeGuardIsNeverReserved)
+{
+    TestFiles files;
+    const std::string logo = files.Save(TestPattern(200, 30), "logo.png").toStdString();
+    const QRegularExpression guardLines("^#ifndef (\\w+)\n#define (\\w+)\n", QRegularExpression::MultilineOption);
+    const QRegularExpression allowed("^[A-Za-z][A-Za-z0-9_]*$");
+    const struct {
+        std::vector<std::string> args;
+        const char* from;  // what the guard is made from, for a failure
+    } cases[] = {
+        {{"-o", files.Path("_logo.h").toStdString()}, "_logo.h"},
+        {{"-o", files.Path("__logo.h").toStdString()}, "__logo.h"},
+        {{"-o", files.Path("2nd screen.h").toStdString()}, "2nd screen.h"},
+        {{"-o", files.Path("-dash.h").toStdString()}, "-dash.h"},
+        {{"-o", files.Path("9.h").toStdString()}, "9.h"},
+        {{"--name", "_boot"}, "--name _boot"},
+        {{"--name", "_Boot"}, "--name _Boot"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--header"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(logo);
+        const Outcome run = Command(args);
+        ASSERT_EQ(run.status, 0) << c.from << ": " << run.err;
+        const std::string text
+            = c.args[0] == "-o" ? ReadFile(QString::fromStdString(c.args[1])).toStdString() : run.out;
+        const QRegularExpressionMatch match = guardLines.match(QString::fromStdString(text));
+        ASSERT_TRUE(match.hasMatch()) << c.from << ": " << text.substr(0, 200);
+        const QString guard = match.captured(1);
+        EXPECT_EQ(match.captured(2), guard) << c.from;
+        EXPECT_TRUE(allowed.match(guard).hasMatch()) << c.from << ": " << guard.toStdString();
+        EXPECT_TRUE(guard.endsWith("_H")) << c.from << ": " << guard.toStdString();
+        EXPECT_NE(text.find("\n#endif /* " + guard.toStdString() + " */\n"), std::string::npos) << c.from;
+    }
+}

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+
+#include "command_runner.h"
+#include "hostile_files.h"
+#include "picture_writers.h"
+#include "test_pictures.h"
+
+namespace {
+
+void ExpectRefused(const Outcome& run, const std::string& path, const std::string& reason, const std::string& what)
+{
+    EXPECT_EQ(run.status, 1) << what;
+    EXPECT_EQ(run.out, "") << what;
+    EXPECT_EQ(run.err.rfind("vfdconv: Cannot load " + path + ": " + reason, 0), 0u) << what << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
+}
+
+constexpr qint64 kMegabyte = 1 << 20;
+
+}  // namespace
+
+// A WebP cut anywhere is refused, never converted from what is there.
+TEST(InputLimits, WebpCutShortIsRefused)
+{
+    TestFiles files;
+    for (const bool lossless : {false, true}) {
+        const QByteArray webp = EncodeWebp(Noise(64, 32), lossless);
+        ASSERT_GT(webp.size(), 200) << lossless;
+        const std::string whole = files.Write(webp, "whole.webp").toStdString();
+        ASSERT_EQ(Command({"--preview", whole}).status, 0) << lossless;
+        for (const qsizetype keep :
+             {qsizetype(20), qsizetype(40), webp.size() / 2, webp.size() - 10, webp.size() - 1}) {
+            const std::string cut = files.Write(webp.left(keep), "cut.webp").toStdString();
+            ExpectRefused(Command({"--preview", cut}), cut, "the WebP data is damaged",
+                          (lossless ? "lossless, " : "lossy, ") + std::to_string(keep) + " bytes");
+        }
+    }
+}
+
+// A file of 512 MB is read as far as its picture needs; one byte more is
+// refused before anything is read, from a name or on standard input. The
+// files are sparse: a small PNG and then a hole.
+TEST(InputLimits, FilesOfMoreThan512MegabytesAreRefused)
+{
+    TestFiles files;
+    const QByteArray png = EncodeWithQt(SolidPicture(140, 16, QColor(0, 0, 255)), "png");
+    const QString atLimit = files.Write(png, "limit.png");
+    const QString overLimit = files.Write(png, "over.png");
+    ASSERT_TRUE(QFile::resize(atLimit, 512 * kMegabyte));
+    ASSERT_TRUE(QFile::resize(overLimit, 512 * kMegabyte + 1));
+
+    const Outcome accepted = Command({"--preview", atLimit.toStdString()});
+    EXPECT_EQ(accepted.status, 0) << accepted.err;
+    EXPECT_EQ(accepted.out, [] {
+        std::string rows;
+        for (int r = 0; r < 16; ++r)
+            rows += std::string(140, '#') + "\n";
+        return rows;
+    }());
+    const std::string reason = "the file is 512 MB, more than the 512 MB this program reads\n";
+    const Outcome refused = Command({"--preview", overLimit.toStdString()});
+    ExpectRefused(refused, overLimit.toStdString(), reason, "from its name");
+    EXPECT_EQ(refused.err, "vfdconv: Cannot load " + overLimit.toStdString() + ": " + reason);
+
+    QProcess program;
+    program.setStandardInputFile(overLimit);
+    program.start(VFDCONV_PROGRAM, {"--preview", "-"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
+    EXPECT_EQ(program.readAllStandardError().toStdString(), "vfdconv: Cannot load standard input: " + reason);
+}
+
+// A header that claims the whole decode budget is decoded (and then found
+// cut short); one row more is refused for its size before anything is
+// decoded. Qt holds a PPM at 4 bytes a pixel, so 16384 x 8192 is 512 MB. An
+// interlaced PNG is held whole as RGBA with a filter byte a row, within an
+// eighth of that: (4 x 255 + 1) x 65728 bytes fit in 64 MB, 65729 rows do not.
+TEST(InputLimits, HeadersThatClaimMoreThanTheDecodeBudget)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::string reason;
+    } cases[] = {
+        {"PPM at the budget", "P6\n16384 8192\n255\n", "the PPM data is cut short (16384 x 8192 pixels need"},
+        {"PPM one row over", "P6\n16384 8193\n255\n",
+         "the picture is 16384 x 8193 pixels, more than this program decodes at once"},
+        {"interlaced PNG at an eighth of the budget", PngClaiming(255, 65728, true),
+         "the PNG data is damaged or cut short"},
+        {"interlaced PNG one row over", PngClaiming(255, 65729, true),
+         "the interlaced picture is 255 x 65729 pixels, more than this program decodes at once"},
+    };
+    TestFiles files;
+    for (const auto& c : cases) {
+        const std::string path = files.Write(c.bytes, "claims").toStdString();
+        ExpectRefused(Command({path}), path, c.reason, c.name);
+    }
+}
