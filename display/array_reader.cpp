@@ -201,23 +201,29 @@ std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
     std::vector<DisplayArray> arrays;
     Scanner in(text);
     std::string name;
-    bool inBrackets = false;
+    // The name is the word before the first '['; words after the brackets
+    // (PROGMEM, an attribute) are not it.
+    bool inBrackets = false, afterBrackets = false;
     while (in.SkipBlank()) {
         const char c = in.Peek();
         if (c == '{') {
             arrays.push_back({name, ReadFrames(in)});
             name.clear();
+            afterBrackets = false;
         } else if (IsWordChar(c)) {
             const std::string_view word = in.Word();
-            if (!inBrackets)
+            if (!inBrackets && !afterBrackets)
                 name = std::string(word);
         } else {
-            if (c == '[')
+            if (c == '[') {
                 inBrackets = true;
-            else if (c == ']')
+                afterBrackets = true;
+            } else if (c == ']') {
                 inBrackets = false;
-            else if (c == ';')
+            } else if (c == ';') {
                 name.clear();
+                afterBrackets = false;
+            }
             in.Advance();
         }
     }

@@ -114,11 +114,7 @@ TEST(ReadDisplayArrays, NamesBeforeTheirBrackets)
 }
 
 // Words after the brackets, as AVR code puts PROGMEM, are not the name.
-//
-// Disabled while it fails: the reader takes the last word outside brackets,
-// here PROGMEM, so --check with several arrays finds no array named logo.
-// Enable it once the name is the word before the first bracket.
-TEST(ReadDisplayArrays, DISABLED_NameBeforeAnAttributeAfterTheBrackets)
+TEST(ReadDisplayArrays, NameBeforeAnAttributeAfterTheBrackets)
 {
     const std::vector<DisplayArray> arrays
         = ReadDisplayArrays("const uint8_t logo[280] PROGMEM = " + Counting(7) + ";");
