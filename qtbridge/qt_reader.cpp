@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,14 @@ Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, std::
     const std::uint8_t* data = whole.data();
     const std::size_t size = whole.size();
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // Qt's TGA reader skips a TGA's image ID twice, and so reads every pixel
+    // late: give it the file without the ID, which holds no pixels.
+    if (format == PictureFormat::Tga && size > 18 && data[0] != 0) {
+        bytes = QByteArray(reinterpret_cast<const char*>(data), 18);
+        bytes[0] = 0;
+        const std::size_t pixels = std::min(size, std::size_t(18) + data[0]);
+        bytes.append(reinterpret_cast<const char*>(data) + pixels, static_cast<qsizetype>(size - pixels));
+    }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader::setAllocationLimit(static_cast<int>(budget >> 20));

@@ -232,11 +232,7 @@ QByteArray TgaWithImageId(int idLength)
 
 // The pixels of a TGA start after its image ID, whose length is the
 // header's first byte.
-//
-// Disabled while it fails: Qt 6.4's TGA reader, which reads TGA here, skips
-// the ID twice, so with an ID of 7 bytes every pixel is read 7 bytes late
-// (blue comes out red). Enable it once the program reads past the ID itself.
-TEST(PictureValues, DISABLED_TgaPixelsStartAfterTheImageId)
+TEST(PictureValues, TgaPixelsStartAfterTheImageId)
 {
     // Qt's reader wants the footer: no extension area, no developer area.
     const QByteArray footer = QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.", 18);
