@@ -11,6 +11,7 @@
 #include "app/error_report.h"
 #include "app/open_dialog.h"
 #include "app/picture_view.h"
+#include "view/conversion.h"
 
 // The converter window. Its controls sit at fixed pixel places; resizing the
 // window moves none of them.
@@ -33,8 +34,9 @@ public:
     void Command1_Click();
     // The same for a picture named another way: dropped, or given at start.
     void OpenPicture(const QString& path);
-    // Captures picFrom into PixelBuffer, shows the capture in picTo, then ShowArray.
-    void Do_Full_Screen();
+    // Keeps a conversion's capture in PixelBuffer, shows the captured copy in
+    // picTo, then ShowArray.
+    void Do_Full_Screen(CapturedCopy capture);
     // The dot grid, then the C array text and the byte count.
     void ShowArray();
 

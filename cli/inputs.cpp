@@ -6,9 +6,7 @@
 #include "input/input_file.h"
 #include "input/picture_fault.h"
 #include "input/picture_loader.h"
-#include "input/reader_modules.h"
 #include "view/conversion.h"
-#include "view/view_geometry.h"
 
 namespace {
 
@@ -31,9 +29,13 @@ std::vector<std::uint8_t> ReadStreamPicture(const std::string& name, std::istrea
     }
 }
 
-DisplayImage Encode(const Picture& picture, const Options& options)
+ConversionSettings SettingsOf(const Options& options)
 {
-    return EncodeDisplayImage(CapturePicture(picture, options.background), options.lit);
+    ConversionSettings settings;
+    settings.background = options.background;
+    settings.lit = options.lit;
+    settings.frames = options.frames;
+    return settings;
 }
 
 }  // namespace
@@ -43,23 +45,11 @@ std::string InputName(const std::string& path) { return path == "-" ? "standard 
 std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, const Options& options)
 {
     const std::string name = InputName(path);
-    if (options.frames) {
-        std::vector<AnimationFrame> frames;
-        if (IsStreamInput(path, in)) {
-            const std::vector<std::uint8_t> bytes = ReadStreamPicture(name, in);
-            frames = DecodeAnimation(bytes.data(), bytes.size(), name, kViewInterior);
-        } else {
-            frames = LoadAnimation(path, name, kViewInterior);
-        }
-        std::vector<DisplayFrame> converted;
-        for (const AnimationFrame& frame : frames)
-            converted.push_back({Encode(frame.picture, options), frame.delayMs});
-        return converted;
-    }
     if (!IsStreamInput(path, in))
-        return {{Encode(LoadPicture(path, name, kViewInterior, ReaderModules()), options), 0}};
+        return Convert({path, name}, SettingsOf(options)).frames;
     const std::vector<std::uint8_t> bytes = ReadStreamPicture(name, in);
-    return {{Encode(DecodePicture(bytes.data(), bytes.size(), name, kViewInterior, ReaderModules()), options), 0}};
+    MemorySource source(bytes.data(), bytes.size());
+    return Convert({source, name}, SettingsOf(options)).frames;
 }
 
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in)

@@ -28,18 +28,6 @@ template <typename Read> auto Named(ByteSource& source, const std::string& name,
     }
 }
 
-// The file opened for reading, refused from its first bytes if it is no picture.
-std::unique_ptr<ByteSource> OpenNamed(const std::string& path, const std::string& name)
-{
-    try {
-        return OpenInput(path, kDecodeBudget, RefuseNonPicture);
-    } catch (const InputError& error) {
-        Refuse(name, error.what());
-    } catch (const PictureFault& fault) {
-        Refuse(name, fault.what());
-    }
-}
-
 Picture Decode(ByteSource& source, Size visible, const OutsideReaders& readers)
 {
     const std::vector<std::uint8_t> first = ReadRange(source, 0, kFirstBytes);
@@ -70,6 +58,17 @@ Picture Decode(ByteSource& source, Size visible, const OutsideReaders& readers)
 
 }  // namespace
 
+std::unique_ptr<ByteSource> OpenPicture(const std::string& path, const std::string& name, std::size_t limit)
+{
+    try {
+        return OpenInput(path, limit, RefuseNonPicture);
+    } catch (const InputError& error) {
+        Refuse(name, error.what());
+    } catch (const PictureFault& fault) {
+        Refuse(name, fault.what());
+    }
+}
+
 void RefuseNonPicture(const std::uint8_t* data, std::size_t size)
 {
     if (SniffPictureFormat(data, size) == PictureFormat::Unknown)
@@ -90,7 +89,7 @@ Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::str
 
 Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers)
 {
-    return DecodeSource(*OpenNamed(path, name), name, visible, readers);
+    return DecodeSource(*OpenPicture(path, name, kDecodeBudget), name, visible, readers);
 }
 
 namespace {
@@ -110,15 +109,7 @@ std::vector<AnimationFrame> ReadAnimation(ByteSource& source, Size visible)
 
 }  // namespace
 
-std::vector<AnimationFrame> DecodeAnimation(const std::uint8_t* data, std::size_t size, const std::string& name,
-                                            Size visible)
+std::vector<AnimationFrame> DecodeAnimation(ByteSource& source, const std::string& name, Size visible)
 {
-    MemorySource source(data, size);
     return Named(source, name, [&] { return ReadAnimation(source, visible); });
-}
-
-std::vector<AnimationFrame> LoadAnimation(const std::string& path, const std::string& name, Size visible)
-{
-    const std::unique_ptr<ByteSource> source = OpenNamed(path, name);
-    return Named(*source, name, [&] { return ReadAnimation(*source, visible); });
 }

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <cstring>
 #include <deque>
+#include <png.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -28,20 +29,39 @@ std::string CodeBoxText(const QString& path)
 
 }  // namespace
 
+// The command line and the window convert alike: for pictures of several
+// formats, with alpha, larger and smaller than the view, what the command
+// prints is what the window's code box shows.
 TEST(CommandLine, PrintsWhatTheCodeBoxShows)
 {
     // The command line composes over the colour the window's views show.
     ASSERT_EQ(ButtonFace(), kDefaultButtonFace);
     TestFiles files;
-    const QImage pictures[] = {TestPattern(50, 10), TestPattern(900, 300), TestPattern(141, 17),
-                               SolidPicture(20, 20, QColor(0, 0, 255, 128))};
-    int n = 0;
-    for (const QImage& picture : pictures) {
-        const QString path = files.Save(picture, QString("p%1.png").arg(n++));
+    const QImage translucent = PatternPicture(300, 50, [](int x, int y) {
+        return QColor((x * 9) % 256, (y * 17) % 256, (x + y * 5) % 256, (x * 3 + y) % 256);
+    });
+    QImage indexed = TestPattern(500, 70).convertToFormat(QImage::Format_Indexed8);
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"small.png", EncodeWithQt(TestPattern(50, 10), "png")},
+        {"large.png", EncodeWithQt(TestPattern(900, 300), "png")},
+        {"just larger than the display.png", EncodeWithQt(TestPattern(141, 17), "png")},
+        {"half blue.png", EncodeWithQt(SolidPicture(20, 20, QColor(0, 0, 255, 128)), "png")},
+        {"translucent.png", EncodeWithQt(translucent, "png")},
+        {"translucent 16-bit.png", EncodePng(translucent, PNG_COLOR_TYPE_RGBA, 16, false)},
+        {"large.jpg", EncodeWithQt(TestPattern(800, 90), "jpeg")},
+        {"small.bmp", EncodeWithQt(TestPattern(120, 20), "bmp")},
+        {"large.gif", EncodeGif(indexed)},
+        {"translucent.tif", EncodeWithQt(translucent, "tiff")},
+        {"translucent.webp", EncodeWithQt(translucent, "webp")},
+        {"small.ppm", EncodeWithQt(TestPattern(100, 40), "ppm")},
+    };
+    for (const auto& [name, bytes] : cases) {
+        ASSERT_FALSE(bytes.isEmpty()) << name;
+        const QString path = files.Write(bytes, name);
         const Outcome run = Command({path.toStdString()});
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.out, CodeBoxText(path) + "\n") << path.toStdString();
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+        EXPECT_EQ(run.err, "") << name;
+        EXPECT_EQ(run.out, CodeBoxText(path) + "\n") << name;
     }
 }
 
