@@ -41,9 +41,6 @@ Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::str
 // The same for a source that is read only as far as the view needs.
 Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers);
 
-// PictureFault when the first bytes of an input are not of a readable format.
-void RefuseNonPicture(const std::uint8_t* data, std::size_t size);
-
 // A file, or standard input for "-", opened to be decoded; `name` stands for
 // it in messages. One that cannot be read, or holds more than `limit` bytes,
 // is refused with a LoadError.

@@ -434,6 +434,55 @@ TEST(Program, OutputFaults)
     }
 }
 
+// A pipe or a FIFO is read as its writer writes: a picture written in small
+// pieces with pauses between them, so that each read gets only a part, gives
+// what the file gives; an empty pipe is refused as today.
+TEST(Program, ReadsPipesAsTheyAreWritten)
+{
+    TestFiles files;
+    // Colours that hardly compress, for a file of some kilobytes.
+    const QString picture
+        = files.Save(PatternPicture(100, 20,
+                                    [](int x, int y) {
+                                        const unsigned h = unsigned(x * 73856093) ^ unsigned(y * 19349663);
+                                        return QColor(int(h % 256), int(h / 256 % 256), int(h / 65536 % 256));
+                                    }),
+                     "noise.png");
+    ASSERT_GT(QFileInfo(picture).size(), 256 * 10);
+    const ShellOutcome file = Shell(R"("$1" "$2")", picture, files.Path(""));
+    ASSERT_EQ(file.status, 0) << file.err;
+    ASSERT_EQ(file.out, Command({picture.toStdString()}).out);
+
+    // Writes the picture to standard output 256 bytes at a time.
+    const std::string pieces = R"(pieces() { n=$(( $(stat -c %s "$2") / 256 ))
+        for ((i = 0; i <= n; i++)); do dd if="$2" bs=256 skip=$i count=1 status=none; sleep 0.01; done; }
+        )";
+    const struct {
+        const char* name;
+        std::string script;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"a pipe written in pieces", pieces + R"(pieces "$@" | "$1" -)", 0, file.out, ""},
+        {"an empty pipe", R"(: | "$1" -)", 1, "", "vfdconv: Cannot load standard input: nothing was written to it\n"},
+        // The script holds the FIFO open for writing before the program opens
+        // it, and closes it once the picture is written.
+        {"a FIFO named as the picture", pieces + R"(mkfifo "$3/fifo"; exec 3<> "$3/fifo"
+            "$1" "$3/fifo" 3>&- > "$3/out" & program=$!
+            pieces "$@" >&3; exec 3>&-; wait $program; status=$?; cat "$3/out"; exit $status)",
+         0, file.out, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString scratch = files.Path(QString("pipe%1").arg(n++));
+        QDir().mkpath(scratch);
+        const ShellOutcome run = Shell(c.script, picture, scratch);
+        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err, c.err) << c.name;
+        EXPECT_EQ(run.out, c.out) << c.name;
+    }
+}
+
 // What an input or a name holds reaches the terminal escaped, on one line.
 TEST(CommandLine, MessagesAreOneSafeLine)
 {

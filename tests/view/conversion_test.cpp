@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <png.h>
+#include <sstream>
 
+#include "input/input_file.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
 #include "view/conversion.h"
@@ -169,4 +171,38 @@ TEST(Conversion, RefusalsNameTheInput)
     frames.frames = true;
     EXPECT_EQ(refusal({still, "still.png"}, frames),
               "Cannot load still.png: frames are read from an animated GIF, and this is PNG");
+}
+
+// A stream converts as the file of the same bytes does; past the limit of
+// the settings, both are refused, the stream even when the picture ended
+// before the limit did.
+TEST(Conversion, StreamsFilesAndTheLimit)
+{
+    TestFiles files;
+    const QByteArray jpeg = EncodeWithQt(TestPattern(300, 50), "jpeg");
+    const QByteArray padded = jpeg + QByteArray(2 << 20, '\0');
+    const QString small = files.Write(jpeg, "small.jpg");
+    const QString large = files.Write(padded, "large.jpg");
+    ConversionSettings settings;
+    settings.limits.decodeBudget = std::size_t(1) << 20;
+
+    const ConversionResult fromFile = Convert({small.toStdString(), "small.jpg"}, settings);
+    std::istringstream stream(jpeg.toStdString());
+    const std::unique_ptr<ByteSource> source = StreamInput(stream, settings.limits.decodeBudget);
+    EXPECT_EQ(Convert({*source, "standard input"}, settings).Image(), fromFile.Image());
+
+    const auto refusal = [&](const ConversionInput& input) {
+        try {
+            Convert(input, settings);
+        } catch (const LoadError& error) {
+            return std::string(error.what());
+        }
+        return std::string("converted");
+    };
+    EXPECT_EQ(refusal({large.toStdString(), "large.jpg"}),
+              "Cannot load large.jpg: the file is 2 MB, more than the 1 MB this program reads");
+    std::istringstream longStream(padded.toStdString());
+    const std::unique_ptr<ByteSource> longSource = StreamInput(longStream, settings.limits.decodeBudget);
+    EXPECT_EQ(refusal({*longSource, "standard input"}),
+              "Cannot load standard input: the input is more than the 1 MB this program reads");
 }
