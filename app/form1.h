@@ -29,7 +29,8 @@ public:
     Form1();  // the real dialog and message box
     explicit Form1(Seams seams);
 
-    // The load command: choose a picture, show it in picFrom, convert it.
+    // The load command: choose a picture, convert it, then show it in picFrom,
+    // the capture in picTo, the dots and the array text.
     // An error is reported and leaves the window usable.
     void Command1_Click();
     // The same for a picture named another way: dropped, or given at start.
