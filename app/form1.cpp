@@ -16,12 +16,8 @@
 #include <utility>
 
 #include "app/module1.h"
-#include "capture/capture.h"
 #include "display/encoder.h"
 #include "display/preview.h"
-#include "input/picture_loader.h"
-#include "input/reader_modules.h"
-#include "view/view_geometry.h"
 
 namespace {
 
@@ -107,10 +103,13 @@ void Form1::LoadAndConvert(const QString& path)
         // The path goes to the system as the bytes it names, whatever their
         // encoding; "-" would be standard input.
         const std::string file = path == QStringLiteral("-") ? "./-" : QFile::encodeName(path).toStdString();
-        const Picture picture
-            = LoadPicture(file, QDir::toNativeSeparators(path).toStdString(), kViewInterior, ReaderModules());
-        picFrom.SetPicture(picture);
-        Do_Full_Screen();
+        ConversionSettings settings;
+        settings.background = ButtonFace();
+        settings.view = true;
+        // Converted whole before anything is shown, so a failure changes nothing.
+        ConversionResult result = Convert({file, QDir::toNativeSeparators(path).toStdString()}, settings);
+        picFrom.Show(*result.view);
+        Do_Full_Screen(std::move(*result.capture));
     } catch (const std::exception& error) {
         reportError_(this, QString::fromStdString(error.what()));
     }
@@ -157,10 +156,10 @@ void Form1::dropEvent(QDropEvent* event)
     OpenPicture(*path);
 }
 
-void Form1::Do_Full_Screen()
+void Form1::Do_Full_Screen(CapturedCopy capture)
 {
-    Capture capture = CaptureInterior(picFrom.Surface(), picTo.Surface());
     Module1::PixelBuffer = std::move(capture.pixels);
+    picTo.Show(capture.copy);
     ShowArray();
 }
 

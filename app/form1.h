@@ -11,6 +11,7 @@
 #include "app/error_report.h"
 #include "app/open_dialog.h"
 #include "app/picture_view.h"
+#include "view/conversion.h"
 
 // The converter window. Its controls sit at fixed pixel places; resizing the
 // window moves none of them.
@@ -28,13 +29,15 @@ public:
     Form1();  // the real dialog and message box
     explicit Form1(Seams seams);
 
-    // The load command: choose a picture, show it in picFrom, convert it.
+    // The load command: choose a picture, convert it, then show it in picFrom,
+    // the capture in picTo, the dots and the array text.
     // An error is reported and leaves the window usable.
     void Command1_Click();
     // The same for a picture named another way: dropped, or given at start.
     void OpenPicture(const QString& path);
-    // Captures picFrom into PixelBuffer, shows the capture in picTo, then ShowArray.
-    void Do_Full_Screen();
+    // Keeps a conversion's capture in PixelBuffer, shows the captured copy in
+    // picTo, then ShowArray.
+    void Do_Full_Screen(CapturedCopy capture);
     // The dot grid, then the C array text and the byte count.
     void ShowArray();
 

@@ -9,7 +9,8 @@ class PictureView : public QFrame {
 public:
     explicit PictureView(QWidget* parent);
 
-    void SetPicture(const Picture& picture) { surface_.SetPicture(picture); }
+    // Shows an image of the interior's size, as a conversion composed it.
+    void Show(const ViewImage& image) { surface_.SetImage(image); }
     ViewSurface& Surface() { return surface_; }
     const ViewSurface& Surface() const { return surface_; }
 

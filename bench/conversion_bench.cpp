@@ -3,21 +3,53 @@
 #include <QApplication>
 
 #include "app/form1.h"
-#include "qtbridge/qt_reader.h"
+#include "picture_writers.h"
 #include "test_pictures.h"
-#include "view/view_geometry.h"
+#include "view/conversion.h"
 
-// One conversion in the window, as a press of the button runs it after the
-// picture is loaded: the capture, the dot grid and the code box.
+namespace {
+
+// A picture of the view's size as a PNG in memory, so no disk is timed.
+const QByteArray& Png()
+{
+    static const QByteArray png = EncodeWithQt(TestPattern(461, 61), "png");
+    return png;
+}
+
+MemorySource PngSource()
+{
+    return MemorySource(reinterpret_cast<const std::uint8_t*>(Png().constData()), std::size_t(Png().size()));
+}
+
+}  // namespace
+
+// The command line's conversion: decode, compose, capture, encode.
+static void BM_Conversion(benchmark::State& state)
+{
+    const ConversionSettings settings;
+    for (auto _ : state) {
+        MemorySource source = PngSource();
+        benchmark::DoNotOptimize(Convert({source, "bench"}, settings).frames);
+    }
+}
+BENCHMARK(BM_Conversion)->Unit(benchmark::kMicrosecond);
+
+// One press of the window's button once the file is chosen: the conversion
+// with its views, then both views, the dot grid and the code box shown.
 static void BM_WindowConversion(benchmark::State& state)
 {
     Form1 form{Form1::Seams{[](QWidget*, const QString&) { return std::optional<QString>(); },
                             [](QWidget*, const QString&) {}}};
     form.show();
-    form.picFrom.SetPicture(PictureFromImage(TestPattern(461, 61), kViewInterior));
     QApplication::processEvents();
+    ConversionSettings settings;
+    settings.background = ButtonFace();
+    settings.view = true;
     for (auto _ : state) {
-        form.Do_Full_Screen();
+        MemorySource source = PngSource();
+        ConversionResult result = Convert({source, "bench"}, settings);
+        form.picFrom.Show(*result.view);
+        form.Do_Full_Screen(std::move(*result.capture));
         benchmark::DoNotOptimize(form.Text1.document());
     }
 }

@@ -2,38 +2,24 @@
 
 #include <iostream>
 
-#include "cli/stream_input.h"
+#include "base/limits.h"
 #include "input/input_file.h"
-#include "input/picture_fault.h"
-#include "input/picture_loader.h"
-#include "input/reader_modules.h"
 #include "view/conversion.h"
-#include "view/view_geometry.h"
 
 namespace {
 
-// An array text is a few kilobytes; anything far larger is not one.
-constexpr std::size_t kArrayTextLimit = std::size_t(4) << 20;
+// Standard input as a source like any other input: the process's own from
+// its descriptor, which tells a closed input or a folder from an empty one,
+// and another stream (a test's) as what it is.
+bool IsOwnStandardInput(const std::istream& in) { return &in == &std::cin; }
 
-// Standard input is read from its descriptor, which tells a closed input or
-// a folder from an empty one; another stream (a test's) is read as a stream.
-bool IsStreamInput(const std::string& path, const std::istream& in) { return path == "-" && &in != &std::cin; }
-
-// Standard input as bytes in memory, for the readers.
-std::vector<std::uint8_t> ReadStreamPicture(const std::string& name, std::istream& in)
+ConversionSettings SettingsOf(const Options& options)
 {
-    try {
-        return ReadStream(in, kDecodeBudget, RefuseNonPicture);
-    } catch (const InputError& error) {
-        throw LoadError("Cannot load " + name + ": " + error.what());
-    } catch (const PictureFault& fault) {
-        throw LoadError("Cannot load " + name + ": " + fault.what());
-    }
-}
-
-DisplayImage Encode(const Picture& picture, const Options& options)
-{
-    return EncodeDisplayImage(CapturePicture(picture, options.background), options.lit);
+    ConversionSettings settings;
+    settings.background = options.background;
+    settings.lit = options.lit;
+    settings.frames = options.frames;
+    return settings;
 }
 
 }  // namespace
@@ -42,24 +28,11 @@ std::string InputName(const std::string& path) { return path == "-" ? "standard 
 
 std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, const Options& options)
 {
-    const std::string name = InputName(path);
-    if (options.frames) {
-        std::vector<AnimationFrame> frames;
-        if (IsStreamInput(path, in)) {
-            const std::vector<std::uint8_t> bytes = ReadStreamPicture(name, in);
-            frames = DecodeAnimation(bytes.data(), bytes.size(), name, kViewInterior);
-        } else {
-            frames = LoadAnimation(path, name, kViewInterior);
-        }
-        std::vector<DisplayFrame> converted;
-        for (const AnimationFrame& frame : frames)
-            converted.push_back({Encode(frame.picture, options), frame.delayMs});
-        return converted;
-    }
-    if (!IsStreamInput(path, in))
-        return {{Encode(LoadPicture(path, name, kViewInterior, ReaderModules()), options), 0}};
-    const std::vector<std::uint8_t> bytes = ReadStreamPicture(name, in);
-    return {{Encode(DecodePicture(bytes.data(), bytes.size(), name, kViewInterior, ReaderModules()), options), 0}};
+    const ConversionSettings settings = SettingsOf(options);
+    if (path != "-" || IsOwnStandardInput(in))
+        return Convert({path, InputName(path)}, settings).frames;
+    const std::unique_ptr<ByteSource> source = StreamInput(in, settings.limits.decodeBudget);
+    return Convert({*source, InputName(path)}, settings).frames;
 }
 
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in)
@@ -67,7 +40,9 @@ std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& 
     const std::string name = InputName(path);
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = IsStreamInput(path, in) ? ReadStream(in, kArrayTextLimit, {}) : ReadInput(path, kArrayTextLimit);
+        const std::size_t limit = kDefaultLimits.arrayText;
+        bytes = path != "-" || IsOwnStandardInput(in) ? ReadInput(path, limit)
+                                                      : ReadInput(*StreamInput(in, limit), limit);
     } catch (const InputError& error) {
         throw VfdError("Cannot read " + name + ": " + error.what());
     }

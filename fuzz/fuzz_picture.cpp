@@ -1,11 +1,12 @@
-// Any bytes through the readers (our own and Qt's), the composition, the
-// capture and the encoder: a picture that is accepted gives a well-formed
-// array text, one that is refused gives a message, and nothing else may
-// happen.
+// Any bytes through the conversion (our own readers and Qt's, the
+// composition, the capture, the encoder): a picture that is accepted gives
+// a well-formed array text, one that is refused gives a message, and
+// nothing else may happen.
 #include <QCoreApplication>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "display/encoder.h"
@@ -33,18 +34,47 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 namespace {
 
-// A GIF is also read as the frames of an animation.
+ConversionSettings Settings(bool frames)
+{
+    ConversionSettings settings;
+    settings.readers = LinkedReaders();
+    settings.frames = frames;
+    return settings;
+}
+
+void CheckRefusal(const LoadError& error)
+{
+    if (std::string(error.what()).rfind("Cannot load input: ", 0) != 0 || std::string(error.what()).size() < 22)
+        Fail("refusal without a message", error.what());
+}
+
+// Every frame's 280 items (1155 characters at least) in NAME[FRAMES][280].
+void CheckFramesText(const std::string& text, std::size_t frames)
+{
+    const std::string head = "rom unsigned char logo[" + std::to_string(frames) + "][280]={";
+    if (text.rfind(head, 0) != 0 || text.size() < head.size() + 1155 * frames || text.substr(text.size() - 2) != "};")
+        Fail("malformed frames text", text.substr(0, 80));
+}
+
+// A GIF is also read as the frames of an animation, each a view's size at most.
 void CheckAnimation(const std::uint8_t* data, std::size_t size)
 {
     if (SniffPictureFormat(data, size) != PictureFormat::Gif)
         return;
     try {
-        for (const AnimationFrame& frame : DecodeAnimation(data, size, "input", kViewInterior))
+        MemorySource frames(data, size);
+        for (const AnimationFrame& frame : DecodeAnimation(frames, "input", kViewInterior))
             if (frame.picture.Width() > kViewInterior.width || frame.picture.Height() > kViewInterior.height)
                 Fail("a frame larger than the view", std::to_string(frame.picture.Width()));
+        MemorySource source(data, size);
+        const ConversionResult result = Convert({source, "input"}, Settings(true));
+        if (result.frames.size() < 2)
+            Fail("an animation of one frame", std::to_string(result.frames.size()));
+        CheckFramesText(FormatDisplayFrames(result.frames, "logo"), result.frames.size());
     } catch (const LoadError& error) {
-        if (std::string(error.what()).rfind("Cannot load input: ", 0) != 0)
-            Fail("refusal without a message", error.what());
+        CheckRefusal(error);
+    } catch (const std::exception& error) {
+        Fail("unexpected error", error.what());
     }
 }
 
@@ -53,18 +83,18 @@ void CheckAnimation(const std::uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CheckAnimation(data, size);
-    PixelArray pixels(4, 1, 1);
+    std::optional<ConversionResult> result;
     try {
-        pixels = CapturePicture(DecodePicture(data, size, "input", kViewInterior, LinkedReaders()), kDefaultButtonFace);
+        MemorySource source(data, size);
+        result = Convert({source, "input"}, Settings(false));
     } catch (const LoadError& error) {
-        if (std::string(error.what()).rfind("Cannot load input: ", 0) != 0 || std::string(error.what()).size() < 22)
-            Fail("refusal without a message", error.what());
+        CheckRefusal(error);
         return 0;
     } catch (const std::exception& error) {
         Fail("unexpected error", error.what());
     }
 
-    const std::string text = FormatDisplayImage(EncodeDisplayImage(pixels));
+    const std::string text = FormatDisplayImage(result->Image());
     int lines = 1;
     for (const char c : text)
         lines += c == '\n';

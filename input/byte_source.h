@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,24 +35,43 @@ private:
     std::size_t size_;
 };
 
-// Bytes this source owns, for inputs that can only be read once.
-class BufferSource final : public ByteSource {
+// Where a SequentialSource takes its bytes: an input that can be read only
+// once, in order (a pipe, a terminal, a stream).
+class ByteStream {
 public:
-    explicit BufferSource(std::vector<std::uint8_t> bytes)
-        : bytes_(std::move(bytes)), view_(bytes_.data(), bytes_.size())
-    {
-    }
-    BufferSource(const BufferSource&) = delete;
-    BufferSource& operator=(const BufferSource&) = delete;
-    std::uint64_t Size() const override { return view_.Size(); }
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) noexcept override
-    {
-        return view_.ReadAt(offset, to, count);
-    }
+    virtual ~ByteStream() = default;
+    // Up to `count` of the next bytes, fewer as they come; 0 at the end. A
+    // failure puts its reason in `failure` and ends the input.
+    virtual std::size_t Pull(std::uint8_t* to, std::size_t count, std::string& failure) noexcept = 0;
+};
+
+// An input read once, in chunks as a reader asks for them, and kept, so
+// that a reader may read back. At most `limit` bytes are kept: a read past
+// them comes back short, with the refusal as the failure. The size is
+// learnt by reading to the end.
+class SequentialSource final : public ByteSource {
+public:
+    // `emptyReason` is the failure of an input that holds nothing at all.
+    SequentialSource(std::unique_ptr<ByteStream> stream, std::size_t limit, std::string emptyReason);
+    SequentialSource(const SequentialSource&) = delete;
+    SequentialSource& operator=(const SequentialSource&) = delete;
+
+    std::uint64_t Size() const override;
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) noexcept override;
+    std::string Failure() const override { return failure_; }
 
 private:
-    std::vector<std::uint8_t> bytes_;
-    MemorySource view_;
+    // Reads on until `end` bytes are kept, the input ends, or it fails.
+    void Fill(std::uint64_t end) const noexcept;
+
+    std::unique_ptr<ByteStream> stream_;
+    std::size_t limit_;
+    std::string emptyReason_;
+    // What has been read so far: reading on demand changes what is known of
+    // the input, not the input, so even Size() may read.
+    mutable std::vector<std::uint8_t> bytes_;
+    mutable bool ended_ = false;
+    mutable std::string failure_;
 };
 
 // Reads a source in order from an offset.
@@ -71,7 +91,8 @@ private:
     std::uint64_t at_;
 };
 
-// Up to `count` bytes from `offset`, fewer at the end.
+// Up to `count` bytes from `offset`, fewer at the end. Read in pieces, so
+// that a source of unknown length is not read to its end to learn it.
 std::vector<std::uint8_t> ReadRange(ByteSource& source, std::uint64_t offset, std::size_t count);
 
 // The whole source, for the readers that need all of it at once; throws

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <istream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -33,25 +34,6 @@ struct Descriptor {
             ::close(fd);
     }
 };
-
-// Appends up to `want` bytes; false at the end of the input.
-bool ReadSome(int fd, std::vector<std::uint8_t>& bytes, std::size_t want)
-{
-    const std::size_t start = bytes.size();
-    bytes.resize(start + want);
-    for (;;) {
-        const ssize_t got = ::read(fd, bytes.data() + start, want);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            bytes.resize(start);
-            Fail(Reason(error));
-        }
-        bytes.resize(start + static_cast<std::size_t>(got));
-        return got > 0;
-    }
-}
 
 std::string Megabytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
@@ -89,34 +71,46 @@ void Open(const std::string& path, std::size_t limit, OpenedInput& opened)
              + " this program reads");
 }
 
-std::vector<std::uint8_t> ReadAll(const OpenedInput& opened, std::size_t limit, const FirstBytesCheck& check)
-{
-    const int fd = opened.in.fd;
-    const struct stat& info = opened.info;
-    std::vector<std::uint8_t> bytes;
-    // The first bytes alone decide whether the rest is worth reading.
-    while (bytes.size() < kFirstBytes && ReadSome(fd, bytes, kFirstBytes - bytes.size())) { }
-    if (bytes.empty())
-        Fail(S_ISFIFO(info.st_mode) ? "nothing was written to it" : "the file is empty");
-    if (check)
-        check(bytes.data(), bytes.size());
-    if (bytes.size() < kFirstBytes)
-        return bytes;
-    if (S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<std::size_t>(info.st_size) + 1);
-    for (;;) {
-        if (bytes.size() > limit)
-            Fail("the input is more than the " + Megabytes(limit) + " this program reads");
-        // The room reserved for a regular file, then one more byte to find its end.
-        const std::size_t room = bytes.capacity() - bytes.size();
-        const std::size_t chunk = room > 0 ? room : std::size_t(1) << 20;
-        if (!ReadSome(fd, bytes, std::min(chunk, limit + 1 - bytes.size())))
-            break;
+// Anything but a regular file, read in order from its descriptor.
+class DescriptorStream final : public ByteStream {
+public:
+    explicit DescriptorStream(Descriptor in) : in_(std::move(in)) { }
+    std::size_t Pull(std::uint8_t* to, std::size_t count, std::string& failure) noexcept override
+    {
+        for (;;) {
+            const ssize_t got = ::read(in_.fd, to, count);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                failure = Reason(errno);
+                return 0;
+            }
+            return static_cast<std::size_t>(got);
+        }
     }
-    if (bytes.size() > limit)
-        Fail("the input is more than the " + Megabytes(limit) + " this program reads");
-    return bytes;
-}
+
+private:
+    Descriptor in_;
+};
+
+class IstreamStream final : public ByteStream {
+public:
+    explicit IstreamStream(std::istream& in) : in_(in) { }
+    std::size_t Pull(std::uint8_t* to, std::size_t count, std::string& failure) noexcept override
+    {
+        try {
+            in_.read(reinterpret_cast<char*>(to), static_cast<std::streamsize>(count));
+        } catch (...) {
+            in_.setstate(std::ios::badbit);
+        }
+        if (in_.bad())
+            failure = "it could not be read";
+        return static_cast<std::size_t>(in_.gcount());
+    }
+
+private:
+    std::istream& in_;
+};
 
 // A regular file, read where it is asked.
 class FileSource final : public ByteSource {
@@ -148,26 +142,35 @@ private:
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t limit, const FirstBytesCheck& check)
+std::unique_ptr<ByteSource> OpenInput(const std::string& path, std::size_t limit)
 {
     OpenedInput opened;
     Open(path, limit, opened);
-    return ReadAll(opened, limit, check);
+    if (S_ISREG(opened.info.st_mode))
+        return std::make_unique<FileSource>(std::move(opened.in), static_cast<std::uint64_t>(opened.info.st_size));
+    const char* empty = S_ISFIFO(opened.info.st_mode) ? "nothing was written to it" : "the file is empty";
+    return std::make_unique<SequentialSource>(std::make_unique<DescriptorStream>(std::move(opened.in)), limit, empty);
 }
 
-std::unique_ptr<ByteSource> OpenInput(const std::string& path, std::size_t limit, const FirstBytesCheck& check)
+std::unique_ptr<ByteSource> StreamInput(std::istream& in, std::size_t limit)
 {
-    OpenedInput opened;
-    Open(path, limit, opened);
-    if (!S_ISREG(opened.info.st_mode))
-        return std::make_unique<BufferSource>(ReadAll(opened, limit, check));
-    auto file = std::make_unique<FileSource>(std::move(opened.in), static_cast<std::uint64_t>(opened.info.st_size));
-    const std::vector<std::uint8_t> first = ReadRange(*file, 0, kFirstBytes);
-    if (!file->Failure().empty())
-        Fail(file->Failure());
-    if (first.empty())
+    return std::make_unique<SequentialSource>(std::make_unique<IstreamStream>(in), limit, "the input is empty");
+}
+
+std::vector<std::uint8_t> ReadInput(ByteSource& source, std::size_t limit)
+{
+    // To its actual end, which a file that grows or shrinks meanwhile moves.
+    const std::vector<std::uint8_t> bytes = ReadRange(source, 0, limit + 1);
+    if (!source.Failure().empty())
+        Fail(source.Failure());
+    if (bytes.empty())
         Fail("the file is empty");
-    if (check)
-        check(first.data(), first.size());
-    return file;
+    if (bytes.size() > limit)
+        Fail("the input is more than the " + Megabytes(limit) + " this program reads");
+    return bytes;
+}
+
+std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t limit)
+{
+    return ReadInput(*OpenInput(path, limit), limit);
 }

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,18 +17,23 @@ public:
         : VfdError(message, kind) { }
 };
 
-// Sees the first bytes of an input (up to kFirstBytes, fewer if the input is
-// shorter) and throws to stop before the rest is read.
-using FirstBytesCheck = std::function<void(const std::uint8_t* data, std::size_t size)>;
+// What the sniff sees of an input: more than any format's header needs.
 constexpr std::size_t kFirstBytes = 64 * 1024;
 
-// Reads a whole file, or standard input for "-", with read(2) into memory of
-// our own, so a file that shrinks meanwhile cannot hurt. Pipes and other
-// inputs of unknown size are read to their end; a FIFO without a writer
-// reads as empty instead of waiting. More than `limit` bytes is refused.
-std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t limit, const FirstBytesCheck& check = {});
+// A file, or standard input for "-", as a source that a reader reads only as
+// far as it needs: a regular file where it is asked, with pread(2); anything
+// else (a pipe, a FIFO, a terminal) once, in chunks as the reader asks, and
+// kept. A folder, a closed standard input or a regular file of more than
+// `limit` bytes is refused at once with InputError; a FIFO without a writer
+// reads as empty instead of waiting.
+std::unique_ptr<ByteSource> OpenInput(const std::string& path, std::size_t limit);
 
-// The same input as a source that a reader reads only as far as it needs:
-// a regular file is read where it is asked, with pread(2); anything else is
-// read whole first. The first bytes are checked before anything more is read.
-std::unique_ptr<ByteSource> OpenInput(const std::string& path, std::size_t limit, const FirstBytesCheck& check = {});
+// A stream read the way standard input is, for a caller that holds its input as one.
+std::unique_ptr<ByteSource> StreamInput(std::istream& in, std::size_t limit);
+
+// All of a source in memory of our own, read to its actual end; an empty
+// input, one of more than `limit` bytes or a failed read is refused with
+// InputError.
+std::vector<std::uint8_t> ReadInput(ByteSource& source, std::size_t limit);
+// The same for a file, or standard input for "-".
+std::vector<std::uint8_t> ReadInput(const std::string& path, std::size_t limit);

@@ -17,36 +17,37 @@ namespace {
 
 // Runs a read of `source`; a fault becomes a LoadError naming the picture,
 // with the read's own failure as the reason when there was one, since that
-// is what went wrong rather than damage.
+// is what went wrong rather than damage. A read that failed is refused even
+// when the reader made do with what came before it.
 template <typename Read> auto Named(ByteSource& source, const std::string& name, Read read) -> decltype(read())
 {
     try {
-        return read();
+        auto result = read();
+        if (const std::string failure = source.Failure(); !failure.empty())
+            Refuse(name, failure);
+        return result;
     } catch (const PictureFault& fault) {
         const std::string failure = source.Failure();
         Refuse(name, failure.empty() ? std::string(fault.what()) : failure);
     }
 }
 
-// The file opened for reading, refused from its first bytes if it is no picture.
-std::unique_ptr<ByteSource> OpenNamed(const std::string& path, const std::string& name)
-{
-    try {
-        return OpenInput(path, kDecodeBudget, RefuseNonPicture);
-    } catch (const InputError& error) {
-        Refuse(name, error.what());
-    } catch (const PictureFault& fault) {
-        Refuse(name, fault.what());
-    }
-}
-
-Picture Decode(ByteSource& source, Size visible, const OutsideReaders& readers)
+// The input's first bytes, read and sniffed once on the way to a reader;
+// an empty input or one that is no picture is refused.
+PictureFormat SniffReadable(ByteSource& source)
 {
     const std::vector<std::uint8_t> first = ReadRange(source, 0, kFirstBytes);
     if (first.empty())
         throw PictureFault("the file is empty");
-    RefuseNonPicture(first.data(), first.size());
-    switch (const PictureFormat format = SniffPictureFormat(first.data(), first.size())) {
+    const PictureFormat format = SniffPictureFormat(first.data(), first.size());
+    if (format == PictureFormat::Unknown)
+        throw PictureFault(std::string("not a picture in a format this program reads (") + kReadableFormats + ")");
+    return format;
+}
+
+Picture Decode(ByteSource& source, Size visible, const OutsideReaders& readers)
+{
+    switch (const PictureFormat format = SniffReadable(source)) {
     case PictureFormat::Png: return ReadPngTopLeft(source, visible, kDecodeBudget);
     case PictureFormat::Jpeg: return ReadJpegTopLeft(source, visible, kDecodeBudget);
     case PictureFormat::Tiff: {
@@ -70,10 +71,13 @@ Picture Decode(ByteSource& source, Size visible, const OutsideReaders& readers)
 
 }  // namespace
 
-void RefuseNonPicture(const std::uint8_t* data, std::size_t size)
+std::unique_ptr<ByteSource> OpenPicture(const std::string& path, const std::string& name, std::size_t limit)
 {
-    if (SniffPictureFormat(data, size) == PictureFormat::Unknown)
-        throw PictureFault(std::string("not a picture in a format this program reads (") + kReadableFormats + ")");
+    try {
+        return OpenInput(path, limit);
+    } catch (const InputError& error) {
+        Refuse(name, error.what());
+    }
 }
 
 Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers)
@@ -90,18 +94,16 @@ Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::str
 
 Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers)
 {
-    return DecodeSource(*OpenNamed(path, name), name, visible, readers);
+    return DecodeSource(*OpenPicture(path, name, kDecodeBudget), name, visible, readers);
 }
 
 namespace {
 
 std::vector<AnimationFrame> ReadAnimation(ByteSource& source, Size visible)
 {
-    const std::vector<std::uint8_t> first = ReadRange(source, 0, kFirstBytes);
-    const PictureFormat format = SniffPictureFormat(first.data(), first.size());
+    const PictureFormat format = SniffReadable(source);
     if (format != PictureFormat::Gif)
-        throw PictureFault(std::string("frames are read from an animated GIF, and this is ")
-                           + (format == PictureFormat::Unknown ? "not a picture" : DisplayName(format)));
+        throw PictureFault(std::string("frames are read from an animated GIF, and this is ") + DisplayName(format));
     std::vector<AnimationFrame> frames = ReadGifFrames(source, visible, kDecodeBudget, kMaxFrames);
     if (frames.size() < 2)
         throw PictureFault("the GIF has one frame, not an animation");
@@ -110,15 +112,7 @@ std::vector<AnimationFrame> ReadAnimation(ByteSource& source, Size visible)
 
 }  // namespace
 
-std::vector<AnimationFrame> DecodeAnimation(const std::uint8_t* data, std::size_t size, const std::string& name,
-                                            Size visible)
+std::vector<AnimationFrame> DecodeAnimation(ByteSource& source, const std::string& name, Size visible)
 {
-    MemorySource source(data, size);
     return Named(source, name, [&] { return ReadAnimation(source, visible); });
-}
-
-std::vector<AnimationFrame> LoadAnimation(const std::string& path, const std::string& name, Size visible)
-{
-    const std::unique_ptr<ByteSource> source = OpenNamed(path, name);
-    return Named(*source, name, [&] { return ReadAnimation(*source, visible); });
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,16 +41,15 @@ Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::str
 // The same for a source that is read only as far as the view needs.
 Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers);
 
-// PictureFault when the first bytes of an input are not of a readable format.
-void RefuseNonPicture(const std::uint8_t* data, std::size_t size);
+// A file, or standard input for "-", opened to be decoded; `name` stands for
+// it in messages. One that cannot be read, or holds more than `limit` bytes,
+// is refused with a LoadError.
+std::unique_ptr<ByteSource> OpenPicture(const std::string& path, const std::string& name, std::size_t limit);
 
-// The same for a file, or standard input for "-"; `name` stands for it in
-// messages. A file that is not a picture is refused from its first bytes.
+// DecodeSource for a file opened with OpenPicture.
 Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers);
 
 // The frames of an animated GIF as a viewer shows them. A picture of
 // another format, or of one frame, is refused.
 constexpr int kMaxFrames = 1000;
-std::vector<AnimationFrame> DecodeAnimation(const std::uint8_t* data, std::size_t size, const std::string& name,
-                                            Size visible);
-std::vector<AnimationFrame> LoadAnimation(const std::string& path, const std::string& name, Size visible);
+std::vector<AnimationFrame> DecodeAnimation(ByteSource& source, const std::string& name, Size visible);

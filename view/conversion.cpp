@@ -1,12 +1,63 @@
 #include "view/conversion.h"
 
+#include <memory>
+#include <utility>
+
+#include "capture/capture.h"
 #include "view/view_geometry.h"
 #include "view/view_surface.h"
 
-PixelArray CapturePicture(const Picture& picture, Rgb background)
+namespace {
+
+struct Drawn {
+    DisplayImage image;
+    std::optional<ViewImage> view;
+    std::optional<CapturedCopy> capture;
+};
+
+// Both views exist only for the capture; their images are kept when the
+// caller shows them.
+Drawn Draw(const Picture& picture, const ConversionSettings& settings, bool keepViews)
 {
-    ViewSurface picFrom(kViewInterior, background);
-    ViewSurface picTo(kViewInterior, background);
+    ViewSurface picFrom(kViewInterior, settings.background);
+    ViewSurface picTo(kViewInterior, settings.background);
     picFrom.SetPicture(picture);
-    return CaptureInterior(picFrom, picTo).pixels;
+    Capture capture = CaptureInterior(picFrom, picTo);
+    Drawn drawn{EncodeDisplayImage(capture.pixels, settings.lit), std::nullopt, std::nullopt};
+    if (keepViews) {
+        drawn.view = picFrom.PersistentImage();
+        drawn.capture = CapturedCopy{std::move(capture.pixels), picTo.PersistentImage()};
+    }
+    return drawn;
+}
+
+}  // namespace
+
+ConversionResult Convert(const ConversionInput& input, const ConversionSettings& settings)
+{
+    std::unique_ptr<ByteSource> opened;
+    ByteSource* source = nullptr;
+    if (const auto* path = std::get_if<std::string>(&input.from)) {
+        opened = OpenPicture(*path, input.name, settings.limits.decodeBudget);
+        source = opened.get();
+    } else {
+        source = std::get<ByteSource*>(input.from);
+    }
+
+    ConversionResult result;
+    const auto add = [&](const Picture& picture, int delayMs) {
+        Drawn drawn = Draw(picture, settings, settings.view && result.frames.empty());
+        if (drawn.view) {
+            result.view = std::move(drawn.view);
+            result.capture = std::move(drawn.capture);
+        }
+        result.frames.push_back({drawn.image, delayMs});
+    };
+    if (settings.frames) {
+        for (const AnimationFrame& frame : DecodeAnimation(*source, input.name, kViewInterior))
+            add(frame.picture, frame.delayMs);
+    } else {
+        add(DecodeSource(*source, input.name, kViewInterior, settings.readers), 0);
+    }
+    return result;
 }

@@ -1,10 +1,58 @@
 #pragma once
 
-#include "capture/capture.h"
-#include "input/picture.h"
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/limits.h"
+#include "capture/pixel_buffer.h"
+#include "display/display_geometry.h"
+#include "display/encoder.h"
+#include "input/byte_source.h"
+#include "input/picture_loader.h"
+#include "input/reader_modules.h"
 #include "view/view_composition.h"
 
+// What is converted: a file, standard input for "-", or a source already
+// open; `name` stands for it in messages.
+struct ConversionInput {
+    ConversionInput(std::string path, std::string name) : from(std::move(path)), name(std::move(name)) { }
+    ConversionInput(ByteSource& source, std::string name) : from(&source), name(std::move(name)) { }
+
+    std::variant<std::string, ByteSource*> from;
+    std::string name;
+};
+
+struct ConversionSettings {
+    Rgb background = kDefaultButtonFace;  // what transparent pixels show
+    LitTest lit;
+    Limits limits;
+    OutsideReaders readers = ReaderModules();
+    bool frames = false;  // every frame of an animated GIF rather than the picture
+    bool view = false;  // also the composed view and the captured copy, for the window to show
+};
+
+// The capture as the window keeps and shows it.
+struct CapturedCopy {
+    PixelArray pixels;  // read from the composed view
+    ViewImage copy;  // the copy view after the capture wrote the pixels into it
+};
+
+struct ConversionResult {
+    // One for a picture, with no delay; one for each frame of an animation.
+    std::vector<DisplayFrame> frames;
+    // Only when the view was asked for; of the first frame of an animation.
+    std::optional<ViewImage> view;
+    std::optional<CapturedCopy> capture;
+
+    const DisplayImage& Image() const { return frames.front().image; }
+};
+
 // The conversion that the window and the command line share: the picture
-// drawn into a source view of the window's size over `background`, and that
-// view captured (the copy view it is written to is then dropped).
-PixelArray CapturePicture(const Picture& picture, Rgb background);
+// drawn at its own size into a source view of the window's size over the
+// background, that view captured as the window captures it, and the capture
+// encoded. Throws LoadError ("Cannot load NAME: reason") for an input that
+// cannot be read, and VfdError for a step that fails; nothing is half done.
+ConversionResult Convert(const ConversionInput& input, const ConversionSettings& settings);

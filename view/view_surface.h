@@ -14,6 +14,8 @@ public:
     ViewSurface& operator=(const ViewSurface&) = delete;
 
     void SetPicture(const Picture& picture);
+    // An image composed elsewhere, of the interior's size.
+    void SetImage(const ViewImage& image);
     const ViewImage& PersistentImage() const { return image_; }
 
     float InteriorWidth() const override { return static_cast<float>(image_.Dimensions().width); }

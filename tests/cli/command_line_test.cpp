@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <png.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -30,20 +31,39 @@ std::string CodeBoxText(const QString& path)
 
 }  // namespace
 
+// The command line and the window convert alike: for pictures of several
+// formats, with alpha, larger and smaller than the view, what the command
+// prints is what the window's code box shows.
 TEST(CommandLine, PrintsWhatTheCodeBoxShows)
 {
     // The command line composes over the colour the window's views show.
     ASSERT_EQ(ButtonFace(), kDefaultButtonFace);
     TestFiles files;
-    const QImage pictures[] = {TestPattern(50, 10), TestPattern(900, 300), TestPattern(141, 17),
-                               SolidPicture(20, 20, QColor(0, 0, 255, 128))};
-    int n = 0;
-    for (const QImage& picture : pictures) {
-        const QString path = files.Save(picture, QString("p%1.png").arg(n++));
+    const QImage translucent = PatternPicture(300, 50, [](int x, int y) {
+        return QColor((x * 9) % 256, (y * 17) % 256, (x + y * 5) % 256, (x * 3 + y) % 256);
+    });
+    QImage indexed = TestPattern(500, 70).convertToFormat(QImage::Format_Indexed8);
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"small.png", EncodeWithQt(TestPattern(50, 10), "png")},
+        {"large.png", EncodeWithQt(TestPattern(900, 300), "png")},
+        {"just larger than the display.png", EncodeWithQt(TestPattern(141, 17), "png")},
+        {"half blue.png", EncodeWithQt(SolidPicture(20, 20, QColor(0, 0, 255, 128)), "png")},
+        {"translucent.png", EncodeWithQt(translucent, "png")},
+        {"translucent 16-bit.png", EncodePng(translucent, PNG_COLOR_TYPE_RGBA, 16, false)},
+        {"large.jpg", EncodeWithQt(TestPattern(800, 90), "jpeg")},
+        {"small.bmp", EncodeWithQt(TestPattern(120, 20), "bmp")},
+        {"large.gif", EncodeGif(indexed)},
+        {"translucent.tif", EncodeWithQt(translucent, "tiff")},
+        {"translucent.webp", EncodeWithQt(translucent, "webp")},
+        {"small.ppm", EncodeWithQt(TestPattern(100, 40), "ppm")},
+    };
+    for (const auto& [name, bytes] : cases) {
+        ASSERT_FALSE(bytes.isEmpty()) << name;
+        const QString path = files.Write(bytes, name);
         const Outcome run = Command({path.toStdString()});
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.out, CodeBoxText(path) + "\n") << path.toStdString();
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+        EXPECT_EQ(run.err, "") << name;
+        EXPECT_EQ(run.out, CodeBoxText(path) + "\n") << name;
     }
 }
 
@@ -445,6 +465,55 @@ TEST(Program, OutputFaults)
         // No temporary file is left behind.
         EXPECT_TRUE(QDir(scratch).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression("^\\.")).isEmpty())
             << c.name;
+    }
+}
+
+// A pipe or a FIFO is read as its writer writes: a picture written in small
+// pieces with pauses between them, so that each read gets only a part, gives
+// what the file gives; an empty pipe is refused as today.
+TEST(Program, ReadsPipesAsTheyAreWritten)
+{
+    TestFiles files;
+    // Colours that hardly compress, for a file of some kilobytes.
+    const QString picture
+        = files.Save(PatternPicture(100, 20,
+                                    [](int x, int y) {
+                                        const unsigned h = unsigned(x * 73856093) ^ unsigned(y * 19349663);
+                                        return QColor(int(h % 256), int(h / 256 % 256), int(h / 65536 % 256));
+                                    }),
+                     "noise.png");
+    ASSERT_GT(QFileInfo(picture).size(), 256 * 10);
+    const ShellOutcome file = Shell(R"("$1" "$2")", picture, files.Path(""));
+    ASSERT_EQ(file.status, 0) << file.err;
+    ASSERT_EQ(file.out, Command({picture.toStdString()}).out);
+
+    // Writes the picture to standard output 256 bytes at a time.
+    const std::string pieces = R"(pieces() { n=$(( $(stat -c %s "$2") / 256 ))
+        for ((i = 0; i <= n; i++)); do dd if="$2" bs=256 skip=$i count=1 status=none; sleep 0.01; done; }
+        )";
+    const struct {
+        const char* name;
+        std::string script;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"a pipe written in pieces", pieces + R"(pieces "$@" | "$1" -)", 0, file.out, ""},
+        {"an empty pipe", R"(: | "$1" -)", 1, "", "vfdconv: Cannot load standard input: nothing was written to it\n"},
+        // The script holds the FIFO open for writing before the program opens
+        // it, and closes it once the picture is written.
+        {"a FIFO named as the picture", pieces + R"(mkfifo "$3/fifo"; exec 3<> "$3/fifo"
+            "$1" "$3/fifo" 3>&- > "$3/out" & program=$!
+            pieces "$@" >&3; exec 3>&-; wait $program; status=$?; cat "$3/out"; exit $status)",
+         0, file.out, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString scratch = files.Path(QString("pipe%1").arg(n++));
+        QDir().mkpath(scratch);
+        const ShellOutcome run = Shell(c.script, picture, scratch);
+        EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+        EXPECT_EQ(run.err, c.err) << c.name;
+        EXPECT_EQ(run.out, c.out) << c.name;
     }
 }
 

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <iterator>
 
-#include "view/conversion.h"
+#include "capture/capture.h"
 #include "view/view_composition.h"
 #include "view/view_geometry.h"
+#include "view/view_surface.h"
 
 namespace {
 
@@ -106,7 +107,9 @@ TEST(Composition, EachChannelOverItsOwnBackgroundChannel)
                 picture.Set(int(x), int(y), wide(s[0]), wide(s[1]), wide(s[2]), std::uint16_t(alphas[x] * widen));
             }
         const ViewImage view = ComposeView(&picture, kViewInterior, background);
-        const PixelArray captured = CapturePicture(picture, background);
+        ViewSurface picFrom(kViewInterior, background), picTo(kViewInterior, background);
+        picFrom.SetPicture(picture);
+        const PixelArray captured = CaptureInterior(picFrom, picTo).pixels;
         for (int y = 0; y < picture.Height(); ++y)
             for (int x = 0; x < picture.Width(); ++x) {
                 const std::uint16_t* p = picture.Row(y) + 4 * x;

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <png.h>
+#include <sstream>
+
+#include "input/input_file.h"
+#include "picture_writers.h"
+#include "test_pictures.h"
+#include "view/conversion.h"
+
+namespace {
+
+// The display bytes worked out from a composed view by the rule itself:
+// row r, column c is lit when the blue byte is above the threshold.
+DisplayImage BytesOf(const ViewImage& view, LitTest lit = {})
+{
+    DisplayImage image{};
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 140; ++column)
+            if ((view.Pixel(column, row).blue > lit.threshold) != lit.invert)
+                image[std::size_t(row / 8 * 140 + column)] |= std::uint8_t(0x80 >> (row % 8));
+    return image;
+}
+
+struct Encoded {
+    QByteArray bytes;
+    MemorySource Source() const
+    {
+        return MemorySource(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+    }
+};
+
+ConversionResult ConvertFile(const Encoded& file, const ConversionSettings& settings)
+{
+    MemorySource source = file.Source();
+    return Convert({source, "picture"}, settings);
+}
+
+// Alpha that runs across the picture, over colours that vary in every channel.
+QImage Translucent(int width, int height)
+{
+    return PatternPicture(width, height, [](int x, int y) {
+        return QColor((x * 9) % 256, (y * 17) % 256, (x + y * 5) % 256, (x * 3 + y) % 256);
+    });
+}
+
+}  // namespace
+
+// The view is only kept, never drawn another way: the bytes are the same
+// with it and without it, and the view and the capture are what the window
+// would show.
+TEST(Conversion, TheViewChangesNoByte)
+{
+    const struct {
+        const char* name;
+        QImage picture;  // what the file holds, when it holds it at 8 bits
+        QByteArray bytes;
+    } cases[] = {
+        {"smaller png", TestPattern(100, 30), EncodeWithQt(TestPattern(100, 30), "png")},
+        {"larger png", TestPattern(600, 100), EncodeWithQt(TestPattern(600, 100), "png")},
+        {"png with alpha", Translucent(200, 40), EncodeWithQt(Translucent(200, 40), "png")},
+        // Samples that 8 bits cannot hold, composed at 16.
+        {"16-bit png with alpha", {}, EncodePng(Translucent(300, 70), PNG_COLOR_TYPE_RGBA, 16, false)},
+        {"bmp of the view's size", TestPattern(461, 61), EncodeWithQt(TestPattern(461, 61), "bmp")},
+    };
+    const Rgb background{239, 239, 239};
+    for (const auto& c : cases) {
+        const Encoded file{c.bytes};
+        ConversionSettings plain;
+        plain.background = background;
+        ConversionSettings withView = plain;
+        withView.view = true;
+
+        const ConversionResult bare = ConvertFile(file, plain);
+        const ConversionResult shown = ConvertFile(file, withView);
+        EXPECT_FALSE(bare.view || bare.capture) << c.name;
+        ASSERT_EQ(bare.frames.size(), 1u) << c.name;
+        ASSERT_EQ(shown.frames.size(), 1u) << c.name;
+        EXPECT_EQ(bare.frames[0].delayMs, 0) << c.name;
+        EXPECT_EQ(bare.Image(), shown.Image()) << c.name;
+
+        ASSERT_TRUE(shown.view && shown.capture) << c.name;
+        const ViewImage& expected = *shown.view;
+        if (!c.picture.isNull()) {
+            EXPECT_TRUE(expected == ShownView(c.picture, background)) << c.name;
+        }
+        EXPECT_EQ(bare.Image(), BytesOf(expected)) << c.name;
+        // The capture is the view's pixels, and the copy view shows them.
+        EXPECT_TRUE(shown.capture->copy == expected) << c.name;
+        const PixelArray& pixels = shown.capture->pixels;
+        ASSERT_EQ(pixels.Columns(), 461) << c.name;
+        for (int y = 0; y < 61; ++y)
+            for (int x = 0; x < 461; ++x) {
+                const Rgb pixel = expected.Pixel(x, y);
+                ASSERT_EQ(pixels(1, x + 1, y + 1), pixel.blue) << c.name << " " << x << "," << y;
+                ASSERT_EQ(pixels(2, x + 1, y + 1), pixel.green) << c.name << " " << x << "," << y;
+                ASSERT_EQ(pixels(3, x + 1, y + 1), pixel.red) << c.name << " " << x << "," << y;
+            }
+    }
+}
+
+// Transparent pixels show the background, and the lit test decides each dot.
+TEST(Conversion, BackgroundAndLitTest)
+{
+    const Encoded clear{EncodeWithQt(SolidPicture(461, 61, QColor(0, 0, 0, 0)), "png")};
+    const struct {
+        Rgb background;
+        LitTest lit;
+        std::uint8_t every;  // each of the 280 bytes
+    } cases[] = {
+        {{0, 0, 200}, {}, 0xFF},   {{0, 0, 200}, {200, false}, 0x00},  {{0, 0, 200}, {199, false}, 0xFF},
+        {{255, 255, 0}, {}, 0x00}, {{255, 255, 0}, {128, true}, 0xFF},
+    };
+    for (const auto& c : cases) {
+        ConversionSettings settings;
+        settings.background = c.background;
+        settings.lit = c.lit;
+        DisplayImage expected;
+        expected.fill(c.every);
+        EXPECT_EQ(ConvertFile(clear, settings).Image(), expected) << int(c.background.blue) << " " << c.lit.threshold;
+    }
+}
+
+TEST(Conversion, FramesOfAnAnimation)
+{
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(0, 0, 255)};
+    const auto filled = [&](int index) {
+        QImage image(140, 16, QImage::Format_Indexed8);
+        image.setColorTable(colours);
+        image.fill(uint(index));
+        return image;
+    };
+    const Encoded gif{
+        EncodeAnimatedGif(140, 16, colours, {{filled(1), 0, 0, 1, -1, 10}, {filled(0), 0, 0, 1, -1, 25}})};
+    ConversionSettings settings;
+    settings.frames = true;
+    settings.view = true;
+    const ConversionResult result = ConvertFile(gif, settings);
+    ASSERT_EQ(result.frames.size(), 2u);
+    DisplayImage lit;
+    lit.fill(0xFF);
+    EXPECT_EQ(result.frames[0].image, lit);
+    EXPECT_EQ(result.frames[0].delayMs, 100);
+    EXPECT_EQ(result.frames[1].image, DisplayImage{});
+    EXPECT_EQ(result.frames[1].delayMs, 250);
+    // The view is the first frame's.
+    ASSERT_TRUE(result.view);
+    EXPECT_EQ(result.view->Pixel(139, 15), (Rgb{0, 0, 255}));
+    EXPECT_EQ(result.view->Pixel(140, 16), kDefaultButtonFace);
+    EXPECT_EQ(BytesOf(*result.view), lit);
+}
+
+TEST(Conversion, RefusalsNameTheInput)
+{
+    const auto refusal = [](const ConversionInput& input, const ConversionSettings& settings) {
+        try {
+            Convert(input, settings);
+        } catch (const LoadError& error) {
+            return std::string(error.what());
+        }
+        return std::string("converted");
+    };
+    const Encoded text{"just some text\n"};
+    MemorySource notes = text.Source();
+    EXPECT_EQ(refusal({notes, "notes.png"}, {}).rfind("Cannot load notes.png: not a picture in a format", 0), 0u);
+    EXPECT_EQ(refusal({"/nonexistent/missing.png", "missing.png"}, {}), "Cannot load missing.png: no such file");
+    const Encoded png{EncodeWithQt(TestPattern(20, 20), "png")};
+    MemorySource still = png.Source();
+    ConversionSettings frames;
+    frames.frames = true;
+    EXPECT_EQ(refusal({still, "still.png"}, frames),
+              "Cannot load still.png: frames are read from an animated GIF, and this is PNG");
+}
+
+// A stream converts as the file of the same bytes does; past the limit of
+// the settings, both are refused, the stream even when the picture ended
+// before the limit did.
+TEST(Conversion, StreamsFilesAndTheLimit)
+{
+    TestFiles files;
+    const QByteArray jpeg = EncodeWithQt(TestPattern(300, 50), "jpeg");
+    const QByteArray padded = jpeg + QByteArray(2 << 20, '\0');
+    const QString small = files.Write(jpeg, "small.jpg");
+    const QString large = files.Write(padded, "large.jpg");
+    ConversionSettings settings;
+    settings.limits.decodeBudget = std::size_t(1) << 20;
+
+    const ConversionResult fromFile = Convert({small.toStdString(), "small.jpg"}, settings);
+    std::istringstream stream(jpeg.toStdString());
+    const std::unique_ptr<ByteSource> source = StreamInput(stream, settings.limits.decodeBudget);
+    EXPECT_EQ(Convert({*source, "standard input"}, settings).Image(), fromFile.Image());
+
+    const auto refusal = [&](const ConversionInput& input) {
+        try {
+            Convert(input, settings);
+        } catch (const LoadError& error) {
+            return std::string(error.what());
+        }
+        return std::string("converted");
+    };
+    EXPECT_EQ(refusal({large.toStdString(), "large.jpg"}),
+              "Cannot load large.jpg: the file is 2 MB, more than the 1 MB this program reads");
+    std::istringstream longStream(padded.toStdString());
+    const std::unique_ptr<ByteSource> longSource = StreamInput(longStream, settings.limits.decodeBudget);
+    EXPECT_EQ(refusal({*longSource, "standard input"}),
+              "Cannot load standard input: the input is more than the 1 MB this program reads");
+}
