@@ -1,12 +1,8 @@
 #include "input/picture_loader.h"
 
-#include "input/bmp_reader.h"
 #include "input/gif_reader.h"
 #include "input/input_file.h"
-#include "input/jpeg_reader.h"
 #include "input/picture_fault.h"
-#include "input/png_reader.h"
-#include "input/webp_reader.h"
 
 namespace {
 
@@ -46,26 +42,12 @@ Picture Decode(ByteSource& source, Size visible, const OutsideReaders& readers)
     if (first.empty())
         throw PictureFault("the file is empty");
     RefuseNonPicture(first.data(), first.size());
-    switch (const PictureFormat format = SniffPictureFormat(first.data(), first.size())) {
-    case PictureFormat::Png: return ReadPngTopLeft(source, visible, kDecodeBudget);
-    case PictureFormat::Jpeg: return ReadJpegTopLeft(source, visible, kDecodeBudget);
-    case PictureFormat::Tiff: {
-        if (!readers.tiff)
-            throw PictureFault("TIFF is not read here");
-        return readers.tiff(source, visible);
-    }
-    case PictureFormat::Gif: return ReadGifTopLeft(source, visible, kDecodeBudget);
-    case PictureFormat::Bmp: return ReadBmpTopLeft(source, visible);
-    case PictureFormat::WebP: {
-        const std::vector<std::uint8_t> bytes = ReadWhole(source, kDecodeBudget);
-        return ReadWebpTopLeft(bytes.data(), bytes.size(), visible);
-    }
-    default: {
-        if (!readers.others)
-            throw PictureFault(std::string(DisplayName(format)) + " is not read here");
-        return readers.others(format, source, visible);
-    }
-    }
+    const FormatEntry& entry = *FindFormat(SniffPictureFormat(first.data(), first.size()));
+    if (entry.read != nullptr)
+        return entry.read(source, visible, kDecodeBudget);
+    if (!readers.read)
+        throw PictureFault(std::string(entry.name) + " is not read here", ErrorKind::Unsupported);
+    return readers.read(entry.module, entry.format, source, visible);
 }
 
 }  // namespace

@@ -20,14 +20,13 @@ public:
 // The most memory one picture may take to decode, and so the largest file.
 constexpr std::size_t kDecodeBudget = std::size_t(512) << 20;
 
-// The readers that live above this layer, passed in by each program. Each
-// throws PictureFault naming the fault; a format whose reader is missing is
-// refused.
+// The readers that live above this layer, passed in by each program: `read`
+// reads a picture of `format` with the reader in the module the format
+// table names ("tiff", "qtbridge"), from the source as far as the view
+// needs. It throws PictureFault naming the fault; without it, the formats
+// of modules are refused.
 struct OutsideReaders {
-    // TIFF, read from the source as far as the view needs.
-    std::function<Picture(ByteSource& source, Size visible)> tiff;
-    // The formats that have no reader of their own.
-    std::function<Picture(PictureFormat format, ByteSource& source, Size visible)> others;
+    std::function<Picture(const std::string& module, PictureFormat format, ByteSource& source, Size visible)> read;
 };
 
 // The top-left `visible` pixels of the picture, exactly as a whole decode

@@ -10,18 +10,18 @@
 
 namespace {
 
-const char* QtFormatName(PictureFormat format)
+// Qt names its readers by the format's usual extension, the table's first.
+std::string QtFormatName(PictureFormat format)
 {
-    switch (format) {
-    case PictureFormat::Pbm: return "pbm";
-    case PictureFormat::Pgm: return "pgm";
-    case PictureFormat::Ppm: return "ppm";
-    case PictureFormat::Xbm: return "xbm";
-    case PictureFormat::Xpm: return "xpm";
-    case PictureFormat::Ico: return "ico";
-    case PictureFormat::Tga: return "tga";
-    default: return nullptr;
-    }
+    const FormatEntry* entry = FindFormat(format);
+    if (entry == nullptr || entry->module == nullptr || std::string_view(entry->module) != "qtbridge")
+        return {};
+    std::string name;
+    entry->extensions.ForEach([&](std::string_view extension) {
+        if (name.empty())
+            name = extension;
+    });
+    return name;
 }
 
 std::string SizeText(long long width, long long height)
@@ -68,8 +68,8 @@ Picture PictureFromImage(const QImage& image, Size visible)
 
 Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, std::size_t budget)
 {
-    const char* qtName = QtFormatName(format);
-    if (qtName == nullptr)
+    const std::string qtName = QtFormatName(format);
+    if (qtName.empty())
         throw PictureFault(std::string(DisplayName(format)) + " is not read through Qt");
     // Qt's readers take the whole file at once.
     const std::vector<std::uint8_t> whole = ReadWhole(source, budget);
@@ -79,7 +79,7 @@ Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, std::
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader::setAllocationLimit(static_cast<int>(budget >> 20));
-    QImageReader reader(&buffer, qtName);
+    QImageReader reader(&buffer, qtName.c_str());
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);

@@ -1,12 +1,16 @@
 #include "linked_readers.h"
 
+#include "input/picture_fault.h"
 #include "qtbridge/qt_reader.h"
 #include "tiff/tiff_reader.h"
 
 OutsideReaders LinkedReaders()
 {
-    return {[](ByteSource& source, Size visible) { return ReadTiffTopLeft(source, visible, kDecodeBudget); },
-            [](PictureFormat format, ByteSource& source, Size visible) {
-                return ReadWithQt(format, source, visible, kDecodeBudget);
-            }};
+    return {[](const std::string& module, PictureFormat format, ByteSource& source, Size visible) {
+        if (module == "tiff")
+            return ReadTiffTopLeft(source, visible, kDecodeBudget);
+        if (module == "qtbridge")
+            return ReadWithQt(format, source, visible, kDecodeBudget);
+        throw PictureFault("no module " + module + " is linked in");
+    }};
 }
