@@ -95,24 +95,19 @@ bool IsTga(const std::uint8_t* data, std::size_t size)
     return typeOk && depthOk && mapOk && width > 0 && height > 0 && (data[17] & 0xC0) == 0;
 }
 
-Picture ReadBmp(ByteSource& source, Size visible, std::size_t) { return ReadBmpTopLeft(source, visible); }
-
-Picture ReadWebp(ByteSource& source, Size visible, std::size_t budget)
-{
-    const std::vector<std::uint8_t> bytes = ReadWhole(source, budget);
-    return ReadWebpTopLeft(bytes.data(), bytes.size(), visible);
-}
+// Its header and rows are read where they lie, whatever their size.
+void ReadBmpWithin(ByteSource& source, RowSink& sink, std::size_t) { ReadBmp(source, sink); }
 
 using F = PictureFormat;
 constexpr const char* kQtGui = "libqt6gui6";
 
 constexpr std::array kTable{
     // clang-format off
-    FormatEntry{F::Png, "PNG", "PNG", IsPng, {"png"}, {"image/png"}, ReadPngTopLeft, nullptr, "libpng16-16", false},
-    FormatEntry{F::Jpeg, "JPEG", "JPEG", IsJpeg, {"jpg jpeg jpe"}, {"image/jpeg"}, ReadJpegTopLeft, nullptr,
+    FormatEntry{F::Png, "PNG", "PNG", IsPng, {"png"}, {"image/png"}, ReadPng, nullptr, "libpng16-16", false},
+    FormatEntry{F::Jpeg, "JPEG", "JPEG", IsJpeg, {"jpg jpeg jpe"}, {"image/jpeg"}, ReadJpeg, nullptr,
                 "libjpeg62-turbo", false},
-    FormatEntry{F::Gif, "GIF", "GIF", IsGif, {"gif"}, {"image/gif"}, ReadGifTopLeft, nullptr, "libgif7", false},
-    FormatEntry{F::Bmp, "BMP", "BMP", IsBmp, {"bmp dib"}, {"image/bmp"}, ReadBmp, nullptr, nullptr, false},
+    FormatEntry{F::Gif, "GIF", "GIF", IsGif, {"gif"}, {"image/gif"}, ReadGif, nullptr, "libgif7", false},
+    FormatEntry{F::Bmp, "BMP", "BMP", IsBmp, {"bmp dib"}, {"image/bmp"}, ReadBmpWithin, nullptr, nullptr, false},
     FormatEntry{F::Tiff, "TIFF", "TIFF", IsTiff, {"tif tiff"}, {"image/tiff"}, nullptr, "tiff", "libtiff6", false},
     FormatEntry{F::WebP, "WebP", "WebP", IsWebp, {"webp"}, {"image/webp"}, ReadWebp, nullptr, "libwebp7", false},
     FormatEntry{F::Ico, "ICO", "ICO", IsIco, {"ico"}, {"image/vnd.microsoft.icon"}, nullptr, "qtbridge", kQtGui,

@@ -6,16 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "input/picture.h"
-
 class ByteSource;
+class RowSink;
 
 // The formats the loader reads. Anything else is refused before a decoder
 // sees it, whatever the file is called. Lists for users follow this order.
 enum class PictureFormat { Unknown, Png, Jpeg, Bmp, Gif, Pbm, Pgm, Ppm, Xbm, Xpm, Ico, Tiff, WebP, Tga };
 
-// A reader linked into this layer: the top-left `visible` pixels within `budget` bytes.
-using LinkedReader = Picture (*)(ByteSource& source, Size visible, std::size_t budget);
+// A reader linked into this layer: the part the sink needs, within `budget` bytes.
+using LinkedReader = void (*)(ByteSource& source, RowSink& sink, std::size_t budget);
 
 // Words separated by spaces, as the table writes its short lists.
 struct WordList {

@@ -6,12 +6,13 @@
 
 #include "input/byte_source.h"
 #include "input/picture.h"
+#include "input/row_sink.h"
 
-// Decodes the top-left `visible` pixels of a GIF's first frame on its
-// logical screen; the screen outside the frame, and the frame's transparent
-// index, are transparent. A frame that is not interlaced is read only until
-// the visible rows are in. Throws PictureFault naming the fault.
-Picture ReadGifTopLeft(ByteSource& source, Size visible, std::size_t budget);
+// Decodes the top-left part of a GIF's first frame on its logical screen
+// that the sink needs; the screen outside the frame, and the frame's
+// transparent index, are transparent. A frame that is not interlaced is read
+// only until the kept rows are in. Throws PictureFault naming the fault.
+void ReadGif(ByteSource& source, RowSink& sink, std::size_t budget);
 
 struct AnimationFrame {
     Picture picture;

@@ -36,7 +36,7 @@ std::unique_ptr<ByteSource> OpenNamed(const std::string& path, const std::string
     }
 }
 
-Picture Decode(ByteSource& source, Size visible, const OutsideReaders& readers)
+void Decode(ByteSource& source, RowSink& sink, const OutsideReaders& readers)
 {
     const std::vector<std::uint8_t> first = ReadRange(source, 0, kFirstBytes);
     if (first.empty())
@@ -44,10 +44,10 @@ Picture Decode(ByteSource& source, Size visible, const OutsideReaders& readers)
     RefuseNonPicture(first.data(), first.size());
     const FormatEntry& entry = *FindFormat(SniffPictureFormat(first.data(), first.size()));
     if (entry.read != nullptr)
-        return entry.read(source, visible, kDecodeBudget);
+        return entry.read(source, sink, kDecodeBudget);
     if (!readers.read)
         throw PictureFault(std::string(entry.name) + " is not read here", ErrorKind::Unsupported);
-    return readers.read(entry.module, entry.format, source, visible);
+    readers.read(entry.module, entry.format, source, sink);
 }
 
 }  // namespace
@@ -58,9 +58,16 @@ void RefuseNonPicture(const std::uint8_t* data, std::size_t size)
         throw PictureFault(std::string("not a picture in a format this program reads (") + kReadableFormats + ")");
 }
 
+void ReadPicture(ByteSource& source, const std::string& name, RowSink& sink, const OutsideReaders& readers)
+{
+    Named(source, name, [&] { Decode(source, sink, readers); });
+}
+
 Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers)
 {
-    return Named(source, name, [&] { return Decode(source, visible, readers); });
+    PictureCollector collector(visible);
+    ReadPicture(source, name, collector, readers);
+    return Named(source, name, [&] { return std::move(collector).Result(); });
 }
 
 Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible,

@@ -11,6 +11,7 @@
 #include "input/formats.h"
 #include "input/gif_reader.h"
 #include "input/picture.h"
+#include "input/row_sink.h"
 
 class LoadError : public VfdError {
 public:
@@ -21,18 +22,22 @@ public:
 constexpr std::size_t kDecodeBudget = std::size_t(512) << 20;
 
 // The readers that live above this layer, passed in by each program: `read`
-// reads a picture of `format` with the reader in the module the format
-// table names ("tiff", "qtbridge"), from the source as far as the view
-// needs. It throws PictureFault naming the fault; without it, the formats
-// of modules are refused.
+// reads a picture of `format` into the sink with the reader in the module
+// the format table names ("tiff", "qtbridge"), from the source as far as the
+// sink needs. It throws PictureFault naming the fault; without it, the
+// formats of modules are refused.
 struct OutsideReaders {
-    std::function<Picture(const std::string& module, PictureFormat format, ByteSource& source, Size visible)> read;
+    std::function<void(const std::string& module, PictureFormat format, ByteSource& source, RowSink& sink)> read;
 };
 
-// The top-left `visible` pixels of the picture, exactly as a whole decode
-// would give them; a smaller picture comes back at its own size. The format
-// is sniffed from the content and only the allowed formats are read.
+// Delivers the picture's rows to the sink, top first, as far as the sink
+// needs and wants them, exactly as a whole decode would give them. The
+// format is sniffed from the content and only the allowed formats are read.
 // LoadError ("Cannot load NAME: reason") names the picture.
+void ReadPicture(ByteSource& source, const std::string& name, RowSink& sink, const OutsideReaders& readers);
+
+// The top-left `visible` pixels of the picture, read as ReadPicture reads
+// them; a smaller picture comes back at its own size.
 Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible,
                       const OutsideReaders& readers);
 

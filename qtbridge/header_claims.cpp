@@ -134,7 +134,8 @@ void CheckIco(const std::uint8_t* data, std::size_t size, std::size_t budget)
             TooLarge(width, height);
         MemorySource png(data + at, std::min<std::uint64_t>(U32(entry + 8), size - at));
         try {
-            ReadPngTopLeft(png, {static_cast<int>(width), static_cast<int>(height)}, budget);
+            PictureCollector whole({static_cast<int>(width), static_cast<int>(height)});
+            ReadPng(png, whole, budget);
         } catch (const PictureFault& fault) {
             throw PictureFault("the ICO data is damaged (picture " + std::to_string(i + 1) + ": " + fault.what() + ")");
         }

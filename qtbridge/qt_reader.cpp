@@ -41,32 +41,41 @@ void CheckClaimedSize(long long width, long long height, int bytesPerPixel, std:
 
 }  // namespace
 
-Picture PictureFromImage(const QImage& image, Size visible)
+void StreamImage(const QImage& image, RowSink& sink)
 {
-    const Size kept = VisiblePart({image.width(), image.height()}, visible);
+    const Size full{image.width(), image.height()};
+    const Size kept = Kept(full, sink);
     const QImage part = image.copy(0, 0, kept.width, kept.height);
     const bool deep = part.depth() > 32;
     const bool premultiplied = part.pixelFormat().premultiplied() == QPixelFormat::Premultiplied;
-    const Picture::Alpha alpha = premultiplied ? Picture::Alpha::Premultiplied : Picture::Alpha::Straight;
+    sink.Begin({full, deep ? 16 : 8, premultiplied ? Picture::Alpha::Premultiplied : Picture::Alpha::Straight});
+    RowBuffer row(kept.width);
     if (deep) {
         const QImage samples
             = part.convertToFormat(premultiplied ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64);
-        Picture picture(kept.width, kept.height, 16, alpha);
         for (int y = 0; y < kept.height; ++y) {
             const auto* in = reinterpret_cast<const std::uint16_t*>(samples.constScanLine(y));
-            std::copy(in, in + 4 * kept.width, picture.Row(y));
+            std::copy(in, in + 4 * kept.width, row.Samples());
+            if (!sink.Take(row.Row(y)))
+                return;
         }
-        return picture;
+        return;
     }
     const QImage samples
         = part.convertToFormat(premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888);
-    Picture picture(kept.width, kept.height, 8, alpha);
-    for (int y = 0; y < kept.height; ++y)
-        picture.SetRow8(y, samples.constScanLine(y), kept.width);
-    return picture;
+    for (int y = 0; y < kept.height; ++y) {
+        row.SetFrom8(samples.constScanLine(y));
+        if (!sink.Take(row.Row(y)))
+            return;
+    }
 }
 
-Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, std::size_t budget)
+Picture PictureFromImage(const QImage& image, Size visible)
+{
+    return CollectPicture(visible, [&](RowSink& sink) { StreamImage(image, sink); });
+}
+
+void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, std::size_t budget)
 {
     const std::string qtName = QtFormatName(format);
     if (qtName.empty())
@@ -114,5 +123,10 @@ Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, std::
                            + ")");
     if (image.isNull() || image.size().isEmpty())
         throw PictureFault("the picture has no pixels");
-    return PictureFromImage(image, visible);
+    StreamImage(image, sink);
+}
+
+Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, std::size_t budget)
+{
+    return CollectPicture(visible, [&](RowSink& sink) { ReadQt(format, source, sink, budget); });
 }

@@ -7,11 +7,19 @@
 #include "input/byte_source.h"
 #include "input/formats.h"
 #include "input/picture.h"
+#include "input/row_sink.h"
 
 // Reads one of the formats without a reader of our own (PBM, PGM, PPM, XBM,
 // XPM, ICO, TGA) through Qt's reader for that format alone, whole, within
-// `budget` bytes. Throws PictureFault naming the fault.
+// `budget` bytes, and delivers what the sink needs. Throws PictureFault
+// naming the fault.
+void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, std::size_t budget);
+
+// The same as a picture of the top-left `visible` pixels, as the module gives it.
 Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, std::size_t budget);
+
+// Delivers a decoded image at its own precision.
+void StreamImage(const QImage& image, RowSink& sink);
 
 // The top-left `visible` pixels of a decoded image, at its own precision.
 Picture PictureFromImage(const QImage& image, Size visible);

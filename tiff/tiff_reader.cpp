@@ -79,7 +79,7 @@ struct OptionsFree {
 
 }  // namespace
 
-Picture ReadTiffTopLeft(ByteSource& source, Size visible, std::size_t budget)
+void ReadTiff(ByteSource& source, RowSink& sink, std::size_t budget)
 {
     Memory file{&source, static_cast<toff_t>(source.Size()), 0, {}};
     const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
@@ -110,8 +110,8 @@ Picture ReadTiffTopLeft(ByteSource& source, Size visible, std::size_t budget)
     if (!TIFFRGBAImageBegin(&image, tif.get(), 0, message))
         Damaged(file, message);
     image.req_orientation = ORIENTATION_TOPLEFT;
-    const Size kept = VisiblePart(
-        {int(std::min<std::uint32_t>(width, 1u << 30)), int(std::min<std::uint32_t>(height, 1u << 30))}, visible);
+    const Size full{int(std::min<std::uint32_t>(width, 1u << 30)), int(std::min<std::uint32_t>(height, 1u << 30))};
+    const Size kept = Kept(full, sink);
     // libtiff skips the cut-off part of a row in whole bytes, which loses
     // the odd pixels of rows with fewer than 8 bits a pixel: read those whole.
     std::uint16_t bitsPerSample = 1, samplesPerPixel = 1;
@@ -130,12 +130,20 @@ Picture ReadTiffTopLeft(ByteSource& source, Size visible, std::size_t budget)
     if (!got || !file.error.empty())
         Damaged(file, "cannot decode it");
 
-    Picture picture(kept.width, kept.height, 8, alpha ? Picture::Alpha::Premultiplied : Picture::Alpha::Straight);
-    for (int y = 0; y < kept.height; ++y)
+    sink.Begin({full, 8, alpha ? Picture::Alpha::Premultiplied : Picture::Alpha::Straight});
+    RowBuffer row(kept.width);
+    for (int y = 0; y < kept.height; ++y) {
         for (int x = 0; x < kept.width; ++x) {
             const std::uint32_t p = raster[std::size_t(y) * readWidth + std::size_t(x)];
-            picture.Set(x, y, static_cast<std::uint16_t>(TIFFGetR(p)), static_cast<std::uint16_t>(TIFFGetG(p)),
-                        static_cast<std::uint16_t>(TIFFGetB(p)), static_cast<std::uint16_t>(TIFFGetA(p)));
+            row.Set(x, static_cast<std::uint16_t>(TIFFGetR(p)), static_cast<std::uint16_t>(TIFFGetG(p)),
+                    static_cast<std::uint16_t>(TIFFGetB(p)), static_cast<std::uint16_t>(TIFFGetA(p)));
         }
-    return picture;
+        if (!sink.Take(row.Row(y)))
+            return;
+    }
+}
+
+Picture ReadTiffTopLeft(ByteSource& source, Size visible, std::size_t budget)
+{
+    return CollectPicture(visible, [&](RowSink& sink) { ReadTiff(source, sink, budget); });
 }

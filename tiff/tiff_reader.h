@@ -5,8 +5,12 @@
 
 #include "input/byte_source.h"
 #include "input/picture.h"
+#include "input/row_sink.h"
 
-// Decodes the top-left `visible` pixels of the first image of a TIFF,
-// reading only the strips or tiles that hold them, within `budget` bytes.
-// Throws PictureFault naming the fault.
+// Decodes the top-left part of the first image of a TIFF that the sink
+// needs, reading only the strips or tiles that hold it, within `budget`
+// bytes. Throws PictureFault naming the fault.
+void ReadTiff(ByteSource& source, RowSink& sink, std::size_t budget);
+
+// The same as a picture of the top-left `visible` pixels, as the module gives it.
 Picture ReadTiffTopLeft(ByteSource& source, Size visible, std::size_t budget);

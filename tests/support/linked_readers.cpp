@@ -6,11 +6,11 @@
 
 OutsideReaders LinkedReaders()
 {
-    return {[](const std::string& module, PictureFormat format, ByteSource& source, Size visible) {
+    return {[](const std::string& module, PictureFormat format, ByteSource& source, RowSink& sink) {
         if (module == "tiff")
-            return ReadTiffTopLeft(source, visible, kDecodeBudget);
+            return ReadTiff(source, sink, kDecodeBudget);
         if (module == "qtbridge")
-            return ReadWithQt(format, source, visible, kDecodeBudget);
+            return ReadQt(format, source, sink, kDecodeBudget);
         throw PictureFault("no module " + module + " is linked in");
     }};
 }
