@@ -281,7 +281,7 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
 
 }  // namespace
 
-void ReadBmp(ByteSource& source, RowSink& sink)
+void ReadBmp(ByteSource& source, RowSink& sink, const Limits&)
 {
     const std::vector<std::uint8_t> head = ReadRange(source, 0, kHeadBytes);
     const Header h = ReadHeader(Bytes{head.data(), head.size()});

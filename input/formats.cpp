@@ -95,9 +95,6 @@ bool IsTga(const std::uint8_t* data, std::size_t size)
     return typeOk && depthOk && mapOk && width > 0 && height > 0 && (data[17] & 0xC0) == 0;
 }
 
-// Its header and rows are read where they lie, whatever their size.
-void ReadBmpWithin(ByteSource& source, RowSink& sink, std::size_t) { ReadBmp(source, sink); }
-
 using F = PictureFormat;
 constexpr const char* kQtGui = "libqt6gui6";
 
@@ -107,7 +104,7 @@ constexpr std::array kTable{
     FormatEntry{F::Jpeg, "JPEG", "JPEG", IsJpeg, {"jpg jpeg jpe"}, {"image/jpeg"}, ReadJpeg, nullptr,
                 "libjpeg62-turbo", false},
     FormatEntry{F::Gif, "GIF", "GIF", IsGif, {"gif"}, {"image/gif"}, ReadGif, nullptr, "libgif7", false},
-    FormatEntry{F::Bmp, "BMP", "BMP", IsBmp, {"bmp dib"}, {"image/bmp"}, ReadBmpWithin, nullptr, nullptr, false},
+    FormatEntry{F::Bmp, "BMP", "BMP", IsBmp, {"bmp dib"}, {"image/bmp"}, ReadBmp, nullptr, nullptr, false},
     FormatEntry{F::Tiff, "TIFF", "TIFF", IsTiff, {"tif tiff"}, {"image/tiff"}, nullptr, "tiff", "libtiff6", false},
     FormatEntry{F::WebP, "WebP", "WebP", IsWebp, {"webp"}, {"image/webp"}, ReadWebp, nullptr, "libwebp7", false},
     FormatEntry{F::Ico, "ICO", "ICO", IsIco, {"ico"}, {"image/vnd.microsoft.icon"}, nullptr, "qtbridge", kQtGui,

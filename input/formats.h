@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/limits.h"
+
 class ByteSource;
 class RowSink;
 
@@ -13,8 +15,8 @@ class RowSink;
 // sees it, whatever the file is called. Lists for users follow this order.
 enum class PictureFormat { Unknown, Png, Jpeg, Bmp, Gif, Pbm, Pgm, Ppm, Xbm, Xpm, Ico, Tiff, WebP, Tga };
 
-// A reader linked into this layer: the part the sink needs, within `budget` bytes.
-using LinkedReader = void (*)(ByteSource& source, RowSink& sink, std::size_t budget);
+// A reader linked into this layer: the part the sink needs, within the limits.
+using LinkedReader = void (*)(ByteSource& source, RowSink& sink, const Limits& limits);
 
 // Words separated by spaces, as the table writes its short lists.
 struct WordList {

@@ -130,8 +130,9 @@ std::vector<int> RowOrder(int height, bool interlaced)
 
 }  // namespace
 
-void ReadGif(ByteSource& source, RowSink& sink, std::size_t budget)
+void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
 {
+    const std::size_t budget = limits.decodeBudget;
     SourceCursor file(source);
     int error = 0;
     const std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&file, ReadFromSource, &error));
@@ -203,8 +204,10 @@ void ClearFrame(const Frame& frame, Picture& canvas)
 
 }  // namespace
 
-std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, std::size_t budget, int maxFrames)
+std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, const Limits& limits)
 {
+    const std::size_t budget = limits.decodeBudget;
+    const int maxFrames = limits.maxFrames;
     SourceCursor file(source);
     int error = 0;
     const std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&file, ReadFromSource, &error));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/limits.h"
 #include "input/byte_source.h"
 
 // Why an input could not be read: the reason alone, the caller names the input.
@@ -20,7 +21,7 @@ public:
 // Sees the first bytes of an input (up to kFirstBytes, fewer if the input is
 // shorter) and throws to stop before the rest is read.
 using FirstBytesCheck = std::function<void(const std::uint8_t* data, std::size_t size)>;
-constexpr std::size_t kFirstBytes = 64 * 1024;
+inline constexpr std::size_t kFirstBytes = kDefaultLimits.firstBytes;
 
 // Reads a whole file, or standard input for "-", with read(2) into memory of
 // our own, so a file that shrinks meanwhile cannot hurt. Pipes and other

@@ -96,6 +96,7 @@ struct JpegJob {
     std::jmp_buf escape{};
     char error[JMSG_LENGTH_MAX] = {};
     bool started = false;
+    int maxScans = 0;
     bool tooManyScans = false;
 };
 
@@ -117,7 +118,7 @@ void OnMessage(j_common_ptr cinfo, int level)
 void OnProgress(j_common_ptr cinfo)
 {
     auto* job = reinterpret_cast<JpegJob*>(cinfo);
-    if (job->cinfo.input_scan_number > kMaxJpegScans) {
+    if (job->cinfo.input_scan_number > job->maxScans) {
         job->tooManyScans = true;
         std::longjmp(job->escape, 1);
     }
@@ -259,9 +260,11 @@ std::string SizeText(const Header& header)
 
 }  // namespace
 
-void ReadJpeg(ByteSource& file, RowSink& sink, std::size_t budget)
+void ReadJpeg(ByteSource& file, RowSink& sink, const Limits& limits)
 {
+    const std::size_t budget = limits.decodeBudget;
     JpegJob job;
+    job.maxScans = limits.maxJpegScans;
     job.cinfo.err = jpeg_std_error(&job.errors);
     job.errors.error_exit = OnError;
     job.errors.emit_message = OnMessage;
@@ -295,7 +298,7 @@ void ReadJpeg(ByteSource& file, RowSink& sink, std::size_t budget)
     std::vector<std::uint8_t> row;
     if (!ReadRows(job, static_cast<int>(keep), header.cmyk, sink, out, row)) {
         if (job.tooManyScans)
-            throw PictureFault("the JPEG has more than " + std::to_string(kMaxJpegScans)
+            throw PictureFault("the JPEG has more than " + std::to_string(limits.maxJpegScans)
                                + " scans, more than any encoder writes");
         if (job.cinfo.err->msg_code == JERR_NO_BACKING_STORE)
             throw PictureFault("the JPEG is " + SizeText(claimed) + " pixels, more than this program decodes at once");

@@ -25,10 +25,10 @@ template <typename Read> auto Named(ByteSource& source, const std::string& name,
 }
 
 // The file opened for reading, refused from its first bytes if it is no picture.
-std::unique_ptr<ByteSource> OpenNamed(const std::string& path, const std::string& name)
+std::unique_ptr<ByteSource> OpenNamed(const std::string& path, const std::string& name, const Limits& limits)
 {
     try {
-        return OpenInput(path, kDecodeBudget, RefuseNonPicture);
+        return OpenInput(path, limits.decodeBudget, RefuseNonPicture);
     } catch (const InputError& error) {
         Refuse(name, error.what());
     } catch (const PictureFault& fault) {
@@ -36,18 +36,18 @@ std::unique_ptr<ByteSource> OpenNamed(const std::string& path, const std::string
     }
 }
 
-void Decode(ByteSource& source, RowSink& sink, const OutsideReaders& readers)
+void Decode(ByteSource& source, RowSink& sink, const OutsideReaders& readers, const Limits& limits)
 {
-    const std::vector<std::uint8_t> first = ReadRange(source, 0, kFirstBytes);
+    const std::vector<std::uint8_t> first = ReadRange(source, 0, limits.firstBytes);
     if (first.empty())
         throw PictureFault("the file is empty");
     RefuseNonPicture(first.data(), first.size());
     const FormatEntry& entry = *FindFormat(SniffPictureFormat(first.data(), first.size()));
     if (entry.read != nullptr)
-        return entry.read(source, sink, kDecodeBudget);
+        return entry.read(source, sink, limits);
     if (!readers.read)
         throw PictureFault(std::string(entry.name) + " is not read here", ErrorKind::Unsupported);
-    readers.read(entry.module, entry.format, source, sink);
+    readers.read(entry.module, entry.format, source, sink, limits);
 }
 
 }  // namespace
@@ -58,40 +58,43 @@ void RefuseNonPicture(const std::uint8_t* data, std::size_t size)
         throw PictureFault(std::string("not a picture in a format this program reads (") + kReadableFormats + ")");
 }
 
-void ReadPicture(ByteSource& source, const std::string& name, RowSink& sink, const OutsideReaders& readers)
+void ReadPicture(ByteSource& source, const std::string& name, RowSink& sink, const OutsideReaders& readers,
+                 const Limits& limits)
 {
-    Named(source, name, [&] { Decode(source, sink, readers); });
+    Named(source, name, [&] { Decode(source, sink, readers, limits); });
 }
 
-Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers)
+Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers,
+                     const Limits& limits)
 {
     PictureCollector collector(visible);
-    ReadPicture(source, name, collector, readers);
+    ReadPicture(source, name, collector, readers, limits);
     return Named(source, name, [&] { return std::move(collector).Result(); });
 }
 
 Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible,
-                      const OutsideReaders& readers)
+                      const OutsideReaders& readers, const Limits& limits)
 {
     MemorySource source(data, size);
-    return DecodeSource(source, name, visible, readers);
+    return DecodeSource(source, name, visible, readers, limits);
 }
 
-Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers)
+Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers,
+                    const Limits& limits)
 {
-    return DecodeSource(*OpenNamed(path, name), name, visible, readers);
+    return DecodeSource(*OpenNamed(path, name, limits), name, visible, readers, limits);
 }
 
 namespace {
 
-std::vector<AnimationFrame> ReadAnimation(ByteSource& source, Size visible)
+std::vector<AnimationFrame> ReadAnimation(ByteSource& source, Size visible, const Limits& limits)
 {
-    const std::vector<std::uint8_t> first = ReadRange(source, 0, kFirstBytes);
+    const std::vector<std::uint8_t> first = ReadRange(source, 0, limits.firstBytes);
     const PictureFormat format = SniffPictureFormat(first.data(), first.size());
     if (format != PictureFormat::Gif)
         throw PictureFault(std::string("frames are read from an animated GIF, and this is ")
                            + (format == PictureFormat::Unknown ? "not a picture" : DisplayName(format)));
-    std::vector<AnimationFrame> frames = ReadGifFrames(source, visible, kDecodeBudget, kMaxFrames);
+    std::vector<AnimationFrame> frames = ReadGifFrames(source, visible, limits);
     if (frames.size() < 2)
         throw PictureFault("the GIF has one frame, not an animation");
     return frames;
@@ -100,14 +103,15 @@ std::vector<AnimationFrame> ReadAnimation(ByteSource& source, Size visible)
 }  // namespace
 
 std::vector<AnimationFrame> DecodeAnimation(const std::uint8_t* data, std::size_t size, const std::string& name,
-                                            Size visible)
+                                            Size visible, const Limits& limits)
 {
     MemorySource source(data, size);
-    return Named(source, name, [&] { return ReadAnimation(source, visible); });
+    return Named(source, name, [&] { return ReadAnimation(source, visible, limits); });
 }
 
-std::vector<AnimationFrame> LoadAnimation(const std::string& path, const std::string& name, Size visible)
+std::vector<AnimationFrame> LoadAnimation(const std::string& path, const std::string& name, Size visible,
+                                          const Limits& limits)
 {
-    const std::unique_ptr<ByteSource> source = OpenNamed(path, name);
-    return Named(*source, name, [&] { return ReadAnimation(*source, visible); });
+    const std::unique_ptr<ByteSource> source = OpenNamed(path, name, limits);
+    return Named(*source, name, [&] { return ReadAnimation(*source, visible, limits); });
 }

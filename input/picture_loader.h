@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/limits.h"
 #include "input/byte_source.h"
 #include "input/formats.h"
 #include "input/gif_reader.h"
@@ -18,42 +19,47 @@ public:
     explicit LoadError(const std::string& message, ErrorKind kind = ErrorKind::Damaged) : VfdError(message, kind) { }
 };
 
-// The most memory one picture may take to decode, and so the largest file.
-constexpr std::size_t kDecodeBudget = std::size_t(512) << 20;
+// The default decode budget, for the callers that read with the defaults.
+inline constexpr std::size_t kDecodeBudget = kDefaultLimits.decodeBudget;
 
 // The readers that live above this layer, passed in by each program: `read`
 // reads a picture of `format` into the sink with the reader in the module
 // the format table names ("tiff", "qtbridge"), from the source as far as the
-// sink needs. It throws PictureFault naming the fault; without it, the
-// formats of modules are refused.
+// sink needs and within the limits. It throws PictureFault naming the fault;
+// without it, the formats of modules are refused.
 struct OutsideReaders {
-    std::function<void(const std::string& module, PictureFormat format, ByteSource& source, RowSink& sink)> read;
+    std::function<void(const std::string& module, PictureFormat format, ByteSource& source, RowSink& sink,
+                       const Limits& limits)>
+        read;
 };
 
 // Delivers the picture's rows to the sink, top first, as far as the sink
 // needs and wants them, exactly as a whole decode would give them. The
-// format is sniffed from the content and only the allowed formats are read.
-// LoadError ("Cannot load NAME: reason") names the picture.
-void ReadPicture(ByteSource& source, const std::string& name, RowSink& sink, const OutsideReaders& readers);
+// format is sniffed from the content and only the allowed formats are read,
+// within `limits`. LoadError ("Cannot load NAME: reason") names the picture.
+void ReadPicture(ByteSource& source, const std::string& name, RowSink& sink, const OutsideReaders& readers,
+                 const Limits& limits = kDefaultLimits);
 
 // The top-left `visible` pixels of the picture, read as ReadPicture reads
 // them; a smaller picture comes back at its own size.
 Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible,
-                      const OutsideReaders& readers);
+                      const OutsideReaders& readers, const Limits& limits = kDefaultLimits);
 
 // The same for a source that is read only as far as the view needs.
-Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers);
+Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers,
+                     const Limits& limits = kDefaultLimits);
 
 // PictureFault when the first bytes of an input are not of a readable format.
 void RefuseNonPicture(const std::uint8_t* data, std::size_t size);
 
 // The same for a file, or standard input for "-"; `name` stands for it in
 // messages. A file that is not a picture is refused from its first bytes.
-Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers);
+Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers,
+                    const Limits& limits = kDefaultLimits);
 
 // The frames of an animated GIF as a viewer shows them. A picture of
 // another format, or of one frame, is refused.
-constexpr int kMaxFrames = 1000;
 std::vector<AnimationFrame> DecodeAnimation(const std::uint8_t* data, std::size_t size, const std::string& name,
-                                            Size visible);
-std::vector<AnimationFrame> LoadAnimation(const std::string& path, const std::string& name, Size visible);
+                                            Size visible, const Limits& limits = kDefaultLimits);
+std::vector<AnimationFrame> LoadAnimation(const std::string& path, const std::string& name, Size visible,
+                                          const Limits& limits = kDefaultLimits);

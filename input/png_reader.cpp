@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr png_uint_32 kMaxSide = 1000000;
-
 // Everything the libpng callbacks and the two setjmp frames share: plain data
 // only, since a longjmp skips destructors.
 struct PngJob {
@@ -49,11 +47,11 @@ struct Header {
 };
 
 // Reads the header and sets the transforms; false with job.error on a fault.
-bool ReadHeader(PngJob& job, Header& header)
+bool ReadHeader(PngJob& job, Header& header, png_uint_32 maxSide)
 {
     if (setjmp(png_jmpbuf(job.png)))
         return false;
-    png_set_user_limits(job.png, kMaxSide, kMaxSide);
+    png_set_user_limits(job.png, maxSide, maxSide);
     png_set_chunk_cache_max(job.png, 1000);
     png_set_chunk_malloc_max(job.png, 8u << 20);
     png_set_read_fn(job.png, &job, ReadFromSource);
@@ -137,7 +135,7 @@ struct PngGuard {
 
 }  // namespace
 
-void ReadPng(ByteSource& source, RowSink& sink, std::size_t budget)
+void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
 {
     PngJob job;
     job.source = &source;
@@ -150,7 +148,7 @@ void ReadPng(ByteSource& source, RowSink& sink, std::size_t budget)
         throw PictureFault("libpng could not start");
 
     Header header;
-    if (!ReadHeader(job, header))
+    if (!ReadHeader(job, header, static_cast<png_uint_32>(std::min<std::size_t>(limits.maxPngSide, 0x7FFFFFFF))))
         Damaged(job);
     const Size full{int(std::min<png_uint_32>(header.width, 1u << 30)),
                     int(std::min<png_uint_32>(header.height, 1u << 30))};
@@ -159,7 +157,7 @@ void ReadPng(ByteSource& source, RowSink& sink, std::size_t budget)
         // Every pass runs over the whole picture, so its whole inflated size
         // is the work; an eighth of the budget keeps that under a second.
         const double inflated = (double(header.rowBytes) + 1) * double(header.height);
-        if (inflated > double(budget) / 8)
+        if (inflated > double(limits.decodeBudget) / 8)
             throw PictureFault("the interlaced picture is " + std::to_string(header.width) + " x "
                                + std::to_string(header.height) + " pixels, more than this program decodes at once");
     }

@@ -4,14 +4,16 @@
 #include <cstdio>
 #include <exception>
 
+#include "base/limits.h"
 #include "input/byte_source.h"
 #include "input/picture.h"
 
 // The one function every reader module exports: 1 with the top-left
-// width x height pixels of the picture in `out`, or 0 with the reason in
-// `error`. `format` is a PictureFormat; a module that reads one format
-// ignores it.
-extern "C" int vfdconv_read_picture(int format, ByteSource* source, int width, int height, std::size_t budget,
+// width x height pixels of the picture in `out`, read within `limits`, or 0
+// with the reason in `error`. `format` is a PictureFormat; a module that
+// reads one format ignores it. Modules are built with the program, so the
+// C++ types that cross are the same on both sides.
+extern "C" int vfdconv_read_picture(int format, ByteSource* source, int width, int height, const Limits* limits,
                                     Picture* out, char* error, std::size_t errorSize);
 using ReadPictureEntry = decltype(&vfdconv_read_picture);
 

@@ -26,14 +26,14 @@ ReadPictureEntry OpenReaderModule(const std::string& module, PictureFormat forma
 namespace {
 
 // A module gives back the kept part as a picture, which is then delivered.
-void ReadThroughModule(const std::string& module, PictureFormat format, ByteSource& source, RowSink& sink)
+void ReadThroughModule(const std::string& module, PictureFormat format, ByteSource& source, RowSink& sink,
+                       const Limits& limits)
 {
     const ReadPictureEntry entry = OpenReaderModule(module, format);
     const Size needs = sink.Needs();
     Picture picture(1, 1, 8);
     char error[512] = {};
-    if (!entry(static_cast<int>(format), &source, needs.width, needs.height, kDecodeBudget, &picture, error,
-               sizeof error))
+    if (!entry(static_cast<int>(format), &source, needs.width, needs.height, &limits, &picture, error, sizeof error))
         throw PictureFault(error);
     StreamPicture(picture, sink);
 }

@@ -29,9 +29,9 @@ std::string Reason(VP8StatusCode status)
 
 }  // namespace
 
-void ReadWebp(ByteSource& source, RowSink& sink, std::size_t budget)
+void ReadWebp(ByteSource& source, RowSink& sink, const Limits& limits)
 {
-    const std::vector<std::uint8_t> bytes = ReadWhole(source, budget);
+    const std::vector<std::uint8_t> bytes = ReadWhole(source, limits.decodeBudget);
     const std::uint8_t* data = bytes.data();
     const std::size_t size = bytes.size();
     WebPDecoderConfig config;

@@ -117,8 +117,9 @@ void CheckTga(const std::uint8_t* data, std::size_t size)
 // An icon's entries may hold PNG pictures of any size: each is checked
 // before Qt decodes it, and decoded here once, since libpng under Qt prints
 // its faults on standard error.
-void CheckIco(const std::uint8_t* data, std::size_t size, std::size_t budget)
+void CheckIco(const std::uint8_t* data, std::size_t size, const Limits& limits)
 {
+    const std::size_t budget = limits.decodeBudget;
     if (size < 6)
         return;
     const std::uint32_t count = U16(data + 4);
@@ -135,7 +136,7 @@ void CheckIco(const std::uint8_t* data, std::size_t size, std::size_t budget)
         MemorySource png(data + at, std::min<std::uint64_t>(U32(entry + 8), size - at));
         try {
             PictureCollector whole({static_cast<int>(width), static_cast<int>(height)});
-            ReadPng(png, whole, budget);
+            ReadPng(png, whole, limits);
         } catch (const PictureFault& fault) {
             throw PictureFault("the ICO data is damaged (picture " + std::to_string(i + 1) + ": " + fault.what() + ")");
         }
@@ -144,14 +145,14 @@ void CheckIco(const std::uint8_t* data, std::size_t size, std::size_t budget)
 
 }  // namespace
 
-void CheckHeaderClaims(PictureFormat format, const std::uint8_t* data, std::size_t size, std::size_t budget)
+void CheckHeaderClaims(PictureFormat format, const std::uint8_t* data, std::size_t size, const Limits& limits)
 {
     switch (format) {
     case PictureFormat::Pbm:
     case PictureFormat::Pgm:
     case PictureFormat::Ppm: CheckPnm(DisplayName(format), data, size); break;
     case PictureFormat::Tga: CheckTga(data, size); break;
-    case PictureFormat::Ico: CheckIco(data, size, budget); break;
+    case PictureFormat::Ico: CheckIco(data, size, limits); break;
     default: break;
     }
 }

@@ -75,8 +75,9 @@ Picture PictureFromImage(const QImage& image, Size visible)
     return CollectPicture(visible, [&](RowSink& sink) { StreamImage(image, sink); });
 }
 
-void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, std::size_t budget)
+void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limits& limits)
 {
+    const std::size_t budget = limits.decodeBudget;
     const std::string qtName = QtFormatName(format);
     if (qtName.empty())
         throw PictureFault(std::string(DisplayName(format)) + " is not read through Qt");
@@ -87,7 +88,8 @@ void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, std::size_t
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader::setAllocationLimit(static_cast<int>(budget >> 20));
+    // Qt counts whole megabytes, and 0 would mean none.
+    QImageReader::setAllocationLimit(static_cast<int>(std::max<std::size_t>(budget >> 20, 1)));
     QImageReader reader(&buffer, qtName.c_str());
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
@@ -97,7 +99,7 @@ void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, std::size_t
     // further; the others once the claimed size is within the budget.
     const bool checkedFirst = format == PictureFormat::Tga || format == PictureFormat::Ico;
     if (checkedFirst)
-        CheckHeaderClaims(format, data, size, budget);
+        CheckHeaderClaims(format, data, size, limits);
     if (!reader.canRead())
         throw PictureFault("the " + what + " data is damaged (" + reader.errorString().toStdString() + ")");
 
@@ -110,7 +112,7 @@ void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, std::size_t
             : std::max(1, QImage::toPixelFormat(pixelFormat).bitsPerPixel() / 8);
         CheckClaimedSize(claimed.width(), claimed.height(), bytesPerPixel, budget);
         if (!checkedFirst)
-            CheckHeaderClaims(format, data, size, budget);
+            CheckHeaderClaims(format, data, size, limits);
         // A reader that accepts a short file leaves the pixels it did not
         // reach as they were: make them a fixed colour rather than old memory.
         if (pixelFormat != QImage::Format_Invalid) {
@@ -126,7 +128,7 @@ void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, std::size_t
     StreamImage(image, sink);
 }
 
-Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, std::size_t budget)
+Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, const Limits& limits)
 {
-    return CollectPicture(visible, [&](RowSink& sink) { ReadQt(format, source, sink, budget); });
+    return CollectPicture(visible, [&](RowSink& sink) { ReadQt(format, source, sink, limits); });
 }

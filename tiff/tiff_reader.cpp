@@ -79,8 +79,9 @@ struct OptionsFree {
 
 }  // namespace
 
-void ReadTiff(ByteSource& source, RowSink& sink, std::size_t budget)
+void ReadTiff(ByteSource& source, RowSink& sink, const Limits& limits)
 {
+    const std::size_t budget = limits.decodeBudget;
     Memory file{&source, static_cast<toff_t>(source.Size()), 0, {}};
     const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(budget));
@@ -143,7 +144,7 @@ void ReadTiff(ByteSource& source, RowSink& sink, std::size_t budget)
     }
 }
 
-Picture ReadTiffTopLeft(ByteSource& source, Size visible, std::size_t budget)
+Picture ReadTiffTopLeft(ByteSource& source, Size visible, const Limits& limits)
 {
-    return CollectPicture(visible, [&](RowSink& sink) { ReadTiff(source, sink, budget); });
+    return CollectPicture(visible, [&](RowSink& sink) { ReadTiff(source, sink, limits); });
 }

@@ -6,11 +6,12 @@
 
 OutsideReaders LinkedReaders()
 {
-    return {[](const std::string& module, PictureFormat format, ByteSource& source, RowSink& sink) {
-        if (module == "tiff")
-            return ReadTiff(source, sink, kDecodeBudget);
-        if (module == "qtbridge")
-            return ReadQt(format, source, sink, kDecodeBudget);
-        throw PictureFault("no module " + module + " is linked in");
-    }};
+    return {
+        [](const std::string& module, PictureFormat format, ByteSource& source, RowSink& sink, const Limits& limits) {
+            if (module == "tiff")
+                return ReadTiff(source, sink, limits);
+            if (module == "qtbridge")
+                return ReadQt(format, source, sink, limits);
+            throw PictureFault("no module " + module + " is linked in");
+        }};
 }
