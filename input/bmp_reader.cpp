@@ -105,7 +105,8 @@ Header ReadHeader(const Bytes& in)
         || ((c == kBitFields || c == kAlphaBitFields) && (b == 16 || b == 32));
     if (!fits)
         throw PictureFault("this BMP is not read (" + std::to_string(b) + " bits, compression " + std::to_string(c)
-                           + ")");
+                               + ")",
+                           ErrorKind::Unsupported);
     if ((c == kRle8 || c == kRle4) && h.topDown)
         Damaged("a top-down picture cannot be compressed");
 

@@ -27,7 +27,8 @@ std::vector<std::uint8_t> ReadRange(ByteSource& source, std::uint64_t offset, st
 std::vector<std::uint8_t> ReadWhole(ByteSource& source, std::size_t limit)
 {
     if (source.Size() > limit)
-        throw PictureFault("the file is more than the " + std::to_string(limit >> 20) + " MB this program reads");
+        throw PictureFault("the file is more than the " + std::to_string(limit >> 20) + " MB this program reads",
+                           ErrorKind::TooLarge);
     std::vector<std::uint8_t> bytes = ReadRange(source, 0, static_cast<std::size_t>(source.Size()));
     if (bytes.size() != source.Size())
         throw PictureFault("the file is cut short");

@@ -144,7 +144,8 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
     // An interlaced frame is read whole to reach its top rows.
     if (frame.interlaced && double(frame.width) * double(frame.height) > double(budget) / 8)
         throw PictureFault("the picture is " + std::to_string(frame.width) + " x " + std::to_string(frame.height)
-                           + " pixels, more than this program decodes at once");
+                               + " pixels, more than this program decodes at once",
+                           ErrorKind::TooLarge);
 
     const Size kept = Kept({screenWidth, screenHeight}, sink);
     sink.Begin({{screenWidth, screenHeight}, 8, Picture::Alpha::Straight});
@@ -223,10 +224,10 @@ std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, cons
     Frame frame;
     while (NextFrame(gif.get(), frame)) {
         if (static_cast<int>(frames.size()) == maxFrames)
-            throw PictureFault("the GIF has more than " + std::to_string(maxFrames) + " frames");
+            throw PictureFault("the GIF has more than " + std::to_string(maxFrames) + " frames", ErrorKind::TooLarge);
         decoded += double(frame.width) * double(frame.height);
         if (decoded > double(budget) / 4)
-            throw PictureFault("the GIF's frames are more than this program decodes at once");
+            throw PictureFault("the GIF's frames are more than this program decodes at once", ErrorKind::TooLarge);
         if (!canvas) {
             const int screenWidth = gif->SWidth > 0 ? gif->SWidth : frame.left + frame.width;
             const int screenHeight = gif->SHeight > 0 ? gif->SHeight : frame.top + frame.height;

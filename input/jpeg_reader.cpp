@@ -299,9 +299,11 @@ void ReadJpeg(ByteSource& file, RowSink& sink, const Limits& limits)
     if (!ReadRows(job, static_cast<int>(keep), header.cmyk, sink, out, row)) {
         if (job.tooManyScans)
             throw PictureFault("the JPEG has more than " + std::to_string(limits.maxJpegScans)
-                               + " scans, more than any encoder writes");
+                                   + " scans, more than any encoder writes",
+                               ErrorKind::TooLarge);
         if (job.cinfo.err->msg_code == JERR_NO_BACKING_STORE)
-            throw PictureFault("the JPEG is " + SizeText(claimed) + " pixels, more than this program decodes at once");
+            throw PictureFault("the JPEG is " + SizeText(claimed) + " pixels, more than this program decodes at once",
+                               ErrorKind::TooLarge);
         throw PictureFault(std::string("the JPEG data is damaged or cut short (") + job.error + ")");
     }
 }

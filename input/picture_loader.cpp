@@ -6,9 +6,9 @@
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& name, const std::string& reason)
+[[noreturn]] void Refuse(const std::string& name, const std::string& reason, ErrorKind kind)
 {
-    throw LoadError("Cannot load " + name + ": " + reason);
+    throw LoadError("Cannot load " + name + ": " + reason, kind);
 }
 
 // Runs a read of `source`; a fault becomes a LoadError naming the picture,
@@ -20,7 +20,9 @@ template <typename Read> auto Named(ByteSource& source, const std::string& name,
         return read();
     } catch (const PictureFault& fault) {
         const std::string failure = source.Failure();
-        Refuse(name, failure.empty() ? std::string(fault.what()) : failure);
+        if (!failure.empty())
+            Refuse(name, failure, ErrorKind::Unreadable);
+        Refuse(name, fault.what(), fault.Kind());
     }
 }
 
@@ -30,9 +32,9 @@ std::unique_ptr<ByteSource> OpenNamed(const std::string& path, const std::string
     try {
         return OpenInput(path, limits.decodeBudget, RefuseNonPicture);
     } catch (const InputError& error) {
-        Refuse(name, error.what());
+        Refuse(name, error.what(), error.Kind());
     } catch (const PictureFault& fault) {
-        Refuse(name, fault.what());
+        Refuse(name, fault.what(), fault.Kind());
     }
 }
 
@@ -55,7 +57,8 @@ void Decode(ByteSource& source, RowSink& sink, const OutsideReaders& readers, co
 void RefuseNonPicture(const std::uint8_t* data, std::size_t size)
 {
     if (SniffPictureFormat(data, size) == PictureFormat::Unknown)
-        throw PictureFault(std::string("not a picture in a format this program reads (") + kReadableFormats + ")");
+        throw PictureFault(std::string("not a picture in a format this program reads (") + kReadableFormats + ")",
+                           ErrorKind::Unsupported);
 }
 
 void ReadPicture(ByteSource& source, const std::string& name, RowSink& sink, const OutsideReaders& readers,
@@ -93,10 +96,11 @@ std::vector<AnimationFrame> ReadAnimation(ByteSource& source, Size visible, cons
     const PictureFormat format = SniffPictureFormat(first.data(), first.size());
     if (format != PictureFormat::Gif)
         throw PictureFault(std::string("frames are read from an animated GIF, and this is ")
-                           + (format == PictureFormat::Unknown ? "not a picture" : DisplayName(format)));
+                               + (format == PictureFormat::Unknown ? "not a picture" : DisplayName(format)),
+                           ErrorKind::Unsupported);
     std::vector<AnimationFrame> frames = ReadGifFrames(source, visible, limits);
     if (frames.size() < 2)
-        throw PictureFault("the GIF has one frame, not an animation");
+        throw PictureFault("the GIF has one frame, not an animation", ErrorKind::Unsupported);
     return frames;
 }
 

@@ -141,11 +141,11 @@ void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
     job.source = &source;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
     if (job.png == nullptr)
-        throw PictureFault("libpng could not start");
+        throw PictureFault("libpng could not start", ErrorKind::Internal);
     const PngGuard guard{job};
     job.info = png_create_info_struct(job.png);
     if (job.info == nullptr)
-        throw PictureFault("libpng could not start");
+        throw PictureFault("libpng could not start", ErrorKind::Internal);
 
     Header header;
     if (!ReadHeader(job, header, static_cast<png_uint_32>(std::min<std::size_t>(limits.maxPngSide, 0x7FFFFFFF))))
@@ -159,7 +159,8 @@ void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
         const double inflated = (double(header.rowBytes) + 1) * double(header.height);
         if (inflated > double(limits.decodeBudget) / 8)
             throw PictureFault("the interlaced picture is " + std::to_string(header.width) + " x "
-                               + std::to_string(header.height) + " pixels, more than this program decodes at once");
+                                   + std::to_string(header.height) + " pixels, more than this program decodes at once",
+                               ErrorKind::TooLarge);
     }
     sink.Begin({full, header.bitDepth == 16 ? 16 : 8, Picture::Alpha::Straight});
     std::vector<std::uint8_t> rows(header.passes > 1 ? header.rowBytes * std::size_t(kept.height) : 0);

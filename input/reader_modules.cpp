@@ -33,8 +33,10 @@ void ReadThroughModule(const std::string& module, PictureFormat format, ByteSour
     const Size needs = sink.Needs();
     Picture picture(1, 1, 8);
     char error[512] = {};
-    if (!entry(static_cast<int>(format), &source, needs.width, needs.height, &limits, &picture, error, sizeof error))
-        throw PictureFault(error);
+    int kind = static_cast<int>(ErrorKind::Internal);
+    if (!entry(static_cast<int>(format), &source, needs.width, needs.height, &limits, &picture, error, sizeof error,
+               &kind))
+        throw PictureFault(error, static_cast<ErrorKind>(kind));
     StreamPicture(picture, sink);
 }
 

@@ -36,13 +36,13 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits& limits)
     const std::size_t size = bytes.size();
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config))
-        throw PictureFault("libwebp could not start");
+        throw PictureFault("libwebp could not start", ErrorKind::Internal);
     const OutputGuard guard{config.output};
     const VP8StatusCode features = WebPGetFeatures(data, size, &config.input);
     if (features != VP8_STATUS_OK)
         throw PictureFault("the WebP data is damaged (" + Reason(features) + ")");
     if (config.input.has_animation)
-        throw PictureFault("animated WebP is not read");
+        throw PictureFault("animated WebP is not read", ErrorKind::Unsupported);
 
     const Size full{config.input.width, config.input.height};
     const Size kept = Kept(full, sink);

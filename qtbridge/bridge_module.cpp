@@ -23,11 +23,11 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 extern "C" __attribute__((visibility("default"))) int vfdconv_read_picture(int format, ByteSource* source, int width,
                                                                            int height, const Limits* limits,
                                                                            Picture* out, char* error,
-                                                                           std::size_t errorSize)
+                                                                           std::size_t errorSize, int* kind)
 {
     static const bool quiet = (qInstallMessageHandler(QuietMessages), true);
     (void)quiet;
-    return RunReaderEntry(out, error, errorSize, [&] {
+    return RunReaderEntry(out, error, errorSize, kind, [&] {
         return ReadWithQt(static_cast<PictureFormat>(format), *source, Size{width, height}, *limits);
     });
 }

@@ -17,7 +17,8 @@ std::string SizeText(std::uint64_t width, std::uint64_t height)
 
 [[noreturn]] void TooLarge(std::uint64_t width, std::uint64_t height)
 {
-    throw PictureFault("the picture is " + SizeText(width, height) + " pixels, more than this program decodes at once");
+    throw PictureFault("the picture is " + SizeText(width, height) + " pixels, more than this program decodes at once",
+                       ErrorKind::TooLarge);
 }
 
 [[noreturn]] void CutShort(const char* format, std::uint64_t width, std::uint64_t height, std::uint64_t need,
@@ -101,7 +102,7 @@ void CheckTga(const std::uint8_t* data, std::size_t size)
         return;
     const unsigned type = data[2];
     if (type == 9 || type == 10 || type == 11)
-        throw PictureFault("RLE-compressed TGA is not read");
+        throw PictureFault("RLE-compressed TGA is not read", ErrorKind::Unsupported);
     if (type != 1 && type != 2 && type != 3)
         return;
     const std::uint64_t width = U16(data + 12), height = U16(data + 14);

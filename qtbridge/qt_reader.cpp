@@ -36,7 +36,8 @@ void CheckClaimedSize(long long width, long long height, int bytesPerPixel, std:
         throw PictureFault("the picture has no pixels (" + SizeText(width, height) + ")");
     if (double(width) * double(height) * bytesPerPixel > double(budget))
         throw PictureFault("the picture is " + SizeText(width, height)
-                           + " pixels, more than this program decodes at once");
+                               + " pixels, more than this program decodes at once",
+                           ErrorKind::TooLarge);
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limit
     const std::size_t budget = limits.decodeBudget;
     const std::string qtName = QtFormatName(format);
     if (qtName.empty())
-        throw PictureFault(std::string(DisplayName(format)) + " is not read through Qt");
+        throw PictureFault(std::string(DisplayName(format)) + " is not read through Qt", ErrorKind::Unsupported);
     // Qt's readers take the whole file at once.
     const std::vector<std::uint8_t> whole = ReadWhole(source, budget);
     const std::uint8_t* data = whole.data();

@@ -6,9 +6,9 @@
 extern "C" __attribute__((visibility("default"))) int vfdconv_read_picture(int, ByteSource* source, int width,
                                                                            int height, const Limits* limits,
                                                                            Picture* out, char* error,
-                                                                           std::size_t errorSize)
+                                                                           std::size_t errorSize, int* kind)
 {
-    return RunReaderEntry(out, error, errorSize, [&] {
+    return RunReaderEntry(out, error, errorSize, kind, [&] {
         return ReadTiffTopLeft(*source, Size{width, height}, *limits);
     });
 }

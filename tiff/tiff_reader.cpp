@@ -102,11 +102,12 @@ void ReadTiff(ByteSource& source, RowSink& sink, const Limits& limits)
     const std::uint64_t piece = TIFFIsTiled(tif.get()) ? TIFFTileSize64(tif.get()) : TIFFScanlineSize64(tif.get());
     if (piece > budget)
         throw PictureFault("the picture is " + std::to_string(width) + " x " + std::to_string(height)
-                           + " pixels, more than this program decodes at once");
+                               + " pixels, more than this program decodes at once",
+                           ErrorKind::TooLarge);
 
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), message))
-        throw PictureFault(std::string("this TIFF is not read (") + message + ")");
+        throw PictureFault(std::string("this TIFF is not read (") + message + ")", ErrorKind::Unsupported);
     TIFFRGBAImage image{};
     if (!TIFFRGBAImageBegin(&image, tif.get(), 0, message))
         Damaged(file, message);
@@ -122,7 +123,8 @@ void ReadTiff(ByteSource& source, RowSink& sink, const Limits& limits)
     const std::uint32_t readWidth = wholeRows ? width : static_cast<std::uint32_t>(kept.width);
     if (std::uint64_t(readWidth) * std::uint64_t(kept.height) * 4 > budget)
         throw PictureFault("the picture is " + std::to_string(width) + " x " + std::to_string(height)
-                           + " pixels, more than this program decodes at once");
+                               + " pixels, more than this program decodes at once",
+                           ErrorKind::TooLarge);
     std::vector<std::uint32_t> raster(std::size_t(readWidth) * std::size_t(kept.height));
     const int got = TIFFRGBAImageGet(&image, raster.data(), readWidth, static_cast<std::uint32_t>(kept.height));
     // libtiff gives colour premultiplied by alpha, whichever alpha the file holds.
