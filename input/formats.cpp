@@ -1,5 +1,6 @@
 #include "input/formats.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -104,6 +105,7 @@ constexpr std::array kTable{
     FormatEntry{F::Jpeg, "JPEG", "JPEG", IsJpeg, {"jpg jpeg jpe"}, {"image/jpeg"}, ReadJpeg, nullptr,
                 "libjpeg62-turbo", false},
     FormatEntry{F::Gif, "GIF", "GIF", IsGif, {"gif"}, {"image/gif"}, ReadGif, nullptr, "libgif7", false},
+    // Read by code of our own alone, so it needs no package.
     FormatEntry{F::Bmp, "BMP", "BMP", IsBmp, {"bmp dib"}, {"image/bmp"}, ReadBmp, nullptr, nullptr, false},
     FormatEntry{F::Tiff, "TIFF", "TIFF", IsTiff, {"tif tiff"}, {"image/tiff"}, nullptr, "tiff", "libtiff6", false},
     FormatEntry{F::WebP, "WebP", "WebP", IsWebp, {"webp"}, {"image/webp"}, ReadWebp, nullptr, "libwebp7", false},
@@ -127,9 +129,10 @@ constexpr std::array kTable{
 std::vector<const FormatEntry*> InListOrder()
 {
     std::vector<const FormatEntry*> entries;
-    for (int f = static_cast<int>(PictureFormat::Unknown) + 1; f <= static_cast<int>(PictureFormat::Tga); ++f)
-        if (const FormatEntry* entry = FindFormat(static_cast<PictureFormat>(f)))
-            entries.push_back(entry);
+    for (const FormatEntry& entry : kTable)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const FormatEntry* a, const FormatEntry* b) { return a->format < b->format; });
     return entries;
 }
 

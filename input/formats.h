@@ -44,7 +44,7 @@ struct FormatEntry {
     WordList mimeTypes;
     LinkedReader read;  // a reader of this layer, or null
     const char* module;  // otherwise the reader module that holds it ("tiff" is vfdconv-tiff.so)
-    const char* package;  // the Debian package its reader needs at run time
+    const char* package;  // the Debian package its reader needs at run time, or null
     // Qt opens its image plugins itself, so the package tools, which follow
     // what is linked, cannot see that package.
     bool pluginPackage;
