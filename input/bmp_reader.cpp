@@ -105,7 +105,8 @@ Header ReadHeader(const Bytes& in)
         || ((c == kBitFields || c == kAlphaBitFields) && (b == 16 || b == 32));
     if (!fits)
         throw PictureFault("this BMP is not read (" + std::to_string(b) + " bits, compression " + std::to_string(c)
-                           + ")");
+                               + ")",
+                           ErrorKind::Unsupported);
     if ((c == kRle8 || c == kRle4) && h.topDown)
         Damaged("a top-down picture cannot be compressed");
 
@@ -143,48 +144,54 @@ Header ReadHeader(const Bytes& in)
     return h;
 }
 
+// Writes pixels of the header's kinds into a row of `width` pixels; a
+// column outside it is not kept.
 class Writer {
 public:
-    Writer(const Header& h, Picture& picture) : h_(h), picture_(picture) { }
+    explicit Writer(const Header& h) : h_(h) { }
 
-    // File row r (0 is the first stored row) as a view row, or -1 when it is not shown.
-    int ViewRow(std::int64_t r) const
+    void Index(std::uint16_t* row, int width, std::int64_t x, unsigned index) const
     {
-        const std::int64_t y = h_.topDown ? r : h_.height - 1 - r;
-        return y < picture_.Height() ? static_cast<int>(y) : -1;
-    }
-    void Index(int y, std::int64_t x, unsigned index)
-    {
-        if (y < 0 || x >= picture_.Width())
+        if (row == nullptr || x >= width)
             return;
         if (index < h_.palette.size()) {
             const auto& c = h_.palette[index];
-            picture_.Set(static_cast<int>(x), y, c[0], c[1], c[2], 255);
+            Put(row, x, c[0], c[1], c[2], 255);
         } else {
-            picture_.Set(static_cast<int>(x), y, 0, 0, 0, 255);
+            Put(row, x, 0, 0, 0, 255);
         }
     }
-    void Packed(int y, std::int64_t x, std::uint32_t pixel)
+    void Packed(std::uint16_t* row, int width, std::int64_t x, std::uint32_t pixel) const
     {
-        if (y < 0 || x >= picture_.Width())
+        if (row == nullptr || x >= width)
             return;
-        picture_.Set(static_cast<int>(x), y, h_.red(pixel), h_.green(pixel), h_.blue(pixel),
-                     h_.alpha.mask != 0 ? h_.alpha(pixel) : 255);
+        Put(row, x, h_.red(pixel), h_.green(pixel), h_.blue(pixel), h_.alpha.mask != 0 ? h_.alpha(pixel) : 255);
+    }
+    static void Put(std::uint16_t* row, std::int64_t x, std::uint16_t red, std::uint16_t green, std::uint16_t blue,
+                    std::uint16_t alpha)
+    {
+        std::uint16_t* p = row + 4 * x;
+        p[0] = red;
+        p[1] = green;
+        p[2] = blue;
+        p[3] = alpha;
     }
 
 private:
     const Header& h_;
-    Picture& picture_;
 };
 
-void ReadUncompressed(ByteSource& source, const Header& h, Picture& picture)
+// Reads only the stored rows that are kept, in the order they are shown.
+void ReadUncompressed(ByteSource& source, const Header& h, Size kept, RowSink& sink)
 {
-    Writer out(h, picture);
+    const Writer out(h);
     const std::uint64_t stride = (std::uint64_t(h.width) * std::uint64_t(h.bits) + 31) / 32 * 4;
-    const int columns = picture.Width();
+    const int columns = kept.width;
     const std::size_t need = (std::size_t(columns) * std::size_t(h.bits) + 7) / 8;
     std::vector<std::uint8_t> bytes(need);
-    for (int y = 0; y < picture.Height(); ++y) {
+    RowBuffer line(columns);
+    std::uint16_t* const shown = line.Samples();
+    for (int y = 0; y < kept.height; ++y) {
         const std::int64_t fileRow = h.topDown ? y : h.height - 1 - y;
         const std::uint64_t at = h.pixels + stride * std::uint64_t(fileRow);
         if (source.ReadAt(at, bytes.data(), need) != need)
@@ -192,27 +199,36 @@ void ReadUncompressed(ByteSource& source, const Header& h, Picture& picture)
         const std::uint8_t* row = bytes.data();
         for (int x = 0; x < columns; ++x) {
             switch (h.bits) {
-            case 1: out.Index(y, x, (row[x / 8] >> (7 - x % 8)) & 1); break;
-            case 4: out.Index(y, x, (row[x / 2] >> (x % 2 ? 0 : 4)) & 15); break;
-            case 8: out.Index(y, x, row[x]); break;
-            case 16: out.Packed(y, x, row[2 * x] | (std::uint32_t(row[2 * x + 1]) << 8)); break;
-            case 24: picture.Set(x, y, row[3 * x + 2], row[3 * x + 1], row[3 * x], 255); break;
+            case 1: out.Index(shown, columns, x, (row[x / 8] >> (7 - x % 8)) & 1); break;
+            case 4: out.Index(shown, columns, x, (row[x / 2] >> (x % 2 ? 0 : 4)) & 15); break;
+            case 8: out.Index(shown, columns, x, row[x]); break;
+            case 16: out.Packed(shown, columns, x, row[2 * x] | (std::uint32_t(row[2 * x + 1]) << 8)); break;
+            case 24: Writer::Put(shown, x, row[3 * x + 2], row[3 * x + 1], row[3 * x], 255); break;
             default:
-                out.Packed(y, x,
+                out.Packed(shown, columns, x,
                            row[4 * x] | (std::uint32_t(row[4 * x + 1]) << 8) | (std::uint32_t(row[4 * x + 2]) << 16)
                                | (std::uint32_t(row[4 * x + 3]) << 24));
             }
         }
+        if (!sink.Take(line.Row(y)))
+            return;
     }
 }
 
-// RLE runs from the bottom row up; pixels it never reaches keep index 0.
+// RLE runs from the bottom row up, so the view's rows come last: they are
+// decoded into `picture` first. Pixels it never reaches keep index 0.
 void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
 {
-    Writer out(h, picture);
+    const Writer out(h);
+    const int width = picture.Width();
+    // File row r (0 is the first stored row) in the view, or null when it is not shown.
+    const auto viewRow = [&](std::int64_t r) -> std::uint16_t* {
+        const std::int64_t y = h.height - 1 - r;
+        return y >= 0 && y < picture.Height() ? picture.Row(static_cast<int>(y)) : nullptr;
+    };
     for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
-            out.Index(y, x, 0);
+        for (int x = 0; x < width; ++x)
+            out.Index(picture.Row(y), width, x, 0);
     const bool four = h.compression == kRle4;
     // Runs are read in order, a chunk at a time.
     std::vector<std::uint8_t> chunk(std::size_t(64) << 10);
@@ -236,9 +252,9 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
         const unsigned count = next();
         const unsigned value = next();
         if (count > 0) {
-            const int y = r >= firstNeeded ? out.ViewRow(r) : -1;
+            std::uint16_t* const row = r >= firstNeeded ? viewRow(r) : nullptr;
             for (unsigned i = 0; i < count; ++i, ++x)
-                out.Index(y, x, four ? (i % 2 ? value & 15 : value >> 4) : value);
+                out.Index(row, width, x, four ? (i % 2 ? value & 15 : value >> 4) : value);
             continue;
         }
         if (value == 0) {  // end of line
@@ -250,13 +266,13 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
             x += next();
             r += next();
         } else {  // `value` literal pixels, padded to a whole 16-bit word
-            const int y = r >= firstNeeded ? out.ViewRow(r) : -1;
+            std::uint16_t* const row = r >= firstNeeded ? viewRow(r) : nullptr;
             const unsigned bytes = four ? (value + 1) / 2 : value;
             unsigned byte = 0;
             for (unsigned i = 0; i < value; ++i, ++x) {
                 if (!four || i % 2 == 0)
                     byte = next();
-                out.Index(y, x, four ? (i % 2 ? byte & 15 : byte >> 4) : byte);
+                out.Index(row, width, x, four ? (i % 2 ? byte & 15 : byte >> 4) : byte);
             }
             if (bytes % 2)
                 next();
@@ -266,16 +282,18 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
 
 }  // namespace
 
-Picture ReadBmpTopLeft(ByteSource& source, Size visible)
+void ReadBmp(ByteSource& source, RowSink& sink, const Limits&)
 {
     const std::vector<std::uint8_t> head = ReadRange(source, 0, kHeadBytes);
     const Header h = ReadHeader(Bytes{head.data(), head.size()});
-    const Size kept = VisiblePart(
-        {int(std::min<std::int64_t>(h.width, 1 << 30)), int(std::min<std::int64_t>(h.height, 1 << 30))}, visible);
-    Picture picture(kept.width, kept.height, 8);
-    if (h.compression == kRle8 || h.compression == kRle4)
+    const Size full{int(std::min<std::int64_t>(h.width, 1 << 30)), int(std::min<std::int64_t>(h.height, 1 << 30))};
+    const Size kept = Kept(full, sink);
+    sink.Begin({full, 8, Picture::Alpha::Straight});
+    if (h.compression == kRle8 || h.compression == kRle4) {
+        Picture picture(kept.width, kept.height, 8);
         ReadRunLength(source, h, picture);
-    else
-        ReadUncompressed(source, h, picture);
-    return picture;
+        DeliverRows(picture, sink);
+    } else {
+        ReadUncompressed(source, h, kept, sink);
+    }
 }

@@ -95,7 +95,8 @@ std::vector<std::uint8_t> ReadWhole(ByteSource& source, std::size_t limit)
 {
     const std::uint64_t size = source.Size();
     if (size > limit)
-        throw PictureFault("the file is more than the " + std::to_string(limit >> 20) + " MB this program reads");
+        throw PictureFault("the file is more than the " + std::to_string(limit >> 20) + " MB this program reads",
+                           ErrorKind::TooLarge);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (source.ReadAt(0, bytes.data(), bytes.size()) != bytes.size())
         throw PictureFault("the file is cut short");

@@ -1,14 +1,27 @@
 #include "input/formats.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
-const char* const kReadableFormats = "PNG, JPEG, BMP, GIF, PBM/PGM/PPM, XBM, XPM, ICO, TIFF, WebP or TGA";
+#include "input/bmp_reader.h"
+#include "input/byte_source.h"
+#include "input/gif_reader.h"
+#include "input/jpeg_reader.h"
+#include "input/png_reader.h"
+#include "input/webp_reader.h"
 
 namespace {
 
-bool StartsWith(const std::uint8_t* data, std::size_t size, std::string_view magic)
+constexpr bool StartsWith(const std::uint8_t* data, std::size_t size, std::string_view magic)
 {
-    return size >= magic.size() && std::memcmp(data, magic.data(), magic.size()) == 0;
+    if (size < magic.size())
+        return false;
+    for (std::size_t i = 0; i < magic.size(); ++i)
+        if (data[i] != static_cast<std::uint8_t>(magic[i]))
+            return false;
+    return true;
 }
 
 // Skips white space and C comments, as text formats allow before their first word.
@@ -37,8 +50,37 @@ bool IsNetpbm(const std::uint8_t* data, std::size_t size, char kindA, char kindB
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '#';
 }
 
+bool IsPng(const std::uint8_t* data, std::size_t size) { return StartsWith(data, size, "\x89PNG\r\n\x1a\n"); }
+bool IsJpeg(const std::uint8_t* data, std::size_t size) { return StartsWith(data, size, "\xFF\xD8\xFF"); }
+bool IsGif(const std::uint8_t* data, std::size_t size)
+{
+    return StartsWith(data, size, "GIF87a") || StartsWith(data, size, "GIF89a");
+}
+bool IsBmp(const std::uint8_t* data, std::size_t size) { return StartsWith(data, size, "BM") && size >= 26; }
+bool IsTiff(const std::uint8_t* data, std::size_t size)
+{
+    return StartsWith(data, size, std::string_view("II*\0", 4)) || StartsWith(data, size, std::string_view("MM\0*", 4));
+}
+bool IsWebp(const std::uint8_t* data, std::size_t size)
+{
+    return size >= 12 && StartsWith(data, size, "RIFF") && std::memcmp(data + 8, "WEBP", 4) == 0;
+}
+bool IsIco(const std::uint8_t* data, std::size_t size)
+{
+    return size >= 6 && StartsWith(data, size, std::string_view("\0\0\1\0", 4)) && (data[4] | data[5]) != 0;
+}
+bool IsPbm(const std::uint8_t* data, std::size_t size) { return IsNetpbm(data, size, '1', '4'); }
+bool IsPgm(const std::uint8_t* data, std::size_t size) { return IsNetpbm(data, size, '2', '5'); }
+bool IsPpm(const std::uint8_t* data, std::size_t size) { return IsNetpbm(data, size, '3', '6'); }
+bool IsXpm(const std::uint8_t* data, std::size_t size) { return StartsWith(data, size, "/* XPM */"); }
+bool IsXbm(const std::uint8_t* data, std::size_t size)
+{
+    const std::size_t text = SkipBlank(data, size);
+    return text < size && StartsWith(data + text, size - text, "#define");
+}
+
 // TGA has no signature; accept a header whose fields all hold values the format defines.
-bool LooksLikeTga(const std::uint8_t* data, std::size_t size)
+bool IsTga(const std::uint8_t* data, std::size_t size)
 {
     if (size < 18)
         return false;
@@ -54,57 +96,111 @@ bool LooksLikeTga(const std::uint8_t* data, std::size_t size)
     return typeOk && depthOk && mapOk && width > 0 && height > 0 && (data[17] & 0xC0) == 0;
 }
 
+using F = PictureFormat;
+constexpr const char* kQtGui = "libqt6gui6";
+
+constexpr std::array kTable{
+    // clang-format off
+    FormatEntry{F::Png, "PNG", "PNG", IsPng, {"png"}, {"image/png"}, ReadPng, nullptr, "libpng16-16", false},
+    FormatEntry{F::Jpeg, "JPEG", "JPEG", IsJpeg, {"jpg jpeg jpe"}, {"image/jpeg"}, ReadJpeg, nullptr,
+                "libjpeg62-turbo", false},
+    FormatEntry{F::Gif, "GIF", "GIF", IsGif, {"gif"}, {"image/gif"}, ReadGif, nullptr, "libgif7", false},
+    // Read by code of our own alone, so it needs no package.
+    FormatEntry{F::Bmp, "BMP", "BMP", IsBmp, {"bmp dib"}, {"image/bmp"}, ReadBmp, nullptr, nullptr, false},
+    FormatEntry{F::Tiff, "TIFF", "TIFF", IsTiff, {"tif tiff"}, {"image/tiff"}, nullptr, "tiff", "libtiff6", false},
+    FormatEntry{F::WebP, "WebP", "WebP", IsWebp, {"webp"}, {"image/webp"}, ReadWebp, nullptr, "libwebp7", false},
+    FormatEntry{F::Ico, "ICO", "ICO", IsIco, {"ico"}, {"image/vnd.microsoft.icon"}, nullptr, "qtbridge", kQtGui,
+                false},
+    FormatEntry{F::Pbm, "PBM", "PBM/PGM/PPM", IsPbm, {"pbm"}, {"image/x-portable-bitmap"}, nullptr, "qtbridge",
+                kQtGui, false},
+    FormatEntry{F::Pgm, "PGM", "PBM/PGM/PPM", IsPgm, {"pgm"}, {"image/x-portable-graymap"}, nullptr, "qtbridge",
+                kQtGui, false},
+    FormatEntry{F::Ppm, "PPM", "PBM/PGM/PPM", IsPpm, {"ppm"}, {"image/x-portable-pixmap"}, nullptr, "qtbridge",
+                kQtGui, false},
+    FormatEntry{F::Xpm, "XPM", "XPM", IsXpm, {"xpm"}, {"image/x-xpixmap"}, nullptr, "qtbridge", kQtGui, false},
+    FormatEntry{F::Xbm, "XBM", "XBM", IsXbm, {"xbm"}, {"image/x-xbitmap"}, nullptr, "qtbridge", kQtGui, false},
+    // Last: without a signature, it is what is left.
+    FormatEntry{F::Tga, "TGA", "TGA", IsTga, {"tga"}, {"image/x-tga"}, nullptr, "qtbridge",
+                "qt6-image-formats-plugins", true},
+    // clang-format on
+};
+
+// The entries in the enum's order, for the lists users read.
+std::vector<const FormatEntry*> InListOrder()
+{
+    std::vector<const FormatEntry*> entries;
+    for (const FormatEntry& entry : kTable)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const FormatEntry* a, const FormatEntry* b) { return a->format < b->format; });
+    return entries;
+}
+
+const std::string& ReadableFormatsText()
+{
+    static const std::string text = [] {
+        std::vector<std::string> names;
+        for (const FormatEntry* entry : InListOrder())
+            if (names.empty() || names.back() != entry->listedAs)
+                names.emplace_back(entry->listedAs);
+        std::string joined;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            joined += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+        return joined;
+    }();
+    return text;
+}
+
 }  // namespace
+
+const char* const kReadableFormats = ReadableFormatsText().c_str();
+
+std::span<const FormatEntry> FormatTable() { return kTable; }
+
+const FormatEntry* FindFormat(PictureFormat format)
+{
+    for (const FormatEntry& entry : kTable)
+        if (entry.format == format)
+            return &entry;
+    return nullptr;
+}
 
 PictureFormat SniffPictureFormat(const std::uint8_t* data, std::size_t size)
 {
-    if (StartsWith(data, size, "\x89PNG\r\n\x1a\n"))
-        return PictureFormat::Png;
-    if (StartsWith(data, size, "\xFF\xD8\xFF"))
-        return PictureFormat::Jpeg;
-    if (StartsWith(data, size, "GIF87a") || StartsWith(data, size, "GIF89a"))
-        return PictureFormat::Gif;
-    if (StartsWith(data, size, "BM") && size >= 26)
-        return PictureFormat::Bmp;
-    if (StartsWith(data, size, std::string_view("II*\0", 4)) || StartsWith(data, size, std::string_view("MM\0*", 4)))
-        return PictureFormat::Tiff;
-    if (size >= 12 && StartsWith(data, size, "RIFF") && std::memcmp(data + 8, "WEBP", 4) == 0)
-        return PictureFormat::WebP;
-    if (size >= 6 && StartsWith(data, size, std::string_view("\0\0\1\0", 4)) && (data[4] | data[5]) != 0)
-        return PictureFormat::Ico;
-    if (IsNetpbm(data, size, '1', '4'))
-        return PictureFormat::Pbm;
-    if (IsNetpbm(data, size, '2', '5'))
-        return PictureFormat::Pgm;
-    if (IsNetpbm(data, size, '3', '6'))
-        return PictureFormat::Ppm;
-    if (StartsWith(data, size, "/* XPM */"))
-        return PictureFormat::Xpm;
-    const std::size_t text = SkipBlank(data, size);
-    if (text < size && StartsWith(data + text, size - text, "#define"))
-        return PictureFormat::Xbm;
-    if (LooksLikeTga(data, size))
-        return PictureFormat::Tga;
+    for (const FormatEntry& entry : kTable)
+        if (entry.sniff(data, size))
+            return entry.format;
     return PictureFormat::Unknown;
 }
 
 const char* DisplayName(PictureFormat format)
 {
-    switch (format) {
-    case PictureFormat::Png: return "PNG";
-    case PictureFormat::Jpeg: return "JPEG";
-    case PictureFormat::Bmp: return "BMP";
-    case PictureFormat::Gif: return "GIF";
-    case PictureFormat::Pbm: return "PBM";
-    case PictureFormat::Pgm: return "PGM";
-    case PictureFormat::Ppm: return "PPM";
-    case PictureFormat::Xbm: return "XBM";
-    case PictureFormat::Xpm: return "XPM";
-    case PictureFormat::Ico: return "ICO";
-    case PictureFormat::Tiff: return "TIFF";
-    case PictureFormat::WebP: return "WebP";
-    case PictureFormat::Tga: return "TGA";
-    case PictureFormat::Unknown: break;
+    const FormatEntry* entry = FindFormat(format);
+    return entry != nullptr ? entry->name : "unknown";
+}
+
+std::string DesktopMimeTypes()
+{
+    std::string list;
+    for (const FormatEntry* entry : InListOrder())
+        entry->mimeTypes.ForEach([&](std::string_view type) { (list += type) += ';'; });
+    return list;
+}
+
+std::string ReaderPackages(bool pluginsOnly)
+{
+    std::vector<std::string> packages;
+    for (const FormatEntry* entry : InListOrder()) {
+        if (entry->package == nullptr || (pluginsOnly && !entry->pluginPackage))
+            continue;
+        bool seen = false;
+        for (const std::string& package : packages)
+            seen = seen || package == entry->package;
+        if (!seen)
+            packages.emplace_back(entry->package);
     }
-    return "unknown";
+    std::string list;
+    for (const std::string& package : packages)
+        list += (list.empty() ? "" : ", ") + package;
+    return list;
 }

@@ -90,20 +90,24 @@ Frame FirstFrame(GifFileType* gif)
     return frame;
 }
 
-// One decoded row of a frame onto the picture, cut at its right edge; the
-// transparent index leaves what is there.
-void DrawRow(const Frame& frame, int row, const std::vector<GifPixelType>& line, Picture& picture)
+// One decoded row of a frame onto a row of `width` pixels, cut at its right
+// edge; the transparent index leaves what is there.
+void DrawRow(const Frame& frame, const std::vector<GifPixelType>& line, std::uint16_t* row, int width)
 {
-    for (int x = 0; x < frame.width && frame.left + x < picture.Width(); ++x) {
+    for (int x = 0; x < frame.width && frame.left + x < width; ++x) {
         const int index = line[static_cast<std::size_t>(x)];
         if (index == frame.transparent)
             continue;
+        std::uint16_t* p = row + 4 * std::size_t(frame.left + x);
         if (frame.colours != nullptr && index < frame.colours->ColorCount) {
             const GifColorType& c = frame.colours->Colors[index];
-            picture.Set(frame.left + x, row, c.Red, c.Green, c.Blue, 255);
+            p[0] = c.Red;
+            p[1] = c.Green;
+            p[2] = c.Blue;
         } else {
-            picture.Set(frame.left + x, row, 0, 0, 0, 255);
+            p[0] = p[1] = p[2] = 0;
         }
+        p[3] = 255;
     }
 }
 
@@ -126,8 +130,9 @@ std::vector<int> RowOrder(int height, bool interlaced)
 
 }  // namespace
 
-Picture ReadGifTopLeft(ByteSource& source, Size visible, std::size_t budget)
+void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
 {
+    const std::size_t budget = limits.decodeBudget;
     SourceCursor file(source);
     int error = 0;
     const std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&file, ReadFromSource, &error));
@@ -139,26 +144,41 @@ Picture ReadGifTopLeft(ByteSource& source, Size visible, std::size_t budget)
     // An interlaced frame is read whole to reach its top rows.
     if (frame.interlaced && double(frame.width) * double(frame.height) > double(budget) / 8)
         throw PictureFault("the picture is " + std::to_string(frame.width) + " x " + std::to_string(frame.height)
-                           + " pixels, more than this program decodes at once");
+                               + " pixels, more than this program decodes at once",
+                           ErrorKind::TooLarge);
 
-    const Size kept = VisiblePart({screenWidth, screenHeight}, visible);
-    Picture picture(kept.width, kept.height, 8);  // all transparent
+    const Size kept = Kept({screenWidth, screenHeight}, sink);
+    sink.Begin({{screenWidth, screenHeight}, 8, Picture::Alpha::Straight});
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.width));
+    if (!frame.interlaced) {
+        // The screen around the frame is transparent.
+        RowBuffer out(kept.width);
+        for (int y = 0; y < kept.height; ++y) {
+            out.Clear();
+            if (y >= frame.top && y - frame.top < frame.height) {
+                if (DGifGetLine(gif.get(), line.data(), frame.width) == GIF_ERROR)
+                    Damaged(gif->Error);
+                DrawRow(frame, line, out.Samples(), out.Width());
+            }
+            if (!sink.Take(out.Row(y)))
+                return;
+        }
+        return;
+    }
+    Picture picture(kept.width, kept.height, 8);  // all transparent
     int keptRows = 0;
     const int rowsInView = std::clamp(kept.height - frame.top, 0, frame.height);
-    for (const int y : RowOrder(frame.height, frame.interlaced)) {
-        if (!frame.interlaced && y >= rowsInView)
-            break;
-        if (frame.interlaced && keptRows == rowsInView)
+    for (const int y : RowOrder(frame.height, true)) {
+        if (keptRows == rowsInView)
             break;  // every row in view has come
         if (DGifGetLine(gif.get(), line.data(), frame.width) == GIF_ERROR)
             Damaged(gif->Error);
         if (frame.top + y >= kept.height)
             continue;
         ++keptRows;
-        DrawRow(frame, frame.top + y, line, picture);
+        DrawRow(frame, line, picture.Row(frame.top + y), picture.Width());
     }
-    return picture;
+    DeliverRows(picture, sink);
 }
 
 namespace {
@@ -171,7 +191,7 @@ void DrawFrame(GifFileType* gif, const Frame& frame, Picture& canvas, std::vecto
         if (DGifGetLine(gif, line.data(), frame.width) == GIF_ERROR)
             Damaged(gif->Error);
         if (frame.top + y < canvas.Height())
-            DrawRow(frame, frame.top + y, line, canvas);
+            DrawRow(frame, line, canvas.Row(frame.top + y), canvas.Width());
     }
 }
 
@@ -185,8 +205,10 @@ void ClearFrame(const Frame& frame, Picture& canvas)
 
 }  // namespace
 
-std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, std::size_t budget, int maxFrames)
+std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, const Limits& limits)
 {
+    const std::size_t budget = limits.decodeBudget;
+    const int maxFrames = limits.maxFrames;
     SourceCursor file(source);
     int error = 0;
     const std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&file, ReadFromSource, &error));
@@ -202,10 +224,10 @@ std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, std:
     Frame frame;
     while (NextFrame(gif.get(), frame)) {
         if (static_cast<int>(frames.size()) == maxFrames)
-            throw PictureFault("the GIF has more than " + std::to_string(maxFrames) + " frames");
+            throw PictureFault("the GIF has more than " + std::to_string(maxFrames) + " frames", ErrorKind::TooLarge);
         decoded += double(frame.width) * double(frame.height);
         if (decoded > double(budget) / 4)
-            throw PictureFault("the GIF's frames are more than this program decodes at once");
+            throw PictureFault("the GIF's frames are more than this program decodes at once", ErrorKind::TooLarge);
         if (!canvas) {
             const int screenWidth = gif->SWidth > 0 ? gif->SWidth : frame.left + frame.width;
             const int screenHeight = gif->SHeight > 0 ? gif->SHeight : frame.top + frame.height;

@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/limits.h"
 #include "input/byte_source.h"
 #include "input/picture.h"
+#include "input/row_sink.h"
 
-// Decodes the top-left `visible` pixels of a GIF's first frame on its
-// logical screen; the screen outside the frame, and the frame's transparent
-// index, are transparent. A frame that is not interlaced is read only until
-// the visible rows are in. Throws PictureFault naming the fault.
-Picture ReadGifTopLeft(ByteSource& source, Size visible, std::size_t budget);
+// Decodes the top-left part of a GIF's first frame on its logical screen
+// that the sink needs; the screen outside the frame, and the frame's
+// transparent index, are transparent. A frame that is not interlaced is read
+// only until the kept rows are in; an interlaced one is read whole, within
+// the decode budget. Throws PictureFault naming the fault.
+void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits);
 
 struct AnimationFrame {
     Picture picture;
@@ -19,6 +22,7 @@ struct AnimationFrame {
 };
 
 // Every frame of a GIF composed as a viewer shows it (each frame's disposal
-// and transparent index applied), cut to `visible`; more than `maxFrames`
-// frames, or more pixels than a part of `budget`, is refused.
-std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, std::size_t budget, int maxFrames);
+// and transparent index applied), cut to `visible`; more than
+// limits.maxFrames frames, or more pixels than a part of the decode budget,
+// is refused.
+std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, const Limits& limits);

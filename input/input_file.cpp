@@ -10,7 +10,10 @@
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& reason) { throw InputError(reason); }
+[[noreturn]] void Fail(const std::string& reason, ErrorKind kind = ErrorKind::Unreadable)
+{
+    throw InputError(reason, kind);
+}
 
 std::string Reason(int error)
 {
@@ -68,7 +71,8 @@ void Open(const std::string& path, std::size_t limit, OpenedInput& opened)
         Fail(Reason(EISDIR));
     if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > limit)
         Fail("the file is " + Megabytes(static_cast<std::size_t>(info.st_size)) + ", more than the " + Megabytes(limit)
-             + " this program reads");
+                 + " this program reads",
+             ErrorKind::TooLarge);
 }
 
 // Anything but a regular file, read in order from its descriptor.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/limits.h"
 #include "input/byte_source.h"
 
 // Why an input could not be read: the reason alone, the caller names the input.
@@ -18,7 +19,7 @@ public:
 };
 
 // What the sniff sees of an input: more than any format's header needs.
-constexpr std::size_t kFirstBytes = 64 * 1024;
+inline constexpr std::size_t kFirstBytes = kDefaultLimits.firstBytes;
 
 // A file, or standard input for "-", as a source that a reader reads only as
 // far as it needs: a regular file where it is asked, with pread(2); anything

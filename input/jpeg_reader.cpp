@@ -96,6 +96,7 @@ struct JpegJob {
     std::jmp_buf escape{};
     char error[JMSG_LENGTH_MAX] = {};
     bool started = false;
+    int maxScans = 0;
     bool tooManyScans = false;
 };
 
@@ -117,7 +118,7 @@ void OnMessage(j_common_ptr cinfo, int level)
 void OnProgress(j_common_ptr cinfo)
 {
     auto* job = reinterpret_cast<JpegJob*>(cinfo);
-    if (job->cinfo.input_scan_number > kMaxJpegScans) {
+    if (job->cinfo.input_scan_number > job->maxScans) {
         job->tooManyScans = true;
         std::longjmp(job->escape, 1);
     }
@@ -199,22 +200,40 @@ bool ReadHeader(JpegJob& job, Header& header, std::size_t budget)
     return true;
 }
 
-// Decodes the kept columns of scan lines until the kept rows are in.
-bool ReadRows(JpegJob& job, Picture& picture, std::vector<std::uint8_t>& row)
+// Adobe writes CMYK inverted, which is what nearly every CMYK JPEG holds.
+void CmykToRgb(RowBuffer& row)
+{
+    std::uint16_t* p = row.Samples();
+    for (int x = 0; x < row.Width(); ++x, p += 4) {
+        const unsigned k = p[3];
+        p[0] = static_cast<std::uint16_t>(k * p[0] / 255);
+        p[1] = static_cast<std::uint16_t>(k * p[1] / 255);
+        p[2] = static_cast<std::uint16_t>(k * p[2] / 255);
+        p[3] = 255;
+    }
+}
+
+// Decodes the kept columns of scan lines until the kept rows are in, or
+// the sink wants no more.
+bool ReadRows(JpegJob& job, int keep, bool cmyk, RowSink& sink, RowBuffer& out, std::vector<std::uint8_t>& row)
 {
     if (setjmp(job.escape))
         return false;
     jpeg_start_decompress(&job.cinfo);
     JDIMENSION left = 0;
-    JDIMENSION width = static_cast<JDIMENSION>(picture.Width());
+    JDIMENSION width = static_cast<JDIMENSION>(out.Width());
     if (width < job.cinfo.output_width)
         jpeg_crop_scanline(&job.cinfo, &left, &width);
     row.resize(std::size_t(4) * job.cinfo.output_width);
     JSAMPROW rows[1] = {row.data()};
-    for (int y = 0; y < picture.Height(); ++y) {
+    for (int y = 0; y < keep; ++y) {
         if (jpeg_read_scanlines(&job.cinfo, rows, 1) != 1)
             ERREXIT(&job.cinfo, JERR_INPUT_EMPTY);
-        picture.SetRow8(y, row.data(), picture.Width());
+        out.SetFrom8(row.data());
+        if (cmyk)
+            CmykToRgb(out);
+        if (!sink.Take(out.Row(y)))
+            break;
     }
     return true;
 }
@@ -239,26 +258,13 @@ std::string SizeText(const Header& header)
     return std::to_string(header.width) + " x " + std::to_string(header.height);
 }
 
-// Adobe writes CMYK inverted, which is what nearly every CMYK JPEG holds.
-void CmykToRgb(Picture& picture)
-{
-    for (int y = 0; y < picture.Height(); ++y) {
-        std::uint16_t* p = picture.Row(y);
-        for (int x = 0; x < picture.Width(); ++x, p += 4) {
-            const unsigned k = p[3];
-            p[0] = static_cast<std::uint16_t>(k * p[0] / 255);
-            p[1] = static_cast<std::uint16_t>(k * p[1] / 255);
-            p[2] = static_cast<std::uint16_t>(k * p[2] / 255);
-            p[3] = 255;
-        }
-    }
-}
-
 }  // namespace
 
-Picture ReadJpegTopLeft(ByteSource& file, Size visible, std::size_t budget)
+void ReadJpeg(ByteSource& file, RowSink& sink, const Limits& limits)
 {
+    const std::size_t budget = limits.decodeBudget;
     JpegJob job;
+    job.maxScans = limits.maxJpegScans;
     job.cinfo.err = jpeg_std_error(&job.errors);
     job.errors.error_exit = OnError;
     job.errors.emit_message = OnMessage;
@@ -274,6 +280,7 @@ Picture ReadJpegTopLeft(ByteSource& file, Size visible, std::size_t budget)
     // only the rows of MCUs holding the kept rows makes libjpeg decode just
     // those, and pass over the rest of each scan as data after its end.
     const Header claimed = header;
+    const Size visible = sink.Needs();
     const unsigned keep = std::min(header.height, static_cast<unsigned>(visible.height));
     const unsigned cut = (keep + header.mcuHeight - 1) / header.mcuHeight * header.mcuHeight;
     if (header.progressive && cut < header.height) {
@@ -286,17 +293,17 @@ Picture ReadJpegTopLeft(ByteSource& file, Size visible, std::size_t budget)
     }
 
     const unsigned keepWidth = std::min(header.width, static_cast<unsigned>(visible.width));
-    Picture picture(static_cast<int>(keepWidth), static_cast<int>(keep), 8);
+    sink.Begin({{static_cast<int>(claimed.width), static_cast<int>(claimed.height)}, 8, Picture::Alpha::Straight});
+    RowBuffer out(static_cast<int>(keepWidth));
     std::vector<std::uint8_t> row;
-    if (!ReadRows(job, picture, row)) {
+    if (!ReadRows(job, static_cast<int>(keep), header.cmyk, sink, out, row)) {
         if (job.tooManyScans)
-            throw PictureFault("the JPEG has more than " + std::to_string(kMaxJpegScans)
-                               + " scans, more than any encoder writes");
+            throw PictureFault("the JPEG has more than " + std::to_string(limits.maxJpegScans)
+                                   + " scans, more than any encoder writes",
+                               ErrorKind::TooLarge);
         if (job.cinfo.err->msg_code == JERR_NO_BACKING_STORE)
-            throw PictureFault("the JPEG is " + SizeText(claimed) + " pixels, more than this program decodes at once");
+            throw PictureFault("the JPEG is " + SizeText(claimed) + " pixels, more than this program decodes at once",
+                               ErrorKind::TooLarge);
         throw PictureFault(std::string("the JPEG data is damaged or cut short (") + job.error + ")");
     }
-    if (header.cmyk)
-        CmykToRgb(picture);
-    return picture;
 }

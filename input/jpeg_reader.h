@@ -3,13 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/limits.h"
 #include "input/byte_source.h"
-#include "input/picture.h"
+#include "input/row_sink.h"
 
-// More scans than any real encoder writes; each one is a pass over the data.
-constexpr int kMaxJpegScans = 500;
-
-// Decodes the top-left `visible` pixels of a JPEG. Only the columns and the
-// rows of MCUs that hold them are decoded, in baseline and progressive files
-// alike. Throws PictureFault naming the fault.
-Picture ReadJpegTopLeft(ByteSource& source, Size visible, std::size_t budget);
+// Decodes the top-left part of a JPEG that the sink needs. Only those
+// columns and the rows of MCUs that hold those rows are decoded, in baseline
+// and progressive files alike, within the decode budget and at most
+// limits.maxJpegScans scans. Throws PictureFault naming the fault.
+void ReadJpeg(ByteSource& source, RowSink& sink, const Limits& limits);

@@ -1,18 +1,16 @@
 #include "input/picture_loader.h"
 
-#include "input/bmp_reader.h"
 #include "input/gif_reader.h"
 #include "input/input_file.h"
-#include "input/jpeg_reader.h"
 #include "input/picture_fault.h"
-#include "input/png_reader.h"
-#include "input/webp_reader.h"
+
+#include <type_traits>
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& name, const std::string& reason)
+[[noreturn]] void Refuse(const std::string& name, const std::string& reason, ErrorKind kind)
 {
-    throw LoadError("Cannot load " + name + ": " + reason);
+    throw LoadError("Cannot load " + name + ": " + reason, kind);
 }
 
 // Runs a read of `source`; a fault becomes a LoadError naming the picture,
@@ -21,52 +19,49 @@ namespace {
 // when the reader made do with what came before it.
 template <typename Read> auto Named(ByteSource& source, const std::string& name, Read read) -> decltype(read())
 {
-    try {
-        auto result = read();
+    const auto refuseFailedRead = [&] {
         if (const std::string failure = source.Failure(); !failure.empty())
-            Refuse(name, failure);
-        return result;
+            Refuse(name, failure, ErrorKind::Unreadable);
+    };
+    try {
+        if constexpr (std::is_void_v<decltype(read())>) {
+            read();
+            refuseFailedRead();
+        } else {
+            auto result = read();
+            refuseFailedRead();
+            return result;
+        }
     } catch (const PictureFault& fault) {
         const std::string failure = source.Failure();
-        Refuse(name, failure.empty() ? std::string(fault.what()) : failure);
+        if (!failure.empty())
+            Refuse(name, failure, ErrorKind::Unreadable);
+        Refuse(name, fault.what(), fault.Kind());
     }
 }
 
 // The input's first bytes, read and sniffed once on the way to a reader;
 // an empty input or one that is no picture is refused.
-PictureFormat SniffReadable(ByteSource& source)
+const FormatEntry& SniffReadable(ByteSource& source, const Limits& limits)
 {
-    const std::vector<std::uint8_t> first = ReadRange(source, 0, kFirstBytes);
+    const std::vector<std::uint8_t> first = ReadRange(source, 0, limits.firstBytes);
     if (first.empty())
         throw PictureFault("the file is empty");
-    const PictureFormat format = SniffPictureFormat(first.data(), first.size());
-    if (format == PictureFormat::Unknown)
-        throw PictureFault(std::string("not a picture in a format this program reads (") + kReadableFormats + ")");
-    return format;
+    const FormatEntry* entry = FindFormat(SniffPictureFormat(first.data(), first.size()));
+    if (entry == nullptr)
+        throw PictureFault(std::string("not a picture in a format this program reads (") + kReadableFormats + ")",
+                           ErrorKind::Unsupported);
+    return *entry;
 }
 
-Picture Decode(ByteSource& source, Size visible, const OutsideReaders& readers)
+void Decode(ByteSource& source, RowSink& sink, const OutsideReaders& readers, const Limits& limits)
 {
-    switch (const PictureFormat format = SniffReadable(source)) {
-    case PictureFormat::Png: return ReadPngTopLeft(source, visible, kDecodeBudget);
-    case PictureFormat::Jpeg: return ReadJpegTopLeft(source, visible, kDecodeBudget);
-    case PictureFormat::Tiff: {
-        if (!readers.tiff)
-            throw PictureFault("TIFF is not read here");
-        return readers.tiff(source, visible);
-    }
-    case PictureFormat::Gif: return ReadGifTopLeft(source, visible, kDecodeBudget);
-    case PictureFormat::Bmp: return ReadBmpTopLeft(source, visible);
-    case PictureFormat::WebP: {
-        const std::vector<std::uint8_t> bytes = ReadWhole(source, kDecodeBudget);
-        return ReadWebpTopLeft(bytes.data(), bytes.size(), visible);
-    }
-    default: {
-        if (!readers.others)
-            throw PictureFault(std::string(DisplayName(format)) + " is not read here");
-        return readers.others(format, source, visible);
-    }
-    }
+    const FormatEntry& entry = SniffReadable(source, limits);
+    if (entry.read != nullptr)
+        return entry.read(source, sink, limits);
+    if (!readers.read)
+        throw PictureFault(std::string(entry.name) + " is not read here", ErrorKind::Unsupported);
+    readers.read(entry.module, entry.format, source, sink, limits);
 }
 
 }  // namespace
@@ -76,43 +71,55 @@ std::unique_ptr<ByteSource> OpenPicture(const std::string& path, const std::stri
     try {
         return OpenInput(path, limit);
     } catch (const InputError& error) {
-        Refuse(name, error.what());
+        Refuse(name, error.what(), error.Kind());
     }
 }
 
-Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers)
+void ReadPicture(ByteSource& source, const std::string& name, RowSink& sink, const OutsideReaders& readers,
+                 const Limits& limits)
 {
-    return Named(source, name, [&] { return Decode(source, visible, readers); });
+    Named(source, name, [&] { return Decode(source, sink, readers, limits); });
+}
+
+Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers,
+                     const Limits& limits)
+{
+    PictureCollector collector(visible);
+    ReadPicture(source, name, collector, readers, limits);
+    return Named(source, name, [&] { return std::move(collector).Result(); });
 }
 
 Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible,
-                      const OutsideReaders& readers)
+                      const OutsideReaders& readers, const Limits& limits)
 {
     MemorySource source(data, size);
-    return DecodeSource(source, name, visible, readers);
+    return DecodeSource(source, name, visible, readers, limits);
 }
 
-Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers)
+Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers,
+                    const Limits& limits)
 {
-    return DecodeSource(*OpenPicture(path, name, kDecodeBudget), name, visible, readers);
+    return DecodeSource(*OpenPicture(path, name, limits.decodeBudget), name, visible, readers, limits);
 }
 
 namespace {
 
-std::vector<AnimationFrame> ReadAnimation(ByteSource& source, Size visible)
+std::vector<AnimationFrame> ReadAnimation(ByteSource& source, Size visible, const Limits& limits)
 {
-    const PictureFormat format = SniffReadable(source);
-    if (format != PictureFormat::Gif)
-        throw PictureFault(std::string("frames are read from an animated GIF, and this is ") + DisplayName(format));
-    std::vector<AnimationFrame> frames = ReadGifFrames(source, visible, kDecodeBudget, kMaxFrames);
+    const FormatEntry& entry = SniffReadable(source, limits);
+    if (entry.format != PictureFormat::Gif)
+        throw PictureFault(std::string("frames are read from an animated GIF, and this is ") + entry.name,
+                           ErrorKind::Unsupported);
+    std::vector<AnimationFrame> frames = ReadGifFrames(source, visible, limits);
     if (frames.size() < 2)
-        throw PictureFault("the GIF has one frame, not an animation");
+        throw PictureFault("the GIF has one frame, not an animation", ErrorKind::Unsupported);
     return frames;
 }
 
 }  // namespace
 
-std::vector<AnimationFrame> DecodeAnimation(ByteSource& source, const std::string& name, Size visible)
+std::vector<AnimationFrame> DecodeAnimation(ByteSource& source, const std::string& name, Size visible,
+                                            const Limits& limits)
 {
-    return Named(source, name, [&] { return ReadAnimation(source, visible); });
+    return Named(source, name, [&] { return ReadAnimation(source, visible, limits); });
 }

@@ -8,38 +8,47 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/limits.h"
 #include "input/byte_source.h"
 #include "input/formats.h"
 #include "input/gif_reader.h"
 #include "input/picture.h"
+#include "input/row_sink.h"
 
 class LoadError : public VfdError {
 public:
     explicit LoadError(const std::string& message, ErrorKind kind = ErrorKind::Damaged) : VfdError(message, kind) { }
 };
 
-// The most memory one picture may take to decode, and so the largest file.
-constexpr std::size_t kDecodeBudget = std::size_t(512) << 20;
+// The default decode budget, for the callers that read with the defaults.
+inline constexpr std::size_t kDecodeBudget = kDefaultLimits.decodeBudget;
 
-// The readers that live above this layer, passed in by each program. Each
-// throws PictureFault naming the fault; a format whose reader is missing is
-// refused.
+// The readers that live above this layer, passed in by each program: `read`
+// reads a picture of `format` into the sink with the reader in the module
+// the format table names ("tiff", "qtbridge"), from the source as far as the
+// sink needs and within the limits. It throws PictureFault naming the fault;
+// without it, the formats of modules are refused.
 struct OutsideReaders {
-    // TIFF, read from the source as far as the view needs.
-    std::function<Picture(ByteSource& source, Size visible)> tiff;
-    // The formats that have no reader of their own.
-    std::function<Picture(PictureFormat format, ByteSource& source, Size visible)> others;
+    std::function<void(const std::string& module, PictureFormat format, ByteSource& source, RowSink& sink,
+                       const Limits& limits)>
+        read;
 };
 
-// The top-left `visible` pixels of the picture, exactly as a whole decode
-// would give them; a smaller picture comes back at its own size. The format
-// is sniffed from the content and only the allowed formats are read.
-// LoadError ("Cannot load NAME: reason") names the picture.
+// Delivers the picture's rows to the sink, top first, as far as the sink
+// needs and wants them, exactly as a whole decode would give them. The
+// format is sniffed from the content and only the allowed formats are read,
+// within `limits`. LoadError ("Cannot load NAME: reason") names the picture.
+void ReadPicture(ByteSource& source, const std::string& name, RowSink& sink, const OutsideReaders& readers,
+                 const Limits& limits = kDefaultLimits);
+
+// The top-left `visible` pixels of the picture, read as ReadPicture reads
+// them; a smaller picture comes back at its own size.
 Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible,
-                      const OutsideReaders& readers);
+                      const OutsideReaders& readers, const Limits& limits = kDefaultLimits);
 
 // The same for a source that is read only as far as the view needs.
-Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers);
+Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers,
+                     const Limits& limits = kDefaultLimits);
 
 // A file, or standard input for "-", opened to be decoded; `name` stands for
 // it in messages. One that cannot be read, or holds more than `limit` bytes,
@@ -47,9 +56,10 @@ Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, 
 std::unique_ptr<ByteSource> OpenPicture(const std::string& path, const std::string& name, std::size_t limit);
 
 // DecodeSource for a file opened with OpenPicture.
-Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers);
+Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers,
+                    const Limits& limits = kDefaultLimits);
 
 // The frames of an animated GIF as a viewer shows them. A picture of
 // another format, or of one frame, is refused.
-constexpr int kMaxFrames = 1000;
-std::vector<AnimationFrame> DecodeAnimation(ByteSource& source, const std::string& name, Size visible);
+std::vector<AnimationFrame> DecodeAnimation(ByteSource& source, const std::string& name, Size visible,
+                                            const Limits& limits = kDefaultLimits);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr png_uint_32 kMaxSide = 1000000;
-
 // Everything the libpng callbacks and the two setjmp frames share: plain data
 // only, since a longjmp skips destructors.
 struct PngJob {
@@ -49,11 +47,11 @@ struct Header {
 };
 
 // Reads the header and sets the transforms; false with job.error on a fault.
-bool ReadHeader(PngJob& job, Header& header)
+bool ReadHeader(PngJob& job, Header& header, png_uint_32 maxSide)
 {
     if (setjmp(png_jmpbuf(job.png)))
         return false;
-    png_set_user_limits(job.png, kMaxSide, kMaxSide);
+    png_set_user_limits(job.png, maxSide, maxSide);
     png_set_chunk_cache_max(job.png, 1000);
     png_set_chunk_malloc_max(job.png, 8u << 20);
     png_set_read_fn(job.png, &job, ReadFromSource);
@@ -86,37 +84,41 @@ bool ReadHeader(PngJob& job, Header& header)
     return true;
 }
 
-// Hands the kept part of picture row y, as libpng wrote it, to the picture.
-void Keep(Picture& picture, int y, const std::uint8_t* row, bool deep)
+// Hands the kept part of a row, as libpng wrote it, to the sink.
+bool Deliver(RowSink& sink, RowBuffer& out, int y, const std::uint8_t* row, bool deep)
 {
-    if (!deep) {
-        picture.SetRow8(y, row, picture.Width());
-        return;
-    }
-    std::memcpy(picture.Row(y), row, std::size_t(8) * std::size_t(picture.Width()));
+    if (!deep)
+        out.SetFrom8(row);
+    else
+        std::memcpy(out.Samples(), row, std::size_t(8) * std::size_t(out.Width()));
+    return sink.Take(out.Row(y));
 }
 
-// Reads rows until the kept ones are in. A non-interlaced PNG passes every
-// row through `row`; an interlaced one builds its kept rows whole in `rows`
-// over all passes. False with job.error on a fault.
-bool ReadRows(PngJob& job, const Header& header, Picture& picture, std::uint8_t* rows, std::uint8_t* row)
+// Reads rows until the kept ones are in, or the sink wants no more. A
+// non-interlaced PNG passes every row through `row`; an interlaced one
+// builds its kept rows whole in `rows` over all passes, then delivers them.
+// False with job.error on a fault.
+bool ReadRows(PngJob& job, const Header& header, int keep, RowSink& sink, RowBuffer& out, std::uint8_t* rows,
+              std::uint8_t* row)
 {
     if (setjmp(png_jmpbuf(job.png)))
         return false;
     const bool deep = header.bitDepth == 16;
-    const auto keep = static_cast<png_uint_32>(picture.Height());
+    const auto kept = static_cast<png_uint_32>(keep);
     if (header.passes == 1) {
-        for (png_uint_32 y = 0; y < keep; ++y) {
+        for (png_uint_32 y = 0; y < kept; ++y) {
             png_read_row(job.png, row, nullptr);
-            Keep(picture, static_cast<int>(y), row, deep);
+            if (!Deliver(sink, out, static_cast<int>(y), row, deep))
+                break;
         }
         return true;
     }
     for (int pass = 0; pass < header.passes; ++pass)
         for (png_uint_32 y = 0; y < header.height; ++y)
-            png_read_row(job.png, y < keep ? rows + header.rowBytes * y : row, nullptr);
-    for (png_uint_32 y = 0; y < keep; ++y)
-        Keep(picture, static_cast<int>(y), rows + header.rowBytes * y, deep);
+            png_read_row(job.png, y < kept ? rows + header.rowBytes * y : row, nullptr);
+    for (png_uint_32 y = 0; y < kept; ++y)
+        if (!Deliver(sink, out, static_cast<int>(y), rows + header.rowBytes * y, deep))
+            break;
     return true;
 }
 
@@ -133,36 +135,37 @@ struct PngGuard {
 
 }  // namespace
 
-Picture ReadPngTopLeft(ByteSource& source, Size visible, std::size_t budget)
+void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
 {
     PngJob job;
     job.source = &source;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
     if (job.png == nullptr)
-        throw PictureFault("libpng could not start");
+        throw PictureFault("libpng could not start", ErrorKind::Internal);
     const PngGuard guard{job};
     job.info = png_create_info_struct(job.png);
     if (job.info == nullptr)
-        throw PictureFault("libpng could not start");
+        throw PictureFault("libpng could not start", ErrorKind::Internal);
 
     Header header;
-    if (!ReadHeader(job, header))
+    if (!ReadHeader(job, header, static_cast<png_uint_32>(std::min<std::size_t>(limits.maxPngSide, 0x7FFFFFFF))))
         Damaged(job);
-    const Size kept = VisiblePart(
-        {int(std::min<png_uint_32>(header.width, 1u << 30)), int(std::min<png_uint_32>(header.height, 1u << 30))},
-        visible);
+    const Size full{int(std::min<png_uint_32>(header.width, 1u << 30)),
+                    int(std::min<png_uint_32>(header.height, 1u << 30))};
+    const Size kept = Kept(full, sink);
     if (header.passes > 1) {
         // Every pass runs over the whole picture, so its whole inflated size
         // is the work; an eighth of the budget keeps that under a second.
         const double inflated = (double(header.rowBytes) + 1) * double(header.height);
-        if (inflated > double(budget) / 8)
+        if (inflated > double(limits.decodeBudget) / 8)
             throw PictureFault("the interlaced picture is " + std::to_string(header.width) + " x "
-                               + std::to_string(header.height) + " pixels, more than this program decodes at once");
+                                   + std::to_string(header.height) + " pixels, more than this program decodes at once",
+                               ErrorKind::TooLarge);
     }
-    Picture picture(kept.width, kept.height, header.bitDepth == 16 ? 16 : 8);
+    sink.Begin({full, header.bitDepth == 16 ? 16 : 8, Picture::Alpha::Straight});
     std::vector<std::uint8_t> rows(header.passes > 1 ? header.rowBytes * std::size_t(kept.height) : 0);
     std::vector<std::uint8_t> row(header.rowBytes);
-    if (!ReadRows(job, header, picture, rows.data(), row.data()))
+    RowBuffer out(kept.width);
+    if (!ReadRows(job, header, kept.height, sink, out, rows.data(), row.data()))
         Damaged(job);
-    return picture;
 }

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/limits.h"
 #include "input/byte_source.h"
-#include "input/picture.h"
+#include "input/row_sink.h"
 
-// Decodes the top-left `visible` pixels of a PNG, reading rows only until
-// they are in (an interlaced PNG is read whole, within `budget` bytes).
-// Throws PictureFault naming the fault.
-Picture ReadPngTopLeft(ByteSource& source, Size visible, std::size_t budget);
+// Decodes the top-left part of a PNG that the sink needs, reading rows only
+// until they are in (an interlaced PNG is read whole, within the decode
+// budget), no wider or taller than limits.maxPngSide. Throws PictureFault
+// naming the fault.
+void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits);

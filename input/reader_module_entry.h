@@ -4,30 +4,39 @@
 #include <cstdio>
 #include <exception>
 
+#include "base/errors.h"
+#include "base/limits.h"
 #include "input/byte_source.h"
 #include "input/picture.h"
 
 // The one function every reader module exports: 1 with the top-left
-// width x height pixels of the picture in `out`, or 0 with the reason in
-// `error`. `format` is a PictureFormat; a module that reads one format
-// ignores it.
-extern "C" int vfdconv_read_picture(int format, ByteSource* source, int width, int height, std::size_t budget,
-                                    Picture* out, char* error, std::size_t errorSize);
+// width x height pixels of the picture in `out`, read within `limits`, or 0
+// with the reason in `error` and its ErrorKind in `kind`. `format` is a
+// PictureFormat; a module that reads one format ignores it. Modules are
+// built with the program, so the C++ types that cross are the same on both
+// sides.
+extern "C" int vfdconv_read_picture(int format, ByteSource* source, int width, int height, const Limits* limits,
+                                    Picture* out, char* error, std::size_t errorSize, int* kind);
 using ReadPictureEntry = decltype(&vfdconv_read_picture);
 
 constexpr const char* kReaderEntryName = "vfdconv_read_picture";
 
 // Runs a reader inside a module's entry: nothing thrown crosses the C boundary.
-template <typename Read> int RunReaderEntry(Picture* out, char* error, std::size_t errorSize, Read read) noexcept
+template <typename Read>
+int RunReaderEntry(Picture* out, char* error, std::size_t errorSize, int* kind, Read read) noexcept
 {
     try {
         *out = read();
         return 1;
+    } catch (const VfdError& fault) {
+        std::snprintf(error, errorSize, "%s", fault.what());
+        *kind = static_cast<int>(fault.Kind());
     } catch (const std::exception& fault) {
         std::snprintf(error, errorSize, "%s", fault.what());
-        return 0;
+        *kind = static_cast<int>(ErrorKind::Internal);
     } catch (...) {
         std::snprintf(error, errorSize, "%s", "the reader failed");
-        return 0;
+        *kind = static_cast<int>(ErrorKind::Internal);
     }
+    return 0;
 }

@@ -4,49 +4,42 @@
 
 #include "base/program_files.h"
 #include "input/picture_fault.h"
-#include "input/reader_module_entry.h"
 
-namespace {
-
-// Opens a reader module installed with the program, by its name.
-ReadPictureEntry OpenReaderModule(const std::string& name)
+ReadPictureEntry OpenReaderModule(const std::string& module, PictureFormat format)
 {
-    const std::string file = "vfdconv-" + name + ".so";
+    const std::string file = "vfdconv-" + module + ".so";
+    const std::string needs = std::string(DisplayName(format)) + " needs the module " + file;
     const std::optional<std::string> path = ProgramFile(file);
     if (!path)
-        throw PictureFault("the reader for this format (" + file + ") is not installed");
+        throw PictureFault(needs + ", which is not installed", ErrorKind::Unsupported);
     // Kept open for the rest of the run: the libraries it loads stay in use.
-    void* module = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr)
-        throw PictureFault(std::string("the reader for this format could not be loaded (") + ::dlerror() + ")");
-    auto entry = reinterpret_cast<ReadPictureEntry>(::dlsym(module, kReaderEntryName));
+    // Opening it again for the next picture only finds it loaded.
+    void* handle = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        throw PictureFault(needs + ", which could not be loaded (" + ::dlerror() + ")", ErrorKind::Unsupported);
+    auto entry = reinterpret_cast<ReadPictureEntry>(::dlsym(handle, kReaderEntryName));
     if (entry == nullptr)
-        throw PictureFault(std::string("the reader for this format is damaged (") + ::dlerror() + ")");
+        throw PictureFault(needs + ", which has no reader in it (" + ::dlerror() + ")", ErrorKind::Unsupported);
     return entry;
 }
 
-Picture ReadThrough(ReadPictureEntry entry, PictureFormat format, ByteSource& source, Size visible)
+namespace {
+
+// A module gives back the kept part as a picture, which is then delivered.
+void ReadThroughModule(const std::string& module, PictureFormat format, ByteSource& source, RowSink& sink,
+                       const Limits& limits)
 {
+    const ReadPictureEntry entry = OpenReaderModule(module, format);
+    const Size needs = sink.Needs();
     Picture picture(1, 1, 8);
     char error[512] = {};
-    if (!entry(static_cast<int>(format), &source, visible.width, visible.height, kDecodeBudget, &picture, error,
-               sizeof error))
-        throw PictureFault(error);
-    return picture;
-}
-
-Picture ReadTiff(ByteSource& source, Size visible)
-{
-    static const ReadPictureEntry entry = OpenReaderModule("tiff");
-    return ReadThrough(entry, PictureFormat::Tiff, source, visible);
-}
-
-Picture ReadThroughQt(PictureFormat format, ByteSource& source, Size visible)
-{
-    static const ReadPictureEntry entry = OpenReaderModule("qtbridge");
-    return ReadThrough(entry, format, source, visible);
+    int kind = static_cast<int>(ErrorKind::Internal);
+    if (!entry(static_cast<int>(format), &source, needs.width, needs.height, &limits, &picture, error, sizeof error,
+               &kind))
+        throw PictureFault(error, static_cast<ErrorKind>(kind));
+    StreamPicture(picture, sink);
 }
 
 }  // namespace
 
-OutsideReaders ReaderModules() { return {ReadTiff, ReadThroughQt}; }
+OutsideReaders ReaderModules() { return {ReadThroughModule}; }

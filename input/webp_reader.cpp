@@ -1,6 +1,7 @@
 #include "input/webp_reader.h"
 
 #include <string>
+#include <vector>
 #include <webp/decode.h>
 
 #include "input/picture_fault.h"
@@ -28,19 +29,23 @@ std::string Reason(VP8StatusCode status)
 
 }  // namespace
 
-Picture ReadWebpTopLeft(const std::uint8_t* data, std::size_t size, Size visible)
+void ReadWebp(ByteSource& source, RowSink& sink, const Limits& limits)
 {
+    const std::vector<std::uint8_t> bytes = ReadWhole(source, limits.decodeBudget);
+    const std::uint8_t* data = bytes.data();
+    const std::size_t size = bytes.size();
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config))
-        throw PictureFault("libwebp could not start");
+        throw PictureFault("libwebp could not start", ErrorKind::Internal);
     const OutputGuard guard{config.output};
     const VP8StatusCode features = WebPGetFeatures(data, size, &config.input);
     if (features != VP8_STATUS_OK)
         throw PictureFault("the WebP data is damaged (" + Reason(features) + ")");
     if (config.input.has_animation)
-        throw PictureFault("animated WebP is not read");
+        throw PictureFault("animated WebP is not read", ErrorKind::Unsupported);
 
-    const Size kept = VisiblePart({config.input.width, config.input.height}, visible);
+    const Size full{config.input.width, config.input.height};
+    const Size kept = Kept(full, sink);
     config.options.use_cropping = 1;
     config.options.crop_left = 0;
     config.options.crop_top = 0;
@@ -52,8 +57,11 @@ Picture ReadWebpTopLeft(const std::uint8_t* data, std::size_t size, Size visible
         throw PictureFault("the WebP data is damaged or cut short (" + Reason(status) + ")");
 
     const WebPRGBABuffer& rgba = config.output.u.RGBA;
-    Picture picture(kept.width, kept.height, 8);
-    for (int y = 0; y < kept.height; ++y)
-        picture.SetRow8(y, rgba.rgba + std::size_t(rgba.stride) * std::size_t(y), kept.width);
-    return picture;
+    sink.Begin({full, 8, Picture::Alpha::Straight});
+    RowBuffer row(kept.width);
+    for (int y = 0; y < kept.height; ++y) {
+        row.SetFrom8(rgba.rgba + std::size_t(rgba.stride) * std::size_t(y));
+        if (!sink.Take(row.Row(y)))
+            return;
+    }
 }

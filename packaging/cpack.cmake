@@ -1,5 +1,6 @@
 # A Debian package of the installed tree; its dependencies come from the
-# shared libraries the programs use.
+# shared libraries the programs use, and from the format table for the
+# packages that Qt opens as plugins, which the package tools cannot see.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vfdconv)
 set(CPACK_PACKAGE_VENDOR "The vfdconv developers")
@@ -15,5 +16,13 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(VFDCONV_FORMAT_DEPENDS ${CMAKE_BINARY_DIR}/packaging/format_depends.cmake)
+add_custom_command(OUTPUT ${VFDCONV_FORMAT_DEPENDS}
+  COMMAND ${CMAKE_COMMAND} -DFORMATS=$<TARGET_FILE:vfdconv_formats> -DOUTPUT=${VFDCONV_FORMAT_DEPENDS}
+          -P ${VFDCONV_FORMAT_LISTS}
+  DEPENDS vfdconv_formats ${VFDCONV_FORMAT_LISTS} VERBATIM)
+add_custom_target(vfdconv_format_depends ALL DEPENDS ${VFDCONV_FORMAT_DEPENDS})
+# CPack reads it when it packs, after the build wrote it.
+set(CPACK_PROJECT_CONFIG_FILE ${VFDCONV_FORMAT_DEPENDS})
 set(CPACK_STRIP_FILES ON)
 include(CPack)

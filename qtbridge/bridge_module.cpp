@@ -21,12 +21,13 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int vfdconv_read_picture(int format, ByteSource* source, int width,
-                                                                           int height, std::size_t budget, Picture* out,
-                                                                           char* error, std::size_t errorSize)
+                                                                           int height, const Limits* limits,
+                                                                           Picture* out, char* error,
+                                                                           std::size_t errorSize, int* kind)
 {
     static const bool quiet = (qInstallMessageHandler(QuietMessages), true);
     (void)quiet;
-    return RunReaderEntry(out, error, errorSize, [&] {
-        return ReadWithQt(static_cast<PictureFormat>(format), *source, Size{width, height}, budget);
+    return RunReaderEntry(out, error, errorSize, kind, [&] {
+        return ReadWithQt(static_cast<PictureFormat>(format), *source, Size{width, height}, *limits);
     });
 }

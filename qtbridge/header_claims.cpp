@@ -17,7 +17,8 @@ std::string SizeText(std::uint64_t width, std::uint64_t height)
 
 [[noreturn]] void TooLarge(std::uint64_t width, std::uint64_t height)
 {
-    throw PictureFault("the picture is " + SizeText(width, height) + " pixels, more than this program decodes at once");
+    throw PictureFault("the picture is " + SizeText(width, height) + " pixels, more than this program decodes at once",
+                       ErrorKind::TooLarge);
 }
 
 [[noreturn]] void CutShort(const char* format, std::uint64_t width, std::uint64_t height, std::uint64_t need,
@@ -101,7 +102,7 @@ void CheckTga(const std::uint8_t* data, std::size_t size)
         return;
     const unsigned type = data[2];
     if (type == 9 || type == 10 || type == 11)
-        throw PictureFault("RLE-compressed TGA is not read");
+        throw PictureFault("RLE-compressed TGA is not read", ErrorKind::Unsupported);
     if (type != 1 && type != 2 && type != 3)
         return;
     const std::uint64_t width = U16(data + 12), height = U16(data + 14);
@@ -117,8 +118,9 @@ void CheckTga(const std::uint8_t* data, std::size_t size)
 // An icon's entries may hold PNG pictures of any size: each is checked
 // before Qt decodes it, and decoded here once, since libpng under Qt prints
 // its faults on standard error.
-void CheckIco(const std::uint8_t* data, std::size_t size, std::size_t budget)
+void CheckIco(const std::uint8_t* data, std::size_t size, const Limits& limits)
 {
+    const std::size_t budget = limits.decodeBudget;
     if (size < 6)
         return;
     const std::uint32_t count = U16(data + 4);
@@ -134,7 +136,8 @@ void CheckIco(const std::uint8_t* data, std::size_t size, std::size_t budget)
             TooLarge(width, height);
         MemorySource png(data + at, std::min<std::uint64_t>(U32(entry + 8), size - at));
         try {
-            ReadPngTopLeft(png, {static_cast<int>(width), static_cast<int>(height)}, budget);
+            PictureCollector whole({static_cast<int>(width), static_cast<int>(height)});
+            ReadPng(png, whole, limits);
         } catch (const PictureFault& fault) {
             throw PictureFault("the ICO data is damaged (picture " + std::to_string(i + 1) + ": " + fault.what() + ")");
         }
@@ -143,14 +146,14 @@ void CheckIco(const std::uint8_t* data, std::size_t size, std::size_t budget)
 
 }  // namespace
 
-void CheckHeaderClaims(PictureFormat format, const std::uint8_t* data, std::size_t size, std::size_t budget)
+void CheckHeaderClaims(PictureFormat format, const std::uint8_t* data, std::size_t size, const Limits& limits)
 {
     switch (format) {
     case PictureFormat::Pbm:
     case PictureFormat::Pgm:
     case PictureFormat::Ppm: CheckPnm(DisplayName(format), data, size); break;
     case PictureFormat::Tga: CheckTga(data, size); break;
-    case PictureFormat::Ico: CheckIco(data, size, budget); break;
+    case PictureFormat::Ico: CheckIco(data, size, limits); break;
     default: break;
     }
 }

@@ -11,18 +11,18 @@
 
 namespace {
 
-const char* QtFormatName(PictureFormat format)
+// Qt names its readers by the format's usual extension, the table's first.
+std::string QtFormatName(PictureFormat format)
 {
-    switch (format) {
-    case PictureFormat::Pbm: return "pbm";
-    case PictureFormat::Pgm: return "pgm";
-    case PictureFormat::Ppm: return "ppm";
-    case PictureFormat::Xbm: return "xbm";
-    case PictureFormat::Xpm: return "xpm";
-    case PictureFormat::Ico: return "ico";
-    case PictureFormat::Tga: return "tga";
-    default: return nullptr;
-    }
+    const FormatEntry* entry = FindFormat(format);
+    if (entry == nullptr || entry->module == nullptr || std::string_view(entry->module) != "qtbridge")
+        return {};
+    std::string name;
+    entry->extensions.ForEach([&](std::string_view extension) {
+        if (name.empty())
+            name = extension;
+    });
+    return name;
 }
 
 std::string SizeText(long long width, long long height)
@@ -37,41 +37,52 @@ void CheckClaimedSize(long long width, long long height, int bytesPerPixel, std:
         throw PictureFault("the picture has no pixels (" + SizeText(width, height) + ")");
     if (double(width) * double(height) * bytesPerPixel > double(budget))
         throw PictureFault("the picture is " + SizeText(width, height)
-                           + " pixels, more than this program decodes at once");
+                               + " pixels, more than this program decodes at once",
+                           ErrorKind::TooLarge);
 }
 
 }  // namespace
 
-Picture PictureFromImage(const QImage& image, Size visible)
+void StreamImage(const QImage& image, RowSink& sink)
 {
-    const Size kept = VisiblePart({image.width(), image.height()}, visible);
+    const Size full{image.width(), image.height()};
+    const Size kept = Kept(full, sink);
     const QImage part = image.copy(0, 0, kept.width, kept.height);
     const bool deep = part.depth() > 32;
     const bool premultiplied = part.pixelFormat().premultiplied() == QPixelFormat::Premultiplied;
-    const Picture::Alpha alpha = premultiplied ? Picture::Alpha::Premultiplied : Picture::Alpha::Straight;
+    sink.Begin({full, deep ? 16 : 8, premultiplied ? Picture::Alpha::Premultiplied : Picture::Alpha::Straight});
+    RowBuffer row(kept.width);
     if (deep) {
         const QImage samples
             = part.convertToFormat(premultiplied ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64);
-        Picture picture(kept.width, kept.height, 16, alpha);
         for (int y = 0; y < kept.height; ++y) {
             const auto* in = reinterpret_cast<const std::uint16_t*>(samples.constScanLine(y));
-            std::copy(in, in + 4 * kept.width, picture.Row(y));
+            std::copy(in, in + 4 * kept.width, row.Samples());
+            if (!sink.Take(row.Row(y)))
+                return;
         }
-        return picture;
+        return;
     }
     const QImage samples
         = part.convertToFormat(premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888);
-    Picture picture(kept.width, kept.height, 8, alpha);
-    for (int y = 0; y < kept.height; ++y)
-        picture.SetRow8(y, samples.constScanLine(y), kept.width);
-    return picture;
+    for (int y = 0; y < kept.height; ++y) {
+        row.SetFrom8(samples.constScanLine(y));
+        if (!sink.Take(row.Row(y)))
+            return;
+    }
 }
 
-Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, std::size_t budget)
+Picture PictureFromImage(const QImage& image, Size visible)
 {
-    const char* qtName = QtFormatName(format);
-    if (qtName == nullptr)
-        throw PictureFault(std::string(DisplayName(format)) + " is not read through Qt");
+    return CollectPicture(visible, [&](RowSink& sink) { StreamImage(image, sink); });
+}
+
+void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limits& limits)
+{
+    const std::size_t budget = limits.decodeBudget;
+    const std::string qtName = QtFormatName(format);
+    if (qtName.empty())
+        throw PictureFault(std::string(DisplayName(format)) + " is not read through Qt", ErrorKind::Unsupported);
     // Qt's readers take the whole file at once.
     const std::vector<std::uint8_t> whole = ReadWhole(source, budget);
     const std::uint8_t* data = whole.data();
@@ -87,8 +98,9 @@ Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, std::
     }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader::setAllocationLimit(static_cast<int>(budget >> 20));
-    QImageReader reader(&buffer, qtName);
+    // Qt counts whole megabytes, and 0 would mean none.
+    QImageReader::setAllocationLimit(static_cast<int>(std::max<std::size_t>(budget >> 20, 1)));
+    QImageReader reader(&buffer, qtName.c_str());
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
@@ -97,7 +109,7 @@ Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, std::
     // further; the others once the claimed size is within the budget.
     const bool checkedFirst = format == PictureFormat::Tga || format == PictureFormat::Ico;
     if (checkedFirst)
-        CheckHeaderClaims(format, data, size, budget);
+        CheckHeaderClaims(format, data, size, limits);
     if (!reader.canRead())
         throw PictureFault("the " + what + " data is damaged (" + reader.errorString().toStdString() + ")");
 
@@ -110,7 +122,7 @@ Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, std::
             : std::max(1, QImage::toPixelFormat(pixelFormat).bitsPerPixel() / 8);
         CheckClaimedSize(claimed.width(), claimed.height(), bytesPerPixel, budget);
         if (!checkedFirst)
-            CheckHeaderClaims(format, data, size, budget);
+            CheckHeaderClaims(format, data, size, limits);
         // A reader that accepts a short file leaves the pixels it did not
         // reach as they were: make them a fixed colour rather than old memory.
         if (pixelFormat != QImage::Format_Invalid) {
@@ -123,5 +135,10 @@ Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, std::
                            + ")");
     if (image.isNull() || image.size().isEmpty())
         throw PictureFault("the picture has no pixels");
-    return PictureFromImage(image, visible);
+    StreamImage(image, sink);
+}
+
+Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, const Limits& limits)
+{
+    return CollectPicture(visible, [&](RowSink& sink) { ReadQt(format, source, sink, limits); });
 }

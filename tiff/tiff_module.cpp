@@ -4,8 +4,11 @@
 #include "tiff/tiff_reader.h"
 
 extern "C" __attribute__((visibility("default"))) int vfdconv_read_picture(int, ByteSource* source, int width,
-                                                                           int height, std::size_t budget, Picture* out,
-                                                                           char* error, std::size_t errorSize)
+                                                                           int height, const Limits* limits,
+                                                                           Picture* out, char* error,
+                                                                           std::size_t errorSize, int* kind)
 {
-    return RunReaderEntry(out, error, errorSize, [&] { return ReadTiffTopLeft(*source, Size{width, height}, budget); });
+    return RunReaderEntry(out, error, errorSize, kind, [&] {
+        return ReadTiffTopLeft(*source, Size{width, height}, *limits);
+    });
 }

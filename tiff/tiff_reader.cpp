@@ -79,8 +79,9 @@ struct OptionsFree {
 
 }  // namespace
 
-Picture ReadTiffTopLeft(ByteSource& source, Size visible, std::size_t budget)
+void ReadTiff(ByteSource& source, RowSink& sink, const Limits& limits)
 {
+    const std::size_t budget = limits.decodeBudget;
     Memory file{&source, static_cast<toff_t>(source.Size()), 0, {}};
     const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(budget));
@@ -101,17 +102,18 @@ Picture ReadTiffTopLeft(ByteSource& source, Size visible, std::size_t budget)
     const std::uint64_t piece = TIFFIsTiled(tif.get()) ? TIFFTileSize64(tif.get()) : TIFFScanlineSize64(tif.get());
     if (piece > budget)
         throw PictureFault("the picture is " + std::to_string(width) + " x " + std::to_string(height)
-                           + " pixels, more than this program decodes at once");
+                               + " pixels, more than this program decodes at once",
+                           ErrorKind::TooLarge);
 
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), message))
-        throw PictureFault(std::string("this TIFF is not read (") + message + ")");
+        throw PictureFault(std::string("this TIFF is not read (") + message + ")", ErrorKind::Unsupported);
     TIFFRGBAImage image{};
     if (!TIFFRGBAImageBegin(&image, tif.get(), 0, message))
         Damaged(file, message);
     image.req_orientation = ORIENTATION_TOPLEFT;
-    const Size kept = VisiblePart(
-        {int(std::min<std::uint32_t>(width, 1u << 30)), int(std::min<std::uint32_t>(height, 1u << 30))}, visible);
+    const Size full{int(std::min<std::uint32_t>(width, 1u << 30)), int(std::min<std::uint32_t>(height, 1u << 30))};
+    const Size kept = Kept(full, sink);
     // libtiff skips the cut-off part of a row in whole bytes, which loses
     // the odd pixels of rows with fewer than 8 bits a pixel: read those whole.
     std::uint16_t bitsPerSample = 1, samplesPerPixel = 1;
@@ -121,7 +123,8 @@ Picture ReadTiffTopLeft(ByteSource& source, Size visible, std::size_t budget)
     const std::uint32_t readWidth = wholeRows ? width : static_cast<std::uint32_t>(kept.width);
     if (std::uint64_t(readWidth) * std::uint64_t(kept.height) * 4 > budget)
         throw PictureFault("the picture is " + std::to_string(width) + " x " + std::to_string(height)
-                           + " pixels, more than this program decodes at once");
+                               + " pixels, more than this program decodes at once",
+                           ErrorKind::TooLarge);
     std::vector<std::uint32_t> raster(std::size_t(readWidth) * std::size_t(kept.height));
     const int got = TIFFRGBAImageGet(&image, raster.data(), readWidth, static_cast<std::uint32_t>(kept.height));
     // libtiff gives colour premultiplied by alpha, whichever alpha the file holds.
@@ -130,12 +133,20 @@ Picture ReadTiffTopLeft(ByteSource& source, Size visible, std::size_t budget)
     if (!got || !file.error.empty())
         Damaged(file, "cannot decode it");
 
-    Picture picture(kept.width, kept.height, 8, alpha ? Picture::Alpha::Premultiplied : Picture::Alpha::Straight);
-    for (int y = 0; y < kept.height; ++y)
+    sink.Begin({full, 8, alpha ? Picture::Alpha::Premultiplied : Picture::Alpha::Straight});
+    RowBuffer row(kept.width);
+    for (int y = 0; y < kept.height; ++y) {
         for (int x = 0; x < kept.width; ++x) {
             const std::uint32_t p = raster[std::size_t(y) * readWidth + std::size_t(x)];
-            picture.Set(x, y, static_cast<std::uint16_t>(TIFFGetR(p)), static_cast<std::uint16_t>(TIFFGetG(p)),
-                        static_cast<std::uint16_t>(TIFFGetB(p)), static_cast<std::uint16_t>(TIFFGetA(p)));
+            row.Set(x, static_cast<std::uint16_t>(TIFFGetR(p)), static_cast<std::uint16_t>(TIFFGetG(p)),
+                    static_cast<std::uint16_t>(TIFFGetB(p)), static_cast<std::uint16_t>(TIFFGetA(p)));
         }
-    return picture;
+        if (!sink.Take(row.Row(y)))
+            return;
+    }
+}
+
+Picture ReadTiffTopLeft(ByteSource& source, Size visible, const Limits& limits)
+{
+    return CollectPicture(visible, [&](RowSink& sink) { ReadTiff(source, sink, limits); });
 }

@@ -737,7 +737,7 @@ TEST(Program, WindowOptionsOpenTheWindow)
     EXPECT_TRUE(tooMany.readAllStandardError().startsWith("vfdconv: --window opens one picture at most"));
 
     QProcess validate;
-    validate.start("desktop-file-validate", {VFDCONV_SOURCE_DIR "/app/vfdconv.desktop"});
+    validate.start("desktop-file-validate", {VFDCONV_BUILD_DIR "/app/vfdconv.desktop"});
     ASSERT_TRUE(validate.waitForFinished(30000)) << "desktop-file-validate is not installed";
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
 }

@@ -1,12 +1,17 @@
 #include "linked_readers.h"
 
+#include "input/picture_fault.h"
 #include "qtbridge/qt_reader.h"
 #include "tiff/tiff_reader.h"
 
 OutsideReaders LinkedReaders()
 {
-    return {[](ByteSource& source, Size visible) { return ReadTiffTopLeft(source, visible, kDecodeBudget); },
-            [](PictureFormat format, ByteSource& source, Size visible) {
-                return ReadWithQt(format, source, visible, kDecodeBudget);
-            }};
+    return {
+        [](const std::string& module, PictureFormat format, ByteSource& source, RowSink& sink, const Limits& limits) {
+            if (module == "tiff")
+                return ReadTiff(source, sink, limits);
+            if (module == "qtbridge")
+                return ReadQt(format, source, sink, limits);
+            throw PictureFault("no module " + module + " is linked in");
+        }};
 }

@@ -1,0 +1,41 @@
+#include "input/row_sink.h"
+
+#include <algorithm>
+
+#include "input/picture_fault.h"
+
+void PictureCollector::Begin(const RowFormat& format)
+{
+    const Size kept = Kept(format.size, *this);
+    picture_.emplace(kept.width, kept.height, format.bits, format.alpha);
+}
+
+bool PictureCollector::Take(const PictureRow& row)
+{
+    if (!picture_ || row.y < 0 || row.y >= picture_->Height())
+        return false;
+    const int width = std::min(row.width, picture_->Width());
+    std::copy(row.samples, row.samples + std::size_t(4) * std::size_t(width), picture_->Row(row.y));
+    return row.y + 1 < picture_->Height();
+}
+
+Picture PictureCollector::Result() &&
+{
+    if (!picture_)
+        throw PictureFault("the reader gave no picture", ErrorKind::Internal);
+    return std::move(*picture_);
+}
+
+void StreamPicture(const Picture& picture, RowSink& sink)
+{
+    sink.Begin({{picture.Width(), picture.Height()}, picture.Bits(), picture.AlphaKind()});
+    DeliverRows(picture, sink);
+}
+
+void DeliverRows(const Picture& picture, RowSink& sink)
+{
+    const Size kept = Kept({picture.Width(), picture.Height()}, sink);
+    for (int y = 0; y < kept.height; ++y)
+        if (!sink.Take({y, picture.Row(y), kept.width}))
+            return;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "input/picture.h"
+
+// What a reader tells a sink before the first row.
+struct RowFormat {
+    Size size;  // of the whole picture
+    int bits = 8;  // a channel: 8 or 16
+    Picture::Alpha alpha = Picture::Alpha::Straight;
+};
+
+// One row of a picture: four samples a pixel (red, green, blue, alpha), each
+// up to the format's bits, for the columns the sink keeps.
+struct PictureRow {
+    int y = 0;
+    const std::uint16_t* samples = nullptr;
+    int width = 0;
+};
+
+// Where a reader delivers a picture, its top row first and then each row
+// below it. A reader decodes no more columns and rows than the sink needs,
+// and stops at the first row the sink wants no more after.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // How many columns and rows from the top left this sink keeps.
+    virtual Size Needs() const = 0;
+    // Once, before the first row.
+    virtual void Begin(const RowFormat& format) = 0;
+    // A row of Kept(...).width pixels; false when no more are wanted.
+    virtual bool Take(const PictureRow& row) = 0;
+};
+
+// The part of a picture of `full` size that `sink` keeps: the width of
+// every row, and how many rows there are at most.
+inline Size Kept(Size full, const RowSink& sink) { return VisiblePart(full, sink.Needs()); }
+
+// A row being filled, at the picture's own precision.
+class RowBuffer {
+public:
+    explicit RowBuffer(int width) : samples_(std::size_t(4) * std::size_t(width > 0 ? width : 0)), width_(width) { }
+    int Width() const { return width_; }
+    std::uint16_t* Samples() { return samples_.data(); }
+    void Set(int x, std::uint16_t red, std::uint16_t green, std::uint16_t blue, std::uint16_t alpha)
+    {
+        std::uint16_t* p = samples_.data() + 4 * std::size_t(x);
+        p[0] = red;
+        p[1] = green;
+        p[2] = blue;
+        p[3] = alpha;
+    }
+    // Copies the row's pixels from 8-bit RGBA bytes.
+    void SetFrom8(const std::uint8_t* rgba)
+    {
+        for (std::size_t i = 0; i < samples_.size(); ++i)
+            samples_[i] = rgba[i];
+    }
+    void Clear() { samples_.assign(samples_.size(), 0); }
+    PictureRow Row(int y) const { return {y, samples_.data(), width_}; }
+
+private:
+    std::vector<std::uint16_t> samples_;
+    int width_;
+};
+
+// Keeps the rows as a Picture of the kept part, as the readers gave one
+// before they gave rows.
+class PictureCollector final : public RowSink {
+public:
+    explicit PictureCollector(Size visible) : visible_(visible) { }
+    Size Needs() const override { return visible_; }
+    // Throws PictureFault when the kept part has no pixels.
+    void Begin(const RowFormat& format) override;
+    bool Take(const PictureRow& row) override;
+    // The picture; throws PictureFault if no reader began one.
+    Picture Result() &&;
+
+private:
+    Size visible_;
+    std::optional<Picture> picture_;
+};
+
+// What a reader gives to a collector of `visible`: `read(sink)` reads into it.
+template <typename Read> Picture CollectPicture(Size visible, Read read)
+{
+    PictureCollector collector(visible);
+    read(static_cast<RowSink&>(collector));
+    return std::move(collector).Result();
+}
+
+// Delivers a picture that is already decoded, for the readers that reach
+// their top rows only at the end, and for what comes back from a module as
+// a picture: the sink sees the picture's size as the whole.
+void StreamPicture(const Picture& picture, RowSink& sink);
+
+// The rows alone, for a reader that has begun the sink itself.
+void DeliverRows(const Picture& picture, RowSink& sink);

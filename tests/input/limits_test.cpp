@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <functional>
+#include <png.h>
+#include <string>
+
+#include "input/picture_loader.h"
+#include "input/reader_modules.h"
+#include "linked_readers.h"
+#include "picture_writers.h"
+#include "test_pictures.h"
+
+namespace {
+
+QImage Pattern(int width, int height)
+{
+    return PatternPicture(width, height, [](int x, int y) { return QColor((x * 9) % 256, (y * 7) % 256, 90); });
+}
+
+QImage OneColour(int width, int height, int index)
+{
+    QImage image(width, height, QImage::Format_Indexed8);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)});
+    image.fill(uint(index));
+    return image;
+}
+
+QByteArray FourFrames()
+{
+    std::vector<GifFrame> frames;
+    for (int i = 0; i < 4; ++i)
+        frames.push_back({OneColour(10, 4, i)});
+    return EncodeAnimatedGif(10, 4, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}, frames);
+}
+
+// An XBM whose "#define" comes after a comment of `comment` bytes.
+QByteArray XbmAfterComment(int comment)
+{
+    return "/*" + QByteArray(comment - 4, 'c') + "*/\n#define x_width 8\n#define x_height 1\n"
+        + "static unsigned char x_bits[] = {0x0f};\n";
+}
+
+Limits With(const std::function<void(Limits&)>& set)
+{
+    Limits limits;
+    set(limits);
+    return limits;
+}
+
+enum class Read { Picture, Animation };
+
+struct LimitCase {
+    const char* name;
+    QByteArray bytes;
+    Limits limits;
+    const char* refusal;  // the whole reason; nullptr: read
+    Read read = Read::Picture;
+};
+
+// Each bound once just reached and once just passed. An interlaced PNG of
+// 100 x 100 comes out of libpng as 100 rows of 1 + 400 bytes (RGBA), which
+// must be within an eighth of the budget; an interlaced GIF's pixels likewise; Qt decodes a
+// PPM of 100 x 100 into 4 bytes a pixel.
+std::vector<LimitCase> LimitCases()
+{
+    const QByteArray interlacedPng = EncodePng(Pattern(100, 100), PNG_COLOR_TYPE_RGB, 8, true);
+    const QByteArray interlacedGif = EncodeGif(OneColour(100, 100, 2), {true, -1});
+    const QByteArray progressive = EncodeWithQt(Pattern(64, 64), "jpeg", true);
+    const QByteArray wide = EncodePng(Pattern(60, 10), PNG_COLOR_TYPE_RGB, 8, false);
+    const QByteArray ppm = EncodeWithQt(Pattern(100, 100), "ppm");
+    const int scans = int(progressive.count("\xFF\xDA"));
+    return {
+        {"4 frames, 4 allowed", FourFrames(), With([](Limits& l) { l.maxFrames = 4; }), nullptr, Read::Animation},
+        {"4 frames, 3 allowed", FourFrames(), With([](Limits& l) { l.maxFrames = 3; }),
+         "the GIF has more than 3 frames", Read::Animation},
+        {"interlaced PNG within", interlacedPng, With([](Limits& l) { l.decodeBudget = 8 * 401 * 100; }), nullptr},
+        {"interlaced PNG over", interlacedPng, With([](Limits& l) { l.decodeBudget = 8 * 401 * 100 - 1; }),
+         "the interlaced picture is 100 x 100 pixels, more than this program decodes at once"},
+        {"interlaced GIF within", interlacedGif, With([](Limits& l) { l.decodeBudget = 8 * 100 * 100; }), nullptr},
+        {"interlaced GIF over", interlacedGif, With([](Limits& l) { l.decodeBudget = 8 * 100 * 100 - 1; }),
+         "the picture is 100 x 100 pixels, more than this program decodes at once"},
+        {"JPEG scans within", progressive, With([=](Limits& l) { l.maxJpegScans = scans; }), nullptr},
+        {"JPEG scans over", progressive, With([](Limits& l) { l.maxJpegScans = 3; }),
+         "the JPEG has more than 3 scans, more than any encoder writes"},
+        {"PNG side within", wide, With([](Limits& l) { l.maxPngSide = 60; }), nullptr},
+        {"PNG side over", wide, With([](Limits& l) { l.maxPngSide = 59; }),
+         "the PNG data is damaged or cut short (Invalid IHDR data)"},
+        {"PPM within", ppm, With([](Limits& l) { l.decodeBudget = 4 * 100 * 100; }), nullptr},
+        {"PPM over", ppm, With([](Limits& l) { l.decodeBudget = 4 * 100 * 100 - 1; }),
+         "the picture is 100 x 100 pixels, more than this program decodes at once"},
+        {"XBM sniffed within the first bytes", XbmAfterComment(40), With([](Limits& l) { l.firstBytes = 48; }),
+         nullptr},
+        {"XBM sniffed past the first bytes", XbmAfterComment(40), With([](Limits& l) { l.firstBytes = 40; }),
+         "not a picture in a format this program reads (PNG, JPEG, BMP, GIF, PBM/PGM/PPM, XBM, XPM, ICO, TIFF, WebP "
+         "or TGA)"},
+    };
+}
+
+class LimitTest : public testing::TestWithParam<LimitCase> { };
+
+std::string CaseName(const testing::TestParamInfo<LimitCase>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+}  // namespace
+
+// The limits reach every reader, through the modules too.
+TEST_P(LimitTest, ABoundIsKeptWhereTheLimitsSetIt)
+{
+    const LimitCase& c = GetParam();
+    ASSERT_FALSE(c.bytes.isEmpty());
+    const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.constData());
+    const auto size = std::size_t(c.bytes.size());
+    for (const OutsideReaders& readers : {LinkedReaders(), ReaderModules()}) {
+        try {
+            MemorySource source(data, size);
+            if (c.read == Read::Animation)
+                EXPECT_EQ(DecodeAnimation(source, "in", {461, 61}, c.limits).size(), 4u);
+            else
+                DecodePicture(data, size, "in", {461, 61}, readers, c.limits);
+            EXPECT_EQ(c.refusal, nullptr) << c.name << " was read";
+        } catch (const LoadError& error) {
+            ASSERT_NE(c.refusal, nullptr) << c.name << ": " << error.what();
+            EXPECT_EQ(std::string(error.what()), std::string("Cannot load in: ") + c.refusal) << c.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, LimitTest, testing::ValuesIn(LimitCases()), CaseName);
