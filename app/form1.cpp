@@ -22,14 +22,26 @@
 namespace {
 
 // The icon's images, read as PNG by name so that no image plugin is loaded:
-// the three of the layout's toolkit (32 px in 2 and 16 colours, 16 px in 16)
-// and larger ones for the desktop.
+// small ones in the 16 standard colours (and a 2-colour one at 32 px for a
+// desktop of two colours) and larger ones for the desktop. Of two images of
+// one size the icon keeps the one added last, so the 16-colour one comes last.
 QIcon WindowIcon()
 {
     QIcon icon;
-    for (const char* name : {"vfdconv-16-16", "vfdconv-32-16", "vfdconv-32-2", "vfdconv-48", "vfdconv-64"})
+    for (const char* name : {"vfdconv-16-16", "vfdconv-32-2", "vfdconv-32-16", "vfdconv-48", "vfdconv-64"})
         icon.addPixmap(QPixmap::fromImage(QImage(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name)), "PNG")));
     return icon;
+}
+
+// The first local file a drag carries, or nothing; the rest are ignored.
+std::optional<QString> DraggedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return std::nullopt;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -64,6 +76,7 @@ Form1::Form1(Seams seams) : CommonDialog2(std::move(seams.chooseFile)), reportEr
     Text1.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Text1.setTabChangesFocus(true);
     Text1.setPlainText(QStringLiteral("Text1"));
+    Text1.viewport()->installEventFilter(this);
 
     Label1.setGeometry(1120, 20, 117, 17);
     Label1.setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -116,9 +129,25 @@ void Form1::LoadAndConvert(const QString& path)
 }
 
 // A focused push button answers Enter and Return as it answers Space, though
-// it is not the window's default button.
+// it is not the window's default button. The code box takes a dropped
+// picture as the rest of the window does, and no dropped text.
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Text1.viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter: dragEnterEvent(static_cast<QDragEnterEvent*>(event)); return true;
+        case QEvent::DragMove: {
+            auto* move = static_cast<QDragMoveEvent*>(event);
+            if (DraggedFile(move->mimeData()))
+                move->acceptProposedAction();
+            else
+                move->ignore();
+            return true;
+        }
+        case QEvent::Drop: dropEvent(static_cast<QDropEvent*>(event)); return true;
+        default: break;
+        }
+    }
     if (watched == &Command1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
@@ -128,18 +157,6 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
-
-namespace {
-
-// The one local file a drag carries, or nothing.
-std::optional<QString> DraggedFile(const QMimeData* data)
-{
-    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
-        return std::nullopt;
-    return data->urls().front().toLocalFile();
-}
-
-}  // namespace
 
 void Form1::dragEnterEvent(QDragEnterEvent* event)
 {

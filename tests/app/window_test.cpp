@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPixmap>
+#include <QSet>
 #include <QUrl>
 #include <deque>
 #include <optional>
@@ -308,29 +309,43 @@ TEST(Window, DroppedPictureIsConverted)
     TestFiles files;
     ScriptedWindow w;
     const QString picture = files.Save(TestPattern(200, 30), "dropped.png");
-    const auto drop = [&](QMimeData& data) {
-        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&w.form, &enter);
+    const QString other = files.Save(TestPattern(30, 20), "other.png");
+    const QString words = files.Write("plain words\n", "notes.txt");
+    // Dropped on the window, or on the code box's text area.
+    const auto drop = [&](QWidget* target, QMimeData& data) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
         if (!enter.isAccepted())
             return false;
-        QDropEvent dropped(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&w.form, &dropped);
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
         return true;
     };
-    QMimeData text;
-    text.setText("not a file");
-    EXPECT_FALSE(drop(text));
-    QMimeData two;
-    two.setUrls({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(picture)});
-    EXPECT_FALSE(drop(two));
-    EXPECT_EQ(w.form.Text1.toPlainText(), "Text1");
+    QWidget* const codeBox = w.form.Text1.viewport();
+    for (QWidget* target : {static_cast<QWidget*>(&w.form), codeBox}) {
+        QMimeData text;
+        text.setText("not a file");
+        EXPECT_FALSE(drop(target, text));
+        EXPECT_EQ(w.form.Text1.toPlainText(), "Text1") << "dropped text went into the code box";
+    }
 
-    QMimeData file;
-    file.setUrls({QUrl::fromLocalFile(picture)});
-    ASSERT_TRUE(drop(file));
+    // Several files: the first picture is converted, the rest ignored.
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(other)});
+    ASSERT_TRUE(drop(codeBox, two));
     EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join("; ").toStdString();
-    EXPECT_EQ(w.form.Text1.toPlainText().toStdString() + "\n", Command({picture.toStdString()}).out);
+    const std::string converted = Command({picture.toStdString()}).out;
+    EXPECT_EQ(w.form.Text1.toPlainText().toStdString() + "\n", converted);
     EXPECT_EQ(w.form.CommonDialog2.FileName(), picture);
+
+    // A file that is no picture is reported by name, and the last good conversion stays.
+    QMimeData notPicture;
+    notPicture.setUrls({QUrl::fromLocalFile(words)});
+    ASSERT_TRUE(drop(&w.form, notPicture));
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors.front().contains(words)) << w.errors.front().toStdString();
+    EXPECT_TRUE(w.errors.front().contains("not a picture")) << w.errors.front().toStdString();
+    EXPECT_EQ(w.form.Text1.toPlainText().toStdString() + "\n", converted);
 }
 
 TEST(Window, IconHasItsSmallImages)
@@ -340,4 +355,12 @@ TEST(Window, IconHasItsSmallImages)
     for (const int side : {16, 32, 48, 64})
         EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
     EXPECT_EQ(w.form.windowIcon().pixmap(16, 16).toImage().pixelColor(8, 1), QColor(128, 128, 128));
+    // At 32 px the icon shows its 16-colour image, not the 2-colour one.
+    const QImage at32 = w.form.windowIcon().pixmap(32, 32).toImage();
+    ASSERT_EQ(at32.size(), QSize(32, 32));
+    QSet<QRgb> colours;
+    for (int y = 0; y < at32.height(); ++y)
+        for (int x = 0; x < at32.width(); ++x)
+            colours.insert(at32.pixel(x, y) | 0xFF000000u);
+    EXPECT_GT(colours.size(), 2) << "the 2-colour image is shown at 32 px";
 }
