@@ -1,9 +1,9 @@
 # Writes a file from a list of the format table at build time:
 #   cmake -DFORMATS=<vfdconv_formats> -DOUTPUT=<file> [-DTEMPLATE=<file.in>] -P format_lists.cmake
-# With a template, @MIME_TYPES@ and @PACKAGES@ in it are replaced; without
+# With a template, @MIME_TYPES@, @PACKAGES@ and @READABLE@ in it are replaced; without
 # one, the file sets the package's dependencies that the package tools
 # cannot find, for CPack to read.
-foreach(list mime-types packages plugin-packages)
+foreach(list mime-types packages plugin-packages readable)
   execute_process(COMMAND ${FORMATS} --${list} OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE
                   COMMAND_ERROR_IS_FATAL ANY)
   string(TOUPPER ${list} name)

@@ -1,5 +1,6 @@
 // Prints the lists that files outside the code take from the format table,
-// so that the desktop entry and the package follow it when a format is added.
+// so that the desktop entry, the man page and the package follow it when a
+// format is added.
 #include <cstdio>
 #include <string>
 
@@ -15,8 +16,10 @@ int main(int argc, char** argv)
         list = ReaderPackages(false);
     else if (what == "--plugin-packages")
         list = ReaderPackages(true);
+    else if (what == "--readable")
+        list = kReadableFormats;
     else {
-        std::fprintf(stderr, "usage: vfdconv_formats --mime-types | --packages | --plugin-packages\n");
+        std::fprintf(stderr, "usage: vfdconv_formats --mime-types | --packages | --plugin-packages | --readable\n");
         return 2;
     }
     std::printf("%s\n", list.c_str());

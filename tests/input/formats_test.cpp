@@ -147,7 +147,7 @@ TEST(Formats, ThePackageNeedsThePluginsQtOpens)
 
 TEST(Formats, TheManualNamesEveryReadableFormat)
 {
-    std::string manual = FileText(VFDCONV_SOURCE_DIR "/cli/vfdconv.1.in");
+    std::string manual = FileText(VFDCONV_BUILD_DIR "/cli/vfdconv.1");
     ASSERT_FALSE(manual.empty());
     // roff breaks lines and escapes hyphens; neither is in a name.
     for (char& c : manual)
