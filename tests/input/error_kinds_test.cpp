@@ -8,6 +8,7 @@
 #include <png.h>
 #include <string>
 
+#include "case_names.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"
 #include "picture_writers.h"
@@ -110,15 +111,6 @@ std::vector<KindCase> KindCases()
 
 class KindTest : public testing::TestWithParam<KindCase> { };
 
-std::string CaseName(const testing::TestParamInfo<KindCase>& info)
-{
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 }  // namespace
 
 // The refusal names the picture and keeps the kind of what went wrong.
@@ -134,4 +126,4 @@ TEST_P(KindTest, ARefusalKeepsItsKind)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ErrorKinds, KindTest, testing::ValuesIn(KindCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(ErrorKinds, KindTest, testing::ValuesIn(KindCases()), CaseName());

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <string>
 
+#include "case_names.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"
 #include "linked_readers.h"
@@ -99,15 +100,6 @@ std::vector<LimitCase> LimitCases()
 
 class LimitTest : public testing::TestWithParam<LimitCase> { };
 
-std::string CaseName(const testing::TestParamInfo<LimitCase>& info)
-{
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 }  // namespace
 
 // The limits reach every reader, through the modules too.
@@ -132,4 +124,4 @@ TEST_P(LimitTest, ABoundIsKeptWhereTheLimitsSetIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, LimitTest, testing::ValuesIn(LimitCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Limits, LimitTest, testing::ValuesIn(LimitCases()), CaseName());

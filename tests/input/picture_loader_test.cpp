@@ -5,6 +5,7 @@
 #include <functional>
 #include <png.h>
 
+#include "case_names.h"
 #include "hostile_files.h"
 #include "input/input_file.h"
 #include "input/picture_loader.h"
@@ -133,15 +134,6 @@ class FormatTest : public testing::TestWithParam<FormatCase> { };
 
 void PrintTo(const FormatCase& format, std::ostream* out) { *out << format.name; }
 
-std::string CaseName(const testing::TestParamInfo<FormatCase>& info)
-{
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 }  // namespace
 
 // Whatever the reader skips, the view shows what Qt's whole decode shows.
@@ -169,7 +161,7 @@ TEST_P(FormatTest, ShowsWhatAWholeDecodeShows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PictureLoader, FormatTest, testing::ValuesIn(FormatCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(PictureLoader, FormatTest, testing::ValuesIn(FormatCases()), CaseName());
 
 // Qt's own reader refuses a PNG this large; only the top rows are decoded.
 TEST(PictureLoader, LargePngIsReadOnlyAsFarAsTheViewShows)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"
 #include "linked_readers.h"
@@ -113,15 +114,6 @@ std::vector<StreamCase> StreamCases()
 
 class StreamTest : public testing::TestWithParam<StreamCase> { };
 
-std::string CaseName(const testing::TestParamInfo<StreamCase>& info)
-{
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 }  // namespace
 
 // The size comes first, then the rows from the top, as wide as the sink
@@ -148,7 +140,7 @@ TEST_P(StreamTest, RowsComeFromTheTopUntilTheSinkHasEnough)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(RowSink, StreamTest, testing::ValuesIn(StreamCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(RowSink, StreamTest, testing::ValuesIn(StreamCases()), CaseName());
 
 // A reader linked in knows the whole picture's size; a module gives back
 // the kept part only.
