@@ -76,7 +76,8 @@ Form1::Form1(Seams seams) : CommonDialog2(std::move(seams.chooseFile)), reportEr
     Text1.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Text1.setTabChangesFocus(true);
     Text1.setPlainText(QStringLiteral("Text1"));
-    Text1.viewport()->installEventFilter(this);
+    codeBoxArea_ = Text1.viewport();
+    codeBoxArea_->installEventFilter(this);
 
     Label1.setGeometry(1120, 20, 117, 17);
     Label1.setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -133,7 +134,7 @@ void Form1::LoadAndConvert(const QString& path)
 // picture as the rest of the window does, and no dropped text.
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Text1.viewport()) {
+    if (watched == codeBoxArea_) {
         switch (event->type()) {
         case QEvent::DragEnter: dragEnterEvent(static_cast<QDragEnterEvent*>(event)); return true;
         case QEvent::DragMove: {

@@ -67,4 +67,7 @@ private:
     void LoadAndConvert(const QString& path);
 
     ErrorReporter reportError_;
+    // The code box's text area, which takes drops: kept to be compared
+    // with, since the filter also sees events while Text1 is destroyed.
+    QObject* codeBoxArea_ = nullptr;
 };

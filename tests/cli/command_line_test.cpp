@@ -478,7 +478,7 @@ TEST(Program, ReadsPipesAsTheyAreWritten)
     const QString picture
         = files.Save(PatternPicture(100, 20,
                                     [](int x, int y) {
-                                        const unsigned h = unsigned(x * 73856093) ^ unsigned(y * 19349663);
+                                        const unsigned h = unsigned(x) * 73856093u ^ unsigned(y) * 19349663u;
                                         return QColor(int(h % 256), int(h / 256 % 256), int(h / 65536 % 256));
                                     }),
                      "noise.png");
