@@ -13,9 +13,16 @@ never leaves it half written. A symbolic link is followed; the mode, owner and
 group are kept, never setuid or setgid; a hard link is not kept; a device or
 FIFO is written in place.)",
                Completion::Files, nullptr},
-    OptionSpec{kName, "name", 0, "NAME", "name the array NAME instead of logo (a C identifier; one picture)",
-               R"(Name the array \fINAME\fR instead of logo (a C identifier; one picture only).
-With several pictures each array is named after its file.)",
+    OptionSpec{kName, "name", 0, "NAME",
+               "name the array NAME instead of logo (one picture): a C identifier,\n"
+               "no keyword of C or C++, not beginning with '_'. Names made from\n"
+               "file names get a 'v' before a leading digit or '_', and a '_'\n"
+               "after a keyword",
+               R"(Name the array \fINAME\fR instead of logo (one picture only): a C identifier
+that is no keyword of C or C++ and does not begin with \(oq_\(cq, which C reserves
+at file scope. With several pictures each array is named after its file, with
+a \(oqv\(cq before a leading digit or \(oq_\(cq and a \(oq_\(cq after a keyword,
+so that \fB2nd\-screen.png\fR gives \fBv2nd_screen\fR and \fBnew.png\fR \fBnew_\fR.)",
                Completion::None, nullptr},
     OptionSpec{kType, "type", 0, "TEXT",
                "the words before the name instead of 'rom unsigned char',\n"

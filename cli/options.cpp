@@ -106,8 +106,14 @@ Options ParseOptions(const std::vector<std::string>& args)
             options.output = value;
             break;
         case kName:
-            if (!IsCIdentifier(value))
-                throw UsageError("--name needs a C identifier, not '" + value + "'");
+            switch (FaultOfName(value)) {
+            case NameFault::None: break;
+            case NameFault::NotAnIdentifier: throw UsageError("--name needs a C identifier, not '" + value + "'");
+            case NameFault::Keyword: throw UsageError("--name cannot be '" + value + "': it is a keyword of C or C++");
+            case NameFault::Reserved:
+                throw UsageError("--name cannot be '" + value
+                                 + "': a name that begins with '_' is reserved at file scope");
+            }
             options.name = value;
             break;
         case kThreshold: options.lit.threshold = ParseThreshold(value); break;

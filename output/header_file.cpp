@@ -22,7 +22,7 @@ std::string InComment(const std::string& text)
 std::string Guard(const std::string& name)
 {
     std::string guard;
-    for (const char c : IdentifierFromFileName(name))
+    for (const char c : GuardWordFromFileName(name))
         guard += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (guard.front() == '_')
         guard.insert(0, "VFD");  // a leading underscore and capital is reserved

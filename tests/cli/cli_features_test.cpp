@@ -79,7 +79,7 @@ TEST(CommandLineOptions, SeveralPicturesInOneRun)
     const Outcome run = Command({boot, idle});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string first = Command({"--name", "boot", boot}).out,
-                      second = Command({"--name", "_2nd_idle", idle}).out;
+                      second = Command({"--name", "v2nd_idle", idle}).out;
     EXPECT_EQ(run.out, first + "\n" + second);
 
     const std::string out = files.Path("screens.h").toStdString();
