@@ -145,9 +145,8 @@ std::string Produce(const Options& options, std::istream& in)
     if (options.format == Options::Format::Bin || options.preview)
         return text;
     if (options.header) {
-        HeaderFacts facts{{}, MadeWith(options), options.output ? *options.output : names.front(), options.type};
-        for (const std::string& input : options.inputs)
-            facts.pictures.push_back(InputName(input));
+        const HeaderFacts facts{PictureNames(options), MadeWith(options),
+                                options.output ? *options.output : names.front(), options.type, VFDCONV_VERSION};
         return HeaderFile(text, facts);
     }
     return text + "\n";

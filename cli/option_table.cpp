@@ -31,8 +31,10 @@ so that \fB2nd\-screen.png\fR gives \fBv2nd_screen\fR and \fBnew.png\fR \fBnew_\
 \(lqconst uint8_t\(rq or \(lqconst uint8_t PROGMEM\(rq.)",
                Completion::None, nullptr},
     OptionSpec{kHeader, "header", 0, nullptr, "write a whole header file: include guard, <stdint.h> if needed",
-               R"(Write a whole header file: a comment naming the pictures and options, an
-include guard, and \fB#include <stdint.h>\fR when the type needs it.)",
+               R"(Write a whole header file: a comment naming the pictures by file name, the
+version of vfdconv and the options, an include guard, and \fB#include <stdint.h>\fR
+when the type needs it. The same pictures and options give the same bytes
+wherever the files are.)",
                Completion::None, nullptr},
     OptionSpec{kBackground, "background", 0, "COLOUR",
                "the colour under transparent pixels: #RRGGBB, RRGGBB, black or\n"

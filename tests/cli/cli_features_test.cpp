@@ -46,9 +46,9 @@ TEST(CommandLineOptions, TypeAndHeader)
     ASSERT_EQ(Command({"--header", "--type", "const uint8_t", "--threshold=100", "-o", header, logo}).status, 0);
     const std::string text = ReadFile(QString::fromStdString(header)).toStdString();
     const std::string array = Command({"--type", "const uint8_t", "--threshold=100", logo}).out;
-    EXPECT_EQ(text.rfind("/* Made by vfdconv from " + logo
-                             + " with --type 'const uint8_t' --threshold 100. */\n"
-                               "#ifndef SPLASH_H\n#define SPLASH_H\n\n#include <stdint.h>\n\n",
+    EXPECT_EQ(text.rfind("/* Made by vfdconv " VFDCONV_VERSION " from logo.png"
+                         " with --type 'const uint8_t' --threshold 100. */\n"
+                         "#ifndef SPLASH_H\n#define SPLASH_H\n\n#include <stdint.h>\n\n",
                          0),
               0u)
         << text;

@@ -5,6 +5,7 @@
 
 #include "command_runner.h"
 #include "display/array_reader.h"
+#include "output/header_file.h"
 #include "test_pictures.h"
 
 namespace {
@@ -88,4 +89,53 @@ TEST(ArrayNames, IncludeGuardKeepsItsForm)
                   std::string::npos)
             << c.output;
     }
+}
+
+// The same pictures and options give the same header wherever the files are: the comment names each picture by its
+// file name, with the version and the options.
+TEST(HeaderComment, SameBytesFromAnyFolder)
+{
+    TestFiles files;
+    const QImage logo = TestPattern(200, 30), idle = SolidPicture(20, 20, Qt::blue);
+    std::vector<std::string> headers;
+    for (const QString folder : {"one", "two/levels/deeper"}) {
+        QDir().mkpath(files.Path(folder));
+        const std::string header = files.Path(folder + "/screens.h").toStdString();
+        const Outcome run = Command({"--header", "--type", "const uint8_t", "--invert", "-o", header,
+                                     files.Save(logo, folder + "/logo.png").toStdString(),
+                                     files.Save(idle, folder + "/idle.png").toStdString()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        headers.push_back(ReadFile(QString::fromStdString(header)).toStdString());
+    }
+    ASSERT_FALSE(headers[0].empty());
+    EXPECT_EQ(headers[0], headers[1]);
+    EXPECT_EQ(headers[0].substr(0, headers[0].find('\n') + 1),
+              "/* Made by vfdconv " VFDCONV_VERSION
+              " from logo.png, idle.png with --type 'const uint8_t' --invert. */\n");
+}
+
+// Nothing a file's name holds ends the comment or opens another in it.
+TEST(HeaderComment, NamesCannotEndOrOpenAComment)
+{
+    TestFiles files;
+    const QString header = files.Path("odd.h");
+    const std::string made
+        = HeaderFile("const unsigned char odd[1]={0x0};",
+                     {{"d*/ x; /*.png", "**//**", "a/*", "*"}, "", "odd.h", "const unsigned char", "1.0"});
+    const std::string comment = made.substr(0, made.find('\n'));
+    EXPECT_EQ(comment.find("/*", 1), std::string::npos) << comment;
+    EXPECT_EQ(comment.find("*/"), comment.size() - 2) << comment;
+    ASSERT_TRUE(files.Write(QByteArray::fromStdString(made), "odd.h").size() > 0);
+    const Compiled direct = CompileIncluding(header, "gcc");
+    EXPECT_TRUE(direct.ok) << direct.said;
+
+    // Through the command line, from a picture in such folders.
+    QDir().mkpath(files.Path("d*/ x; "));
+    const QString picture = files.Save(SolidPicture(4, 4, Qt::blue), "d*/ x; /*.png");
+    const QString named = files.Path("named.h");
+    const Outcome run = Command({"--header", "-o", named.toStdString(), picture.toStdString()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(named).toStdString().rfind("/* Made by vfdconv " VFDCONV_VERSION " from *.png. */\n", 0), 0u);
+    const Compiled compiled = CompileIncluding(named, "gcc");
+    EXPECT_TRUE(compiled.ok) << compiled.said;
 }
