@@ -64,9 +64,13 @@ Binary is not written to a terminal.)",
                Completion::None, nullptr},
     OptionSpec{kCheck, "check", 0, "ARRAY", "exit 0 if ARRAY holds the bytes the pictures give, else 1",
                R"(Exit 0 when \fIARRAY\fR (a C text or a 280-byte binary file) holds the bytes
-the pictures give with the same options; otherwise print one line per picture
-naming how many dots differ, and exit 1. With several arrays in the text, the
-one of the picture's name is checked.)",
+the pictures give with the same options; otherwise exit 1 with one line for each
+fault: a picture whose dots differ (how many, and the first), a count of frames
+that differs, with several pictures a count of arrays that differs or a picture
+whose array is not there, or an \fIARRAY\fR that cannot be read. With one
+picture a single array is checked whatever its name, unless \fB\-\-name\fR names
+the one wanted; among several arrays, the one of the picture's file name. An
+empty \fIARRAY\fR is a usage error.)",
                Completion::Files, nullptr},
     OptionSpec{kDecode, "decode", 0, "ARRAY", "read a C array (or 280 raw bytes) and draw its dots",
                R"(Read a C array of 280 numbers (or 280 raw bytes) and draw its dots, with

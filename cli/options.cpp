@@ -120,7 +120,12 @@ Options ParseOptions(const std::vector<std::string>& args)
         case kInvert: options.lit.invert = true; break;
         case kPreview: options.preview = true; break;
         case kDecode: decode = value; break;
-        case kCheck: options.check = value; break;
+        case kCheck:
+            // An empty value is most often an unset variable in a script: never taken as no check.
+            if (value.empty())
+                throw UsageError("--check needs an array file, and its value is empty");
+            options.check = value;
+            break;
         case kType: options.type = ParseType(value); break;
         case kHeader: options.header = true; break;
         case kBackground: options.background = ParseColour(value); break;
@@ -146,7 +151,7 @@ Options ParseOptions(const std::vector<std::string>& args)
     if (decode) {
         if (!options.inputs.empty())
             throw UsageError("--decode takes no picture");
-        if (!options.check.empty())
+        if (options.check)
             throw UsageError("--decode and --check go separately");
         options.mode = Options::Mode::Decode;
         options.inputs.push_back(*decode);
@@ -161,7 +166,7 @@ Options ParseOptions(const std::vector<std::string>& args)
     const bool several = options.inputs.size() > 1;
     if (several && options.name)
         throw UsageError("--name names one picture, not " + std::to_string(options.inputs.size()));
-    if (!options.check.empty()) {
+    if (options.check) {
         options.mode = Options::Mode::Check;
         if (options.output || options.preview || options.header || options.format == Options::Format::Bin)
             throw UsageError("--check writes nothing: it takes no -o, --preview, --header or --format bin");

@@ -49,10 +49,10 @@ public:
         return text_.substr(start, pos_ - start);
     }
 
-    [[noreturn]] void Fail(const std::string& what) const
-    {
-        throw ArrayFormatError("line " + std::to_string(line_) + ": " + what);
-    }
+    // A fault as messages give it: with the line it is on.
+    std::string Here(const std::string& what) const { return "line " + std::to_string(line_) + ": " + what; }
+
+    [[noreturn]] void Fail(const std::string& what) const { throw ArrayFormatError(Here(what)); }
 
     std::string FoundHere() const
     {
@@ -136,38 +136,62 @@ void EndItem(Scanner& in)
         in.Fail("expected ',' or '}', found " + in.FoundHere());
 }
 
-// The 280 numbers of one initialiser, from its '{' to its '}'.
-DisplayImage ReadList(Scanner& in)
+// The numbers of one initialiser, from its '{' to its '}', and why they are not the 280 bytes of a display, if they
+// are not. Text that is no list of numbers fails at once.
+struct NumberList {
+    DisplayImage image{};
+    std::string fault;
+};
+
+NumberList ReadNumbers(Scanner& in)
 {
     in.Advance();
-    DisplayImage image{};
+    NumberList list;
     long count = 0;
-    while (NextItem(in)) {
-        const std::string found = in.FoundHere();
-        const std::string_view word = in.Word();
-        const long value = word.empty() ? -1 : ParseNumber(word);
-        if (value < 0)
-            in.Fail("expected a number, found " + found);
-        if (value > 255)
-            in.Fail("the value " + Shortened(word) + " does not fit in a byte");
-        if (count < kDisplayBytes)
-            image[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(value);
-        ++count;
-        EndItem(in);
+    try {
+        while (NextItem(in)) {
+            const std::string found = in.FoundHere();
+            const std::string_view word = in.Word();
+            const long value = word.empty() ? -1 : ParseNumber(word);
+            if (value < 0)
+                in.Fail("expected a number, found " + found);
+            if (value > 255 && list.fault.empty())
+                list.fault = in.Here("the value " + Shortened(word) + " does not fit in a byte");
+            if (count < kDisplayBytes)
+                list.image[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(value);
+            ++count;
+            EndItem(in);
+        }
+    } catch (const ArrayFormatError&) {
+        if (!list.fault.empty())
+            throw ArrayFormatError(list.fault);  // the first fault, as it is met
+        throw;
     }
     in.Advance();
-    if (count != kDisplayBytes)
-        in.Fail("expected " + std::to_string(kDisplayBytes) + " bytes, found " + std::to_string(count));
-    return image;
+    if (count != kDisplayBytes && list.fault.empty())
+        list.fault = in.Here("expected " + std::to_string(kDisplayBytes) + " bytes, found " + std::to_string(count));
+    return list;
 }
 
-// An initialiser of one display, or of frames: { {...}, {...} }.
-std::vector<DisplayImage> ReadFrames(Scanner& in)
+DisplayImage ReadList(Scanner& in)
+{
+    NumberList list = ReadNumbers(in);
+    if (!list.fault.empty())
+        throw ArrayFormatError(list.fault);
+    return list.image;
+}
+
+// Whether the initialiser at '{' holds lists: the frames of an animation.
+bool HoldsLists(const Scanner& in)
 {
     Scanner look = in;
     look.Advance();
-    if (!look.SkipBlank() || look.Peek() != '{')
-        return {ReadList(in)};
+    return look.SkipBlank() && look.Peek() == '{';
+}
+
+// An initialiser of frames: { {...}, {...} }.
+std::vector<DisplayImage> ReadFrames(Scanner& in)
+{
     in.Advance();
     std::vector<DisplayImage> frames;
     while (NextItem(in)) {
@@ -202,10 +226,18 @@ std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
     Scanner in(text);
     std::string name;
     bool inBrackets = false;
+    std::string passedOver;  // why the first list of numbers that is no display is not one
     while (in.SkipBlank()) {
         const char c = in.Peek();
-        if (c == '{') {
+        if (c == '{' && HoldsLists(in)) {
             arrays.push_back({name, ReadFrames(in)});
+            name.clear();
+        } else if (c == '{') {
+            const NumberList list = ReadNumbers(in);
+            if (list.fault.empty())
+                arrays.push_back({name, {list.image}});
+            else if (passedOver.empty())
+                passedOver = list.fault;
             name.clear();
         } else if (IsWordChar(c)) {
             const std::string_view word = in.Word();
@@ -221,6 +253,8 @@ std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
             in.Advance();
         }
     }
+    if (arrays.empty() && !passedOver.empty())
+        throw ArrayFormatError(passedOver);
     if (arrays.empty())
         in.Fail("no '{' found: not a C array initialiser");
     return arrays;

@@ -26,5 +26,7 @@ struct DisplayArray {
     std::vector<DisplayImage> frames;
 };
 
-// Every array definition in a text, in order.
+// Every array of displays in a text, in order. A list of numbers that is not
+// 280 bytes (another array of the file, such as the delays of frames) is passed
+// over, unless the text holds no display at all: then it is the fault.
 std::vector<DisplayArray> ReadDisplayArrays(std::string_view text);

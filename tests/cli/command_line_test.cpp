@@ -147,6 +147,8 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"--format=bin", "--header", "x.png"}, "no --header"},
         {{"--frames", "a.gif", "b.gif"}, "--frames reads one"},
         {{"--check", "a.h", "-o", "b.h", "x.png"}, "--check writes nothing"},
+        {{"--check", "", "x.png"}, "--check needs an array file, and its value is empty"},
+        {{"--check=", "x.png"}, "--check needs an array file, and its value is empty"},
     };
     for (const auto& c : cases) {
         const Outcome run = Command(c.args);

@@ -68,3 +68,37 @@ TEST(ReadDisplayArray, ErrorsNameTheLineAndWhatWasFound)
     for (const auto& c : cases)
         EXPECT_EQ(ErrorOf(c.text), c.error) << c.text.substr(0, 40);
 }
+
+// Other arrays of a header (the delays of frames, a table of the firmware's own) are passed over; a text of no
+// display names the first list's fault.
+TEST(ReadDisplayArrays, PassesOverListsThatAreNoDisplay)
+{
+    const std::string frame = "{" + Numbers(279, "0") + "0x1}";
+    const std::string text = "#define LOGO_FRAMES 2\nconst uint32_t logo_delays_ms[LOGO_FRAMES] = {100, 2000};\n"
+                             "const uint8_t logo[LOGO_FRAMES][280] = {"
+        + frame + ",\n" + frame + "};\nconst int table[3] = {1, 2, 3};\n";
+    const std::vector<DisplayArray> arrays = ReadDisplayArrays(text);
+    ASSERT_EQ(arrays.size(), 1u);
+    EXPECT_EQ(arrays[0].name, "logo");
+    ASSERT_EQ(arrays[0].frames.size(), 2u);
+    EXPECT_EQ(arrays[0].frames[1][279], 1);
+
+    const struct {
+        std::string text;
+        const char* error;
+    } faults[] = {
+        {"a[2]={1,\n2};\nb[1]={3};", "line 2: expected 280 bytes, found 2"},
+        {"ms[2]={1000,\n2};", "line 1: the value 1000 does not fit in a byte"},
+        {"ms[2]={1000, x};", "line 1: the value 1000 does not fit in a byte"},
+        {"a[2]={1,2};\nb[]={1 2}", "line 2: expected ',' or '}', found '2}'"},
+    };
+    for (const auto& c : faults) {
+        std::string error = "no error";
+        try {
+            ReadDisplayArrays(c.text);
+        } catch (const ArrayFormatError& fault) {
+            error = fault.what();
+        }
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
