@@ -73,7 +73,8 @@ the one wanted; among several arrays, the one of the picture's file name. An
 empty \fIARRAY\fR is a usage error.)",
                Completion::Files, nullptr},
     OptionSpec{kDecode, "decode", 0, "ARRAY", "read a C array (or 280 raw bytes) and draw its dots",
-               R"(Read a C array of 280 numbers (or 280 raw bytes) and draw its dots, with
+               R"(Read a C array of 280 numbers (hex, decimal, octal, or binary as \fB0b10100000\fR
+or Arduino's \fBB10100000\fR), or 280 raw bytes, and draw its dots, with
 \fB\-o\fR \fIPICTURE\fR.png or \fB\-\-preview\fR.)",
                Completion::Files, nullptr},
     OptionSpec{kHelp, "help", 'h', nullptr, "show this help", "Show the options.", Completion::None, nullptr},

@@ -81,9 +81,28 @@ std::string Shortened(std::string_view word)
     return word.size() <= kShown ? std::string(word) : std::string(word.substr(0, kShown)) + "...";
 }
 
-// Parses a C integer literal (with optional u/l suffixes); -1 when it is not one.
+// A value past any byte, for digits that cannot be one.
+constexpr long kPastAByte = 0xFFFF;
+
+// Arduino's B0 to B11111111: names of up to eight binary digits, so a ninth is past a byte whatever its value.
+long ParseArduinoBinary(std::string_view digits)
+{
+    if (digits.empty() || digits.find_first_not_of("01") != std::string_view::npos)
+        return -1;
+    if (digits.size() > 8)
+        return kPastAByte;
+    long value = 0;
+    for (const char c : digits)
+        value = value * 2 + (c - '0');
+    return value;
+}
+
+// Parses a C integer literal (hex, binary, octal or decimal, with optional u/l suffixes) or an Arduino binary
+// name; -1 when it is none.
 long ParseNumber(std::string_view word)
 {
+    if (word.size() > 1 && word[0] == 'B')
+        return ParseArduinoBinary(word.substr(1));
     std::size_t end = word.size();
     while (end > 0 && (word[end - 1] == 'u' || word[end - 1] == 'U' || word[end - 1] == 'l' || word[end - 1] == 'L'))
         --end;
@@ -91,6 +110,9 @@ long ParseNumber(std::string_view word)
     int base = 10;
     if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
         base = 16;
+        digits.remove_prefix(2);
+    } else if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'b' || digits[1] == 'B')) {
+        base = 2;
         digits.remove_prefix(2);
     } else if (digits.size() > 1 && digits[0] == '0') {
         base = 8;
@@ -112,8 +134,8 @@ long ParseNumber(std::string_view word)
         if (d >= base)
             return -1;
         value = value * base + d;
-        if (value > 0xFFFF)
-            value = 0xFFFF;  // far past a byte already; stop growing
+        if (value > kPastAByte)
+            value = kPastAByte;  // far past a byte already; stop growing
     }
     return value;
 }

@@ -106,6 +106,18 @@ TEST(CommandLineOptions, CheckComparesBytesNotText)
     other += "};\n";
     const std::string array = files.Write(QByteArray::fromStdString(other), "logo.h").toStdString();
     EXPECT_EQ(Command({"--check", array, logo}).status, 0);
+    // And in binary, as hand-edited arrays and Arduino sketches write it.
+    std::string binary = "const byte logo[] = {\n";
+    for (std::size_t i = 0; i < 280; ++i) {
+        const std::uint8_t byte = arrays.front().frames.front()[i];
+        binary += i % 2 == 0 ? "0b" : "B";
+        for (int bit = 7; bit >= 0; --bit)
+            binary += (byte >> bit) & 1 ? '1' : '0';
+        binary += ",\n";
+    }
+    const std::string binaryArray = files.Write(QByteArray::fromStdString(binary + "};\n"), "bin.h").toStdString();
+    EXPECT_EQ(Command({"--check", binaryArray, logo}).status, 0);
+    EXPECT_EQ(Command({"--decode", binaryArray, "--preview"}).out, Command({"--preview", logo}).out);
 
     // One dot changed: column 12 of row 5 is bit 3 of upper-band byte 12.
     QImage changed = pattern;
