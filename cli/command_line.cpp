@@ -13,6 +13,7 @@
 #include "cli/made_with.h"
 #include "cli/options.h"
 #include "cli/usage_text.h"
+#include "cli/watch.h"
 #include "display/encoder.h"
 #include "display/preview.h"
 #include "output/atomic_file.h"
@@ -226,6 +227,10 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     case Options::Mode::Convert:
     case Options::Mode::Decode: break;
     }
+    if (options.watch)
+        return WatchPictures(
+            options.inputs, *options.output, [&] { WriteFileAtomically(*options.output, Produce(options, in)); }, out,
+            err);
     const std::string result = Produce(options, in);
     if (options.output)
         WriteFileAtomically(*options.output, result);

@@ -14,10 +14,10 @@ group are kept, never setuid or setgid; a hard link is not kept; a device or
 FIFO is written in place.)",
                Completion::Files, nullptr},
     OptionSpec{kName, "name", 0, "NAME",
-               "name the array NAME instead of logo (one picture): a C identifier,\n"
-               "no keyword of C or C++, not beginning with '_'. Names made from\n"
-               "file names get a 'v' before a leading digit or '_', and a '_'\n"
-               "after a keyword",
+               "name the array NAME instead of logo (one picture): a C\n"
+               "identifier, no C or C++ keyword, not beginning with '_'.\n"
+               "A name made from a file name gets a 'v' before a leading\n"
+               "digit or '_', and a '_' after a keyword",
                R"(Name the array \fINAME\fR instead of logo (one picture only): a C identifier
 that is no keyword of C or C++ and does not begin with \(oq_\(cq, which C reserves
 at file scope. With several pictures each array is named after its file, with
@@ -77,6 +77,16 @@ empty \fIARRAY\fR is a usage error.)",
 or Arduino's \fBB10100000\fR), or 280 raw bytes, and draw its dots, with
 \fB\-o\fR \fIPICTURE\fR.png or \fB\-\-preview\fR.)",
                Completion::Files, nullptr},
+    OptionSpec{kWatch, "watch", 0, nullptr,
+               "with -o, convert again each time a picture is saved, a line\n"
+               "for each run, until interrupted; a failed run keeps the file",
+               R"(With \fB\-o\fR, convert, then convert again each time a picture is saved
+(written, or written beside it and renamed over it, as editors do), printing a
+line for each run (\(lqlogo.h: written from logo.png\(rq) or its error, until
+SIGINT or SIGTERM end it after the run in progress, with status 0. A run that
+fails leaves the file as the last good run wrote it; a picture that is deleted
+is said on a line, and watched for its return. Not for standard input.)",
+               Completion::None, nullptr},
     OptionSpec{kHelp, "help", 'h', nullptr, "show this help", "Show the options.", Completion::None, nullptr},
     OptionSpec{kVersion, "version", 'V', nullptr, "show the version", "Show the version.", Completion::None, nullptr},
     // Only the first word, and the usage lines and the man page's synopsis name it; a picture may follow.

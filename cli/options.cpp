@@ -130,6 +130,7 @@ Options ParseOptions(const std::vector<std::string>& args)
         case kHeader: options.header = true; break;
         case kBackground: options.background = ParseColour(value); break;
         case kFrames: options.frames = true; break;
+        case kWatch: options.watch = true; break;
         case kFormat:
             if (value != "c" && value != "bin")
                 throw UsageError("--format takes c or bin, not '" + value + "'");
@@ -148,6 +149,12 @@ Options ParseOptions(const std::vector<std::string>& args)
 
     const bool png = options.output && options.output->size() > 4
         && options.output->compare(options.output->size() - 4, 4, ".png") == 0;
+    if (options.watch && (decode || options.check))
+        throw UsageError("--watch converts: it takes no --decode or --check");
+    if (options.watch && !options.output)
+        throw UsageError("--watch needs -o FILE, which it writes again at each change");
+    if (options.watch && std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end())
+        throw UsageError("--watch cannot watch standard input");
     if (decode) {
         if (!options.inputs.empty())
             throw UsageError("--decode takes no picture");

@@ -26,6 +26,7 @@ struct Options {
     bool preview = false;
     bool header = false;
     bool frames = false;
+    bool watch = false;
 };
 
 class UsageError : public VfdError {

@@ -148,6 +148,10 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"--frames", "a.gif", "b.gif"}, "--frames reads one"},
         {{"--check", "a.h", "-o", "b.h", "x.png"}, "--check writes nothing"},
         {{"--check", "", "x.png"}, "--check needs an array file, and its value is empty"},
+        {{"--watch", "x.png"}, "--watch needs -o FILE"},
+        {{"--watch", "-o", "a.h", "x.png", "-"}, "--watch cannot watch standard input"},
+        {{"--watch", "--check", "a.h", "x.png"}, "--watch converts: it takes no --decode or --check"},
+        {{"--watch", "--decode", "a.h", "--preview"}, "--watch converts: it takes no --decode or --check"},
         {{"--check=", "x.png"}, "--check needs an array file, and its value is empty"},
     };
     for (const auto& c : cases) {
