@@ -13,6 +13,7 @@
 #include "cli/made_with.h"
 #include "cli/options.h"
 #include "cli/usage_text.h"
+#include "cli/watch.h"
 #include "display/encoder.h"
 #include "display/preview.h"
 #include "output/atomic_file.h"
@@ -78,22 +79,38 @@ std::string Difference(const DisplayImage& want, const DisplayImage& have)
         + ")";
 }
 
-// --check: where the array file differs from what each picture gives, a line for each picture that differs.
+// The array that --check compares a picture with: for one picture, a single array whatever its name unless --name
+// names it; else the one of --name, or of the picture's file name, or of the name it is given in a run.
+const DisplayArray* ArrayOf(const std::vector<DisplayArray>& arrays, const std::string& name,
+                            const std::string& fileName, const Options& options)
+{
+    if (options.inputs.size() == 1 && arrays.size() == 1
+        && (!options.name || arrays.front().name.empty() || arrays.front().name == name))
+        return &arrays.front();
+    // The file's own name first: among several arrays "logo" is most likely another picture's.
+    for (const std::string& wanted : {options.name ? name : fileName, name})
+        for (const DisplayArray& candidate : arrays)
+            if (candidate.name == wanted)
+                return &candidate;
+    return nullptr;
+}
+
+// --check: where the array file differs from what the pictures give, a line for each fault.
 std::vector<std::string> CheckArrays(const Options& options, std::istream& in)
 {
-    const std::vector<DisplayArray> arrays = ReadArrayInput(options.check, in);
+    const std::vector<DisplayArray> arrays = ReadArrayInput(*options.check, in);
     const std::vector<std::string> names = ArrayNames(options);
+    const std::string where = InputName(*options.check) + ": ";
     std::vector<std::string> report;
+    // A picture dropped from the command or an array left in the file is a fault too.
+    if (options.inputs.size() > 1 && arrays.size() != options.inputs.size())
+        report.push_back(where + std::to_string(arrays.size()) + " arrays for " + std::to_string(options.inputs.size())
+                         + " pictures");
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
         const std::string& picture = options.inputs[i];
         const std::vector<DisplayFrame> frames = ConvertPicture(picture, in, options);
-        // With one array it is the one; with several, the one of the picture's name.
-        const DisplayArray* array = arrays.size() == 1 ? &arrays.front() : nullptr;
         const std::string fileName = picture == "-" ? names[i] : IdentifierFromFileName(picture);
-        for (const DisplayArray& candidate : arrays)
-            if (array == nullptr && (candidate.name == names[i] || (!options.name && candidate.name == fileName)))
-                array = &candidate;
-        const std::string where = InputName(options.check) + ": ";
+        const DisplayArray* array = ArrayOf(arrays, names[i], fileName, options);
         if (array == nullptr) {
             report.push_back(where + "no array named " + names[i]);
             continue;
@@ -145,9 +162,8 @@ std::string Produce(const Options& options, std::istream& in)
     if (options.format == Options::Format::Bin || options.preview)
         return text;
     if (options.header) {
-        HeaderFacts facts{{}, MadeWith(options), options.output ? *options.output : names.front(), options.type};
-        for (const std::string& input : options.inputs)
-            facts.pictures.push_back(InputName(input));
+        const HeaderFacts facts{PictureNames(options), MadeWith(options),
+                                options.output ? *options.output : names.front(), options.type, VFDCONV_VERSION};
         return HeaderFile(text, facts);
     }
     return text + "\n";
@@ -211,6 +227,10 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     case Options::Mode::Convert:
     case Options::Mode::Decode: break;
     }
+    if (options.watch)
+        return WatchPictures(
+            options.inputs, *options.output, [&] { WriteFileAtomically(*options.output, Produce(options, in)); }, out,
+            err);
     const std::string result = Produce(options, in);
     if (options.output)
         WriteFileAtomically(*options.output, result);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/inputs.h"
+
 namespace {
 
 std::string Hex(Rgb colour)
@@ -30,4 +32,14 @@ std::string MadeWith(const Options& options)
     if (options.frames)
         add("--frames");
     return made;
+}
+
+std::vector<std::string> PictureNames(const Options& options)
+{
+    std::vector<std::string> names;
+    for (const std::string& input : options.inputs) {
+        const std::string name = InputName(input);
+        names.push_back(name.substr(name.rfind('/') + 1));
+    }
+    return names;
 }

@@ -13,9 +13,16 @@ never leaves it half written. A symbolic link is followed; the mode, owner and
 group are kept, never setuid or setgid; a hard link is not kept; a device or
 FIFO is written in place.)",
                Completion::Files, nullptr},
-    OptionSpec{kName, "name", 0, "NAME", "name the array NAME instead of logo (a C identifier; one picture)",
-               R"(Name the array \fINAME\fR instead of logo (a C identifier; one picture only).
-With several pictures each array is named after its file.)",
+    OptionSpec{kName, "name", 0, "NAME",
+               "name the array NAME instead of logo (one picture): a C\n"
+               "identifier, no C or C++ keyword, not beginning with '_'.\n"
+               "A name made from a file name gets a 'v' before a leading\n"
+               "digit or '_', and a '_' after a keyword",
+               R"(Name the array \fINAME\fR instead of logo (one picture only): a C identifier
+that is no keyword of C or C++ and does not begin with \(oq_\(cq, which C reserves
+at file scope. With several pictures each array is named after its file, with
+a \(oqv\(cq before a leading digit or \(oq_\(cq and a \(oq_\(cq after a keyword,
+so that \fB2nd\-screen.png\fR gives \fBv2nd_screen\fR and \fBnew.png\fR \fBnew_\fR.)",
                Completion::None, nullptr},
     OptionSpec{kType, "type", 0, "TEXT",
                "the words before the name instead of 'rom unsigned char',\n"
@@ -24,8 +31,10 @@ With several pictures each array is named after its file.)",
 \(lqconst uint8_t\(rq or \(lqconst uint8_t PROGMEM\(rq.)",
                Completion::None, nullptr},
     OptionSpec{kHeader, "header", 0, nullptr, "write a whole header file: include guard, <stdint.h> if needed",
-               R"(Write a whole header file: a comment naming the pictures and options, an
-include guard, and \fB#include <stdint.h>\fR when the type needs it.)",
+               R"(Write a whole header file: a comment naming the pictures by file name, the
+version of vfdconv and the options, an include guard, and \fB#include <stdint.h>\fR
+when the type needs it. The same pictures and options give the same bytes
+wherever the files are.)",
                Completion::None, nullptr},
     OptionSpec{kBackground, "background", 0, "COLOUR",
                "the colour under transparent pixels: #RRGGBB, RRGGBB, black or\n"
@@ -55,14 +64,29 @@ Binary is not written to a terminal.)",
                Completion::None, nullptr},
     OptionSpec{kCheck, "check", 0, "ARRAY", "exit 0 if ARRAY holds the bytes the pictures give, else 1",
                R"(Exit 0 when \fIARRAY\fR (a C text or a 280-byte binary file) holds the bytes
-the pictures give with the same options; otherwise print one line per picture
-naming how many dots differ, and exit 1. With several arrays in the text, the
-one of the picture's name is checked.)",
+the pictures give with the same options; otherwise exit 1 with one line for each
+fault: a picture whose dots differ (how many, and the first), a count of frames
+that differs, with several pictures a count of arrays that differs or a picture
+whose array is not there, or an \fIARRAY\fR that cannot be read. With one
+picture a single array is checked whatever its name, unless \fB\-\-name\fR names
+the one wanted; among several arrays, the one of the picture's file name. An
+empty \fIARRAY\fR is a usage error.)",
                Completion::Files, nullptr},
     OptionSpec{kDecode, "decode", 0, "ARRAY", "read a C array (or 280 raw bytes) and draw its dots",
-               R"(Read a C array of 280 numbers (or 280 raw bytes) and draw its dots, with
+               R"(Read a C array of 280 numbers (hex, decimal, octal, or binary as \fB0b10100000\fR
+or Arduino's \fBB10100000\fR), or 280 raw bytes, and draw its dots, with
 \fB\-o\fR \fIPICTURE\fR.png or \fB\-\-preview\fR.)",
                Completion::Files, nullptr},
+    OptionSpec{kWatch, "watch", 0, nullptr,
+               "with -o, convert again each time a picture is saved, a line\n"
+               "for each run, until interrupted; a failed run keeps the file",
+               R"(With \fB\-o\fR, convert, then convert again each time a picture is saved
+(written, or written beside it and renamed over it, as editors do), printing a
+line for each run (\(lqlogo.h: written from logo.png\(rq) or its error, until
+SIGINT or SIGTERM end it after the run in progress, with status 0. A run that
+fails leaves the file as the last good run wrote it; a picture that is deleted
+is said on a line, and watched for its return. Not for standard input.)",
+               Completion::None, nullptr},
     OptionSpec{kHelp, "help", 'h', nullptr, "show this help", "Show the options.", Completion::None, nullptr},
     OptionSpec{kVersion, "version", 'V', nullptr, "show the version", "Show the version.", Completion::None, nullptr},
     // Only the first word, and the usage lines and the man page's synopsis name it; a picture may follow.

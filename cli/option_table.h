@@ -19,6 +19,7 @@ enum OptionId : int {
     kFormat,
     kFrames,
     kWindow,
+    kWatch,
 };
 
 // What the shell offers for an option's value.

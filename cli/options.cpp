@@ -106,19 +106,31 @@ Options ParseOptions(const std::vector<std::string>& args)
             options.output = value;
             break;
         case kName:
-            if (!IsCIdentifier(value))
-                throw UsageError("--name needs a C identifier, not '" + value + "'");
+            switch (FaultOfName(value)) {
+            case NameFault::None: break;
+            case NameFault::NotAnIdentifier: throw UsageError("--name needs a C identifier, not '" + value + "'");
+            case NameFault::Keyword: throw UsageError("--name cannot be '" + value + "': it is a keyword of C or C++");
+            case NameFault::Reserved:
+                throw UsageError("--name cannot be '" + value
+                                 + "': a name that begins with '_' is reserved at file scope");
+            }
             options.name = value;
             break;
         case kThreshold: options.lit.threshold = ParseThreshold(value); break;
         case kInvert: options.lit.invert = true; break;
         case kPreview: options.preview = true; break;
         case kDecode: decode = value; break;
-        case kCheck: options.check = value; break;
+        case kCheck:
+            // An empty value is most often an unset variable in a script: never taken as no check.
+            if (value.empty())
+                throw UsageError("--check needs an array file, and its value is empty");
+            options.check = value;
+            break;
         case kType: options.type = ParseType(value); break;
         case kHeader: options.header = true; break;
         case kBackground: options.background = ParseColour(value); break;
         case kFrames: options.frames = true; break;
+        case kWatch: options.watch = true; break;
         case kFormat:
             if (value != "c" && value != "bin")
                 throw UsageError("--format takes c or bin, not '" + value + "'");
@@ -137,10 +149,16 @@ Options ParseOptions(const std::vector<std::string>& args)
 
     const bool png = options.output && options.output->size() > 4
         && options.output->compare(options.output->size() - 4, 4, ".png") == 0;
+    if (options.watch && (decode || options.check))
+        throw UsageError("--watch converts: it takes no --decode or --check");
+    if (options.watch && !options.output)
+        throw UsageError("--watch needs -o FILE, which it writes again at each change");
+    if (options.watch && std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end())
+        throw UsageError("--watch cannot watch standard input");
     if (decode) {
         if (!options.inputs.empty())
             throw UsageError("--decode takes no picture");
-        if (!options.check.empty())
+        if (options.check)
             throw UsageError("--decode and --check go separately");
         options.mode = Options::Mode::Decode;
         options.inputs.push_back(*decode);
@@ -155,7 +173,7 @@ Options ParseOptions(const std::vector<std::string>& args)
     const bool several = options.inputs.size() > 1;
     if (several && options.name)
         throw UsageError("--name names one picture, not " + std::to_string(options.inputs.size()));
-    if (!options.check.empty()) {
+    if (options.check) {
         options.mode = Options::Mode::Check;
         if (options.output || options.preview || options.header || options.format == Options::Format::Bin)
             throw UsageError("--check writes nothing: it takes no -o, --preview, --header or --format bin");

@@ -18,7 +18,7 @@ struct Options {
     std::vector<std::string> inputs;  // pictures, or the array text of --decode; "-" is standard input
     std::optional<std::string> output;  // -o FILE
     std::optional<std::string> name;  // --name
-    std::string check;  // the array text of --check
+    std::optional<std::string> check;  // the array text of --check
     std::string type = "rom unsigned char";
     Rgb background = kDefaultButtonFace;
     LitTest lit;
@@ -26,6 +26,7 @@ struct Options {
     bool preview = false;
     bool header = false;
     bool frames = false;
+    bool watch = false;
 };
 
 class UsageError : public VfdError {

@@ -49,10 +49,10 @@ public:
         return text_.substr(start, pos_ - start);
     }
 
-    [[noreturn]] void Fail(const std::string& what) const
-    {
-        throw ArrayFormatError("line " + std::to_string(line_) + ": " + what);
-    }
+    // A fault as messages give it: with the line it is on.
+    std::string Here(const std::string& what) const { return "line " + std::to_string(line_) + ": " + what; }
+
+    [[noreturn]] void Fail(const std::string& what) const { throw ArrayFormatError(Here(what)); }
 
     std::string FoundHere() const
     {
@@ -81,9 +81,28 @@ std::string Shortened(std::string_view word)
     return word.size() <= kShown ? std::string(word) : std::string(word.substr(0, kShown)) + "...";
 }
 
-// Parses a C integer literal (with optional u/l suffixes); -1 when it is not one.
+// A value past any byte, for digits that cannot be one.
+constexpr long kPastAByte = 0xFFFF;
+
+// Arduino's B0 to B11111111: names of up to eight binary digits, so a ninth is past a byte whatever its value.
+long ParseArduinoBinary(std::string_view digits)
+{
+    if (digits.empty() || digits.find_first_not_of("01") != std::string_view::npos)
+        return -1;
+    if (digits.size() > 8)
+        return kPastAByte;
+    long value = 0;
+    for (const char c : digits)
+        value = value * 2 + (c - '0');
+    return value;
+}
+
+// Parses a C integer literal (hex, binary, octal or decimal, with optional u/l suffixes) or an Arduino binary
+// name; -1 when it is none.
 long ParseNumber(std::string_view word)
 {
+    if (word.size() > 1 && word[0] == 'B')
+        return ParseArduinoBinary(word.substr(1));
     std::size_t end = word.size();
     while (end > 0 && (word[end - 1] == 'u' || word[end - 1] == 'U' || word[end - 1] == 'l' || word[end - 1] == 'L'))
         --end;
@@ -91,6 +110,9 @@ long ParseNumber(std::string_view word)
     int base = 10;
     if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
         base = 16;
+        digits.remove_prefix(2);
+    } else if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'b' || digits[1] == 'B')) {
+        base = 2;
         digits.remove_prefix(2);
     } else if (digits.size() > 1 && digits[0] == '0') {
         base = 8;
@@ -112,8 +134,8 @@ long ParseNumber(std::string_view word)
         if (d >= base)
             return -1;
         value = value * base + d;
-        if (value > 0xFFFF)
-            value = 0xFFFF;  // far past a byte already; stop growing
+        if (value > kPastAByte)
+            value = kPastAByte;  // far past a byte already; stop growing
     }
     return value;
 }
@@ -136,38 +158,62 @@ void EndItem(Scanner& in)
         in.Fail("expected ',' or '}', found " + in.FoundHere());
 }
 
-// The 280 numbers of one initialiser, from its '{' to its '}'.
-DisplayImage ReadList(Scanner& in)
+// The numbers of one initialiser, from its '{' to its '}', and why they are not the 280 bytes of a display, if they
+// are not. Text that is no list of numbers fails at once.
+struct NumberList {
+    DisplayImage image{};
+    std::string fault;
+};
+
+NumberList ReadNumbers(Scanner& in)
 {
     in.Advance();
-    DisplayImage image{};
+    NumberList list;
     long count = 0;
-    while (NextItem(in)) {
-        const std::string found = in.FoundHere();
-        const std::string_view word = in.Word();
-        const long value = word.empty() ? -1 : ParseNumber(word);
-        if (value < 0)
-            in.Fail("expected a number, found " + found);
-        if (value > 255)
-            in.Fail("the value " + Shortened(word) + " does not fit in a byte");
-        if (count < kDisplayBytes)
-            image[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(value);
-        ++count;
-        EndItem(in);
+    try {
+        while (NextItem(in)) {
+            const std::string found = in.FoundHere();
+            const std::string_view word = in.Word();
+            const long value = word.empty() ? -1 : ParseNumber(word);
+            if (value < 0)
+                in.Fail("expected a number, found " + found);
+            if (value > 255 && list.fault.empty())
+                list.fault = in.Here("the value " + Shortened(word) + " does not fit in a byte");
+            if (count < kDisplayBytes)
+                list.image[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(value);
+            ++count;
+            EndItem(in);
+        }
+    } catch (const ArrayFormatError&) {
+        if (!list.fault.empty())
+            throw ArrayFormatError(list.fault);  // the first fault, as it is met
+        throw;
     }
     in.Advance();
-    if (count != kDisplayBytes)
-        in.Fail("expected " + std::to_string(kDisplayBytes) + " bytes, found " + std::to_string(count));
-    return image;
+    if (count != kDisplayBytes && list.fault.empty())
+        list.fault = in.Here("expected " + std::to_string(kDisplayBytes) + " bytes, found " + std::to_string(count));
+    return list;
 }
 
-// An initialiser of one display, or of frames: { {...}, {...} }.
-std::vector<DisplayImage> ReadFrames(Scanner& in)
+DisplayImage ReadList(Scanner& in)
+{
+    NumberList list = ReadNumbers(in);
+    if (!list.fault.empty())
+        throw ArrayFormatError(list.fault);
+    return list.image;
+}
+
+// Whether the initialiser at '{' holds lists: the frames of an animation.
+bool HoldsLists(const Scanner& in)
 {
     Scanner look = in;
     look.Advance();
-    if (!look.SkipBlank() || look.Peek() != '{')
-        return {ReadList(in)};
+    return look.SkipBlank() && look.Peek() == '{';
+}
+
+// An initialiser of frames: { {...}, {...} }.
+std::vector<DisplayImage> ReadFrames(Scanner& in)
+{
     in.Advance();
     std::vector<DisplayImage> frames;
     while (NextItem(in)) {
@@ -204,10 +250,19 @@ std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
     // The name is the word before the first '['; words after the brackets
     // (PROGMEM, an attribute) are not it.
     bool inBrackets = false, afterBrackets = false;
+    std::string passedOver;  // why the first list of numbers that is no display is not one
     while (in.SkipBlank()) {
         const char c = in.Peek();
-        if (c == '{') {
+        if (c == '{' && HoldsLists(in)) {
             arrays.push_back({name, ReadFrames(in)});
+            name.clear();
+            afterBrackets = false;
+        } else if (c == '{') {
+            const NumberList list = ReadNumbers(in);
+            if (list.fault.empty())
+                arrays.push_back({name, {list.image}});
+            else if (passedOver.empty())
+                passedOver = list.fault;
             name.clear();
             afterBrackets = false;
         } else if (IsWordChar(c)) {
@@ -227,6 +282,8 @@ std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
             in.Advance();
         }
     }
+    if (arrays.empty() && !passedOver.empty())
+        throw ArrayFormatError(passedOver);
     if (arrays.empty())
         in.Fail("no '{' found: not a C array initialiser");
     return arrays;

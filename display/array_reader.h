@@ -15,8 +15,9 @@ public:
 };
 
 // Reads the initialiser of a C array of 280 bytes: the numbers between the
-// first '{' and its '}', in hex, decimal or octal, with comments and white
-// space allowed. Errors name the line and what was found there.
+// first '{' and its '}', in hex, decimal, octal or binary (0b1010, and
+// Arduino's B1010), with comments and white space allowed. Errors name the
+// line and what was found there.
 DisplayImage ReadDisplayArray(std::string_view text);
 
 // An array of a text: its name (the identifier before its brackets) and its
@@ -26,5 +27,7 @@ struct DisplayArray {
     std::vector<DisplayImage> frames;
 };
 
-// Every array definition in a text, in order.
+// Every array of displays in a text, in order. A list of numbers that is not
+// 280 bytes (another array of the file, such as the delays of frames) is passed
+// over, unless the text holds no display at all: then it is the fault.
 std::vector<DisplayArray> ReadDisplayArrays(std::string_view text);

@@ -10,19 +10,23 @@
 
 namespace {
 
-// Text inside a comment: it must not end it.
+// Text inside a comment: a space parts every '*' and '/' that touch, so that
+// none ends the comment and none opens another (which gcc's -Wcomment names).
 std::string InComment(const std::string& text)
 {
-    std::string safe = Printable(text);
-    for (std::size_t at = safe.find("*/"); at != std::string::npos; at = safe.find("*/", at))
-        safe.replace(at, 2, "* /");
+    std::string safe;
+    for (const char c : Printable(text)) {
+        if (!safe.empty() && ((safe.back() == '*' && c == '/') || (safe.back() == '/' && c == '*')))
+            safe += ' ';
+        safe += c;
+    }
     return safe;
 }
 
 std::string Guard(const std::string& name)
 {
     std::string guard;
-    for (const char c : IdentifierFromFileName(name))
+    for (const char c : GuardWordFromFileName(name))
         guard += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (guard.front() == '_')
         guard.insert(0, "VFD");  // a leading underscore and capital is reserved
@@ -58,7 +62,7 @@ std::string HeaderFile(const std::string& arrays, const HeaderFacts& facts)
         pictures += (pictures.empty() ? "" : ", ") + picture;
     const std::string& made = facts.madeWith;
     const std::string guard = Guard(facts.guardName);
-    std::string text = "/* Made by vfdconv from " + InComment(pictures)
+    std::string text = "/* Made by vfdconv " + InComment(facts.version) + " from " + InComment(pictures)
         + (made.empty() ? "" : " with " + InComment(made)) + ". */\n";
     text += "#ifndef " + guard + "\n#define " + guard + "\n\n";
     if (UsesStdintName(facts.type))

@@ -35,8 +35,9 @@ TEST(Check, AMissingArrayIsNamed)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "vfdconv: " + arrays + ": no array named extra\nvfdconv: " + arrays + ": 1 of 2,240 dots differ from "
-                  + idle + " (first at column 0, row 1)\n");
+              "vfdconv: " + arrays + ": 2 arrays for 3 pictures\nvfdconv: " + arrays
+                  + ": no array named extra\nvfdconv: " + arrays + ": 1 of 2,240 dots differ from " + idle
+                  + " (first at column 0, row 1)\n");
     EXPECT_EQ(Command({"--check", arrays, "--background", "black", boot}).status, 0);
 }
 

@@ -46,9 +46,9 @@ TEST(CommandLineOptions, TypeAndHeader)
     ASSERT_EQ(Command({"--header", "--type", "const uint8_t", "--threshold=100", "-o", header, logo}).status, 0);
     const std::string text = ReadFile(QString::fromStdString(header)).toStdString();
     const std::string array = Command({"--type", "const uint8_t", "--threshold=100", logo}).out;
-    EXPECT_EQ(text.rfind("/* Made by vfdconv from " + logo
-                             + " with --type 'const uint8_t' --threshold 100. */\n"
-                               "#ifndef SPLASH_H\n#define SPLASH_H\n\n#include <stdint.h>\n\n",
+    EXPECT_EQ(text.rfind("/* Made by vfdconv " VFDCONV_VERSION " from logo.png"
+                         " with --type 'const uint8_t' --threshold 100. */\n"
+                         "#ifndef SPLASH_H\n#define SPLASH_H\n\n#include <stdint.h>\n\n",
                          0),
               0u)
         << text;
@@ -79,7 +79,7 @@ TEST(CommandLineOptions, SeveralPicturesInOneRun)
     const Outcome run = Command({boot, idle});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string first = Command({"--name", "boot", boot}).out,
-                      second = Command({"--name", "_2nd_idle", idle}).out;
+                      second = Command({"--name", "v2nd_idle", idle}).out;
     EXPECT_EQ(run.out, first + "\n" + second);
 
     const std::string out = files.Path("screens.h").toStdString();
@@ -106,6 +106,18 @@ TEST(CommandLineOptions, CheckComparesBytesNotText)
     other += "};\n";
     const std::string array = files.Write(QByteArray::fromStdString(other), "logo.h").toStdString();
     EXPECT_EQ(Command({"--check", array, logo}).status, 0);
+    // And in binary, as hand-edited arrays and Arduino sketches write it.
+    std::string binary = "const byte logo[] = {\n";
+    for (std::size_t i = 0; i < 280; ++i) {
+        const std::uint8_t byte = arrays.front().frames.front()[i];
+        binary += i % 2 == 0 ? "0b" : "B";
+        for (int bit = 7; bit >= 0; --bit)
+            binary += (byte >> bit) & 1 ? '1' : '0';
+        binary += ",\n";
+    }
+    const std::string binaryArray = files.Write(QByteArray::fromStdString(binary + "};\n"), "bin.h").toStdString();
+    EXPECT_EQ(Command({"--check", binaryArray, logo}).status, 0);
+    EXPECT_EQ(Command({"--decode", binaryArray, "--preview"}).out, Command({"--preview", logo}).out);
 
     // One dot changed: column 12 of row 5 is bit 3 of upper-band byte 12.
     QImage changed = pattern;
@@ -218,4 +230,61 @@ TEST(CommandLineOptions, FramesOfAnAnimatedGif)
     refused = Command({"--frames", files.Save(TestPattern(20, 20), "still.png").toStdString()});
     EXPECT_NE(refused.err.find("frames are read from an animated GIF, and this is PNG"), std::string::npos)
         << refused.err;
+}
+
+// Each way an array file can fail its pictures is exit 1 with one line naming it, and nothing on standard output.
+TEST(CommandLineOptions, CheckNamesEachFault)
+{
+    TestFiles files;
+    const std::string logo = files.Save(TestPattern(200, 30), "logo.png").toStdString();
+    const std::string idle = files.Save(SolidPicture(30, 30, Qt::blue), "idle.png").toStdString();
+    const std::string error = files.Save(SolidPicture(30, 30, Qt::black), "error.png").toStdString();
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(0, 0, 255)};
+    QImage dark(140, 16, QImage::Format_Indexed8), lit(140, 16, QImage::Format_Indexed8);
+    dark.setColorTable(colours);
+    lit.setColorTable(colours);
+    dark.fill(0u);
+    lit.fill(1u);
+    const std::string anim
+        = files
+              .Write(EncodeAnimatedGif(140, 16, colours, {{dark, 0, 0, 1, -1, 10}, {lit, 0, 0, 1, -1, 10}}), "anim.gif")
+              .toStdString();
+    const auto arrayFile = [&](const std::vector<std::string>& args, const char* name) {
+        const Outcome run = Command(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return files.Write(QByteArray::fromStdString(run.out), name).toStdString();
+    };
+    const std::string one = arrayFile({logo}, "one.h");
+    const std::string boot = arrayFile({"--name", "boot", logo}, "boot.h");
+    const std::string two = arrayFile({logo, idle}, "two.h");
+    const std::string three = arrayFile({logo, idle, error}, "three.h");
+    const std::string frames = arrayFile({"--frames", anim}, "frames.h");
+    const std::string missing = files.Path("missing.h").toStdString(), folder = files.Path("").toStdString();
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--check", missing, logo}, 1, "Cannot read " + missing + ": no such file"},
+        {{"--check", folder, logo}, 1, "Cannot read " + folder + ": it is a folder"},
+        {{"--check", one, "--frames", anim}, 1, one + ": 1 frames, " + anim + " gives 2"},
+        {{"--check", frames, "--frames", anim}, 0, ""},
+        {{"--check", frames, idle}, 1, frames + ": 2 frames, " + idle + " gives 1"},
+        {{"--check", three, logo, idle}, 1, three + ": 3 arrays for 2 pictures"},
+        {{"--check", two, logo, idle, error},
+         1,
+         two + ": 2 arrays for 3 pictures\nvfdconv: " + two + ": no array named error"},
+        {{"--check", two, logo, error}, 1, two + ": no array named error"},
+        {{"--check", three, error}, 0, ""},  // one picture: its array among several
+        // One array is compared by its bytes whatever its name, unless --name names the one wanted.
+        {{"--check", boot, logo}, 0, ""},
+        {{"--check", boot, "--name", "boot", logo}, 0, ""},
+        {{"--check", one, "--name", "boot", logo}, 1, one + ": no array named boot"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Command(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[1] << " " << c.args.back();
+        EXPECT_EQ(run.err, c.err.empty() ? "" : "vfdconv: " + c.err + "\n") << c.args[1] << " " << c.args.back();
+        EXPECT_EQ(run.out, "");
+    }
 }

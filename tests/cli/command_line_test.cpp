@@ -139,7 +139,14 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"--invert=yes", "x.png"}, "--invert takes no value"},
         {{"--help=x"}, "--help takes no value"},
         {{"--name", "2fast", "x.png"}, "C identifier"},
-        {{"--name", "int", "x.png"}, "C identifier"},
+        {{"--name", "int", "x.png"}, "--name cannot be 'int': it is a keyword of C or C++"},
+        {{"--name", "new", "x.png"}, "--name cannot be 'new': it is a keyword of C or C++"},
+        {{"--name", "xor_eq", "x.png"}, "keyword of C or C++"},
+        {{"--name", "_Bool", "x.png"}, "keyword of C or C++"},
+        {{"--name", "_logo", "x.png"},
+         "--name cannot be '_logo': a name that begins with '_' is reserved at file scope"},
+        {{"--name", "__x", "x.png"}, "reserved at file scope"},
+        {{"--name", "_X", "x.png"}, "reserved at file scope"},
         {{"--name=a-b", "x.png"}, "C identifier"},
         {{"--threshold", "256", "x.png"}, "0 to 255"},
         {{"--threshold=-1", "x.png"}, "0 to 255"},
@@ -160,6 +167,12 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"--format=bin", "--header", "x.png"}, "no --header"},
         {{"--frames", "a.gif", "b.gif"}, "--frames reads one"},
         {{"--check", "a.h", "-o", "b.h", "x.png"}, "--check writes nothing"},
+        {{"--check", "", "x.png"}, "--check needs an array file, and its value is empty"},
+        {{"--watch", "x.png"}, "--watch needs -o FILE"},
+        {{"--watch", "-o", "a.h", "x.png", "-"}, "--watch cannot watch standard input"},
+        {{"--watch", "--check", "a.h", "x.png"}, "--watch converts: it takes no --decode or --check"},
+        {{"--watch", "--decode", "a.h", "--preview"}, "--watch converts: it takes no --decode or --check"},
+        {{"--check=", "x.png"}, "--check needs an array file, and its value is empty"},
     };
     for (const auto& c : cases) {
         const Outcome run = Command(c.args);

@@ -13,7 +13,9 @@ TEST(Header, CommentNamesTheBackgroundAsRrggbb)
     for (const char* colour : {"#1A2B3C", "1a2b3c"}) {
         const Outcome run = Command({"--header", "--background", colour, logo});
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out.rfind("/* Made by vfdconv from " + logo + " with --background #1A2B3C. */\n", 0), 0u)
+        EXPECT_EQ(
+            run.out.rfind("/* Made by vfdconv " VFDCONV_VERSION " from logo.png with --background #1A2B3C. */\n", 0),
+            0u)
             << run.out.substr(0, 120);
     }
 }
@@ -35,9 +37,13 @@ TEST(Header, IncludeGuardIsNeverReserved)
         {{"-o", files.Path("2nd screen.h").toStdString()}, "2nd screen.h"},
         {{"-o", files.Path("-dash.h").toStdString()}, "-dash.h"},
         {{"-o", files.Path("9.h").toStdString()}, "9.h"},
-        {{"--name", "_boot"}, "--name _boot"},
-        {{"--name", "_Boot"}, "--name _Boot"},
     };
+    // A name that would make a reserved guard is not taken at all.
+    for (const char* name : {"_boot", "_Boot"}) {
+        const Outcome run = Command({"--header", "--name", name, logo});
+        EXPECT_EQ(run.status, 2) << name;
+        EXPECT_NE(run.err.find("reserved"), std::string::npos) << run.err;
+    }
     for (const auto& c : cases) {
         std::vector<std::string> args{"--header"};
         args.insert(args.end(), c.args.begin(), c.args.end());

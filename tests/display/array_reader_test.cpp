@@ -48,6 +48,23 @@ TEST(ReadDisplayArray, AnyInitialiserOfBytes)
     EXPECT_EQ(ReadDisplayArray("{" + Numbers(279, "0") + "0}")[279], 0);  // no trailing comma
 }
 
+// Each form of number C and Arduino sketches write, as the first byte.
+TEST(ReadDisplayArray, EachFormOfNumber)
+{
+    const struct {
+        const char* literal;
+        int byte;
+    } cases[] = {
+        {"0xA0", 160},       {"0XfF", 255},    {"255", 255},        {"0377", 255},       {"0", 0},
+        {"10u", 10},         {"0x10UL", 16},   {"0b10100000", 160}, {"0B11111111", 255}, {"0b1", 1},
+        {"0b0000000011", 3}, {"0b101u", 5},    {"B10100000", 160},  {"B0", 0},           {"B1", 1},
+        {"B11111111", 255},  {"B00000001", 1}, {"B101", 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadDisplayArray(std::string("{") + c.literal + "," + Numbers(278, "0") + "B1}")[0], c.byte)
+            << c.literal;
+}
+
 TEST(ReadDisplayArray, ErrorsNameTheLineAndWhatWasFound)
 {
     const struct {
@@ -64,6 +81,14 @@ TEST(ReadDisplayArray, ErrorsNameTheLineAndWhatWasFound)
         {"{1,2,\n", "line 2: expected '}', found the end of the text"},
         {"{1, /* open", "line 1: unterminated comment"},
         {"{-1}", "line 1: expected a number, found '-1}'"},
+        {"{\n0b100000000}", "line 2: the value 0b100000000 does not fit in a byte"},
+        {"{0b1012}", "line 1: expected a number, found '0b1012}'"},
+        {"{0b}", "line 1: expected a number, found '0b}'"},
+        {"{\n\nB000000001}", "line 3: the value B000000001 does not fit in a byte"},
+        {"{B111111111}", "line 1: the value B111111111 does not fit in a byte"},
+        {"{B102}", "line 1: expected a number, found 'B102}'"},
+        {"{B}", "line 1: expected a number, found 'B}'"},
+        {"{B1u}", "line 1: expected a number, found 'B1u}'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ErrorOf(c.text), c.error) << c.text.substr(0, 40);
@@ -121,4 +146,38 @@ TEST(ReadDisplayArrays, NameBeforeAnAttributeAfterTheBrackets)
     ASSERT_EQ(arrays.size(), 1u);
     EXPECT_EQ(arrays[0].name, "logo");
     EXPECT_EQ(arrays[0].frames, std::vector<DisplayImage>{CountingImage(7)});
+}
+
+// Other arrays of a header (the delays of frames, a table of the firmware's own) are passed over; a text of no
+// display names the first list's fault.
+TEST(ReadDisplayArrays, PassesOverListsThatAreNoDisplay)
+{
+    const std::string frame = "{" + Numbers(279, "0") + "0x1}";
+    const std::string text = "#define LOGO_FRAMES 2\nconst uint32_t logo_delays_ms[LOGO_FRAMES] = {100, 2000};\n"
+                             "const uint8_t logo[LOGO_FRAMES][280] = {"
+        + frame + ",\n" + frame + "};\nconst int table[3] = {1, 2, 3};\n";
+    const std::vector<DisplayArray> arrays = ReadDisplayArrays(text);
+    ASSERT_EQ(arrays.size(), 1u);
+    EXPECT_EQ(arrays[0].name, "logo");
+    ASSERT_EQ(arrays[0].frames.size(), 2u);
+    EXPECT_EQ(arrays[0].frames[1][279], 1);
+
+    const struct {
+        std::string text;
+        const char* error;
+    } faults[] = {
+        {"a[2]={1,\n2};\nb[1]={3};", "line 2: expected 280 bytes, found 2"},
+        {"ms[2]={1000,\n2};", "line 1: the value 1000 does not fit in a byte"},
+        {"ms[2]={1000, x};", "line 1: the value 1000 does not fit in a byte"},
+        {"a[2]={1,2};\nb[]={1 2}", "line 2: expected ',' or '}', found '2}'"},
+    };
+    for (const auto& c : faults) {
+        std::string error = "no error";
+        try {
+            ReadDisplayArrays(c.text);
+        } catch (const ArrayFormatError& fault) {
+            error = fault.what();
+        }
+        EXPECT_EQ(error, c.error) << c.text;
+    }
 }

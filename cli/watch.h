@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// --watch: runs `convert`, then again each time one of the pictures is written
+// or renamed into place, until SIGINT or SIGTERM, which end it after the run
+// in progress. Each run prints a line on `out` ("OUTPUT: written from ..."),
+// or its error on `err`; `convert` throws on failure, having written nothing.
+// A picture that goes away is said once, and watched for its return. Returns
+// the exit status.
+int WatchPictures(const std::vector<std::string>& pictures, const std::string& output,
+                  const std::function<void()>& convert, std::ostream& out, std::ostream& err);
