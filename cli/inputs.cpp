@@ -44,7 +44,7 @@ std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& 
         bytes = path != "-" || IsOwnStandardInput(in) ? ReadInput(path, limit)
                                                       : ReadInput(*StreamInput(in, limit), limit);
     } catch (const InputError& error) {
-        throw VfdError("Cannot read " + name + ": " + error.what());
+        throw VfdError("Cannot read " + name + ": " + error.what(), error.Kind());
     }
     // 280 numbers as text take at least twice as many bytes: this is the binary form.
     if (bytes.size() == kDisplayBytes) {
@@ -55,6 +55,6 @@ std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& 
     try {
         return ReadDisplayArrays(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const ArrayFormatError& error) {
-        throw VfdError(name + ": " + error.what());
+        throw VfdError(name + ": " + error.what(), error.Kind());
     }
 }

@@ -54,10 +54,10 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
         result.frames.push_back({drawn.image, delayMs});
     };
     if (settings.frames) {
-        for (const AnimationFrame& frame : DecodeAnimation(*source, input.name, kViewInterior))
+        for (const AnimationFrame& frame : DecodeAnimation(*source, input.name, kViewInterior, settings.limits))
             add(frame.picture, frame.delayMs);
     } else {
-        add(DecodeSource(*source, input.name, kViewInterior, settings.readers), 0);
+        add(DecodeSource(*source, input.name, kViewInterior, settings.readers, settings.limits), 0);
     }
     return result;
 }
