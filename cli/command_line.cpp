@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -117,40 +118,51 @@ std::vector<std::string> CheckArrays(const Options& options, std::istream& in)
     return report;
 }
 
-// The text or picture that the options ask for; throws on any failure, so
-// nothing is written until it is complete.
-std::string Produce(const Options& options, std::istream& in)
+// The text or picture that the options ask for, and with --source the
+// definitions beside it; throws on any failure, so nothing is written until
+// it is complete.
+struct Product {
+    std::string text, source;
+};
+
+Product Produce(const Options& options, std::istream& in)
 {
     if (options.mode == Options::Mode::Decode) {
         const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
         const DisplayImage& image = arrays.front().frames.front();
-        return options.preview ? PreviewText(image) : DotPicturePng(image);
+        return {options.preview ? PreviewText(image) : DotPicturePng(image), {}};
     }
     const std::vector<std::string> names = ArrayNames(options);
     std::string text;
+    std::vector<HeaderArray> arrays;
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
-        const std::vector<DisplayFrame> frames = ConvertPicture(options.inputs[i], in, options);
+        std::vector<DisplayFrame> frames = ConvertPicture(options.inputs[i], in, options);
         if (options.format == Options::Format::Bin) {
             for (const DisplayFrame& frame : frames)
                 text.append(frame.image.begin(), frame.image.end());
         } else if (options.preview && options.output) {
-            return DotMatrixPng(frames.front().image);
+            return {DotMatrixPng(frames.front().image), {}};
         } else if (options.preview) {
             for (const DisplayFrame& frame : frames)
                 text += (text.empty() ? "" : "\n") + PreviewText(frame.image);
+        } else if (options.header) {
+            arrays.push_back({names[i], std::move(frames), options.frames});
         } else {
             text += (text.empty() ? "" : "\n\n") + ArrayText(frames, names[i], options);
         }
     }
     if (options.format == Options::Format::Bin || options.preview)
-        return text;
-    if (options.header) {
-        HeaderFacts facts{{}, MadeWith(options), options.output ? *options.output : names.front(), options.type};
-        for (const std::string& input : options.inputs)
-            facts.pictures.push_back(InputName(input));
-        return HeaderFile(text, facts);
-    }
-    return text + "\n";
+        return {text, {}};
+    if (!options.header)
+        return {text + "\n", {}};
+    HeaderFacts facts{{}, MadeWith(options), options.output ? *options.output : names.front(), options.type};
+    for (const std::string& input : options.inputs)
+        facts.pictures.push_back(InputName(input));
+    if (!options.source)
+        return {HeaderFile(arrays, facts), {}};
+    const std::string& header = *options.output;
+    const HeaderAndSource both = HeaderWithSource(arrays, facts, header.substr(header.rfind('/') + 1));
+    return {both.header, both.source};
 }
 
 // Standard output's reader went away: no fault of ours, so the run ends quietly, as a filter does.
@@ -182,13 +194,29 @@ bool SameFile(const std::string& a, const std::string& b)
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// Whether two names that may not exist yet would be one file: the same name in one folder, or one file.
+bool SameTarget(const std::string& a, const std::string& b)
+{
+    const auto folder = [](const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    };
+    const auto base = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+    return SameFile(a, b) || (base(a) == base(b) && SameFile(folder(a), folder(b)));
+}
+
 // The options, and the faults of usage that only the whole command shows.
 Options CheckedOptions(const std::vector<std::string>& args, const std::ostream& out)
 {
     Options options = ParseOptions(args);
-    for (const std::string& input : options.inputs)
+    for (const std::string& input : options.inputs) {
         if (options.output && input != "-" && SameFile(input, *options.output))
             throw UsageError("-o names the input " + input);
+        if (options.source && input != "-" && SameFile(input, *options.source))
+            throw UsageError("--source names the input " + input);
+    }
+    if (options.source && SameTarget(*options.source, *options.output))
+        throw UsageError("--source names the same file as -o");
     if (options.mode == Options::Mode::Convert || options.mode == Options::Mode::Check)
         ArrayNames(options);  // names that clash are a usage error
     if (options.format == Options::Format::Bin && !options.output && &out == &std::cout && ::isatty(STDOUT_FILENO))
@@ -211,11 +239,16 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     case Options::Mode::Convert:
     case Options::Mode::Decode: break;
     }
-    const std::string result = Produce(options, in);
-    if (options.output)
-        WriteFileAtomically(*options.output, result);
-    else
-        Deliver(out, result);
+    const Product result = Produce(options, in);
+    if (options.source) {
+        const std::array<FileToWrite, 2> both{FileToWrite{*options.output, result.text},
+                                              FileToWrite{*options.source, result.source}};
+        WriteFilesAtomically(both);
+    } else if (options.output) {
+        WriteFileAtomically(*options.output, result.text);
+    } else {
+        Deliver(out, result.text);
+    }
     return kExitDone;
 }
 

@@ -19,6 +19,8 @@ enum OptionId : int {
     kFormat,
     kFrames,
     kWindow,
+    kTarget,
+    kSource,
 };
 
 // What the shell offers for an option's value.

@@ -1,12 +1,10 @@
 #include "output/header_file.h"
 
 #include <cctype>
-#include <cstdio>
-#include <set>
-#include <sstream>
 
 #include "base/printable.h"
 #include "output/c_names.h"
+#include "output/c_type_words.h"
 
 namespace {
 
@@ -19,6 +17,16 @@ std::string InComment(const std::string& text)
     return safe;
 }
 
+std::string MadeByComment(const HeaderFacts& facts)
+{
+    std::string pictures;
+    for (const std::string& picture : facts.pictures)
+        pictures += (pictures.empty() ? "" : ", ") + picture;
+    const std::string& made = facts.madeWith;
+    return "/* Made by vfdconv from " + InComment(pictures) + (made.empty() ? "" : " with " + InComment(made))
+        + ". */\n";
+}
+
 std::string Guard(const std::string& name)
 {
     std::string guard;
@@ -29,41 +37,65 @@ std::string Guard(const std::string& name)
     return guard + "_H";
 }
 
-// The type is plain words (checked when parsed), so a word split finds its names.
-bool UsesStdintName(const std::string& type)
+// The words before a definition: the type, with `storage` before it unless it says so itself.
+std::string Storage(const std::string& storage, const std::string& type)
 {
-    // intN_t, int_leastN_t, int_fastN_t, intptr_t, intmax_t and their unsigned forms
-    static const std::set<std::string> kMiddles
-        = {"8",        "16",     "32",      "64",      "_least8", "_least16", "_least32",
-           "_least64", "_fast8", "_fast16", "_fast32", "_fast64", "ptr",      "max"};
-    const auto isStdintName = [](std::string word) {
-        if (word.starts_with('u'))
-            word.erase(0, 1);
-        return word.size() > 5 && word.starts_with("int") && word.ends_with("_t")
-            && kMiddles.contains(word.substr(3, word.size() - 5));
-    };
-    std::istringstream words(type);
-    for (std::string word; words >> word;)
-        if (isStdintName(word))
-            return true;
-    return false;
+    return storage.empty() || HasTypeWord(type, storage) ? type : storage + " " + type;
+}
+
+// How an array is declared: NAME[280] or NAME[FRAMES][280].
+std::string Declarator(const HeaderArray& array)
+{
+    const std::string size = "[" + std::to_string(kDisplayBytes) + "]";
+    return array.name + (array.animated ? "[" + std::to_string(array.frames.size()) + "]" + size : size);
+}
+
+std::string Initialiser(const HeaderArray& array)
+{
+    return array.animated ? FramesInitialiser(array.frames) : DisplayInitialiser(array.frames.front().image);
+}
+
+// Every array defined, each after a blank line; `storage` is "static" or empty.
+std::string Definitions(const std::vector<HeaderArray>& arrays, const std::string& type, const std::string& storage)
+{
+    std::string text;
+    for (const HeaderArray& array : arrays)
+        text += "\n" + Storage(storage, type) + " " + Declarator(array) + "=" + Initialiser(array) + ";\n";
+    return text;
+}
+
+std::string Declarations(const std::vector<HeaderArray>& arrays, const std::string& type)
+{
+    std::string text = "\n";
+    for (const HeaderArray& array : arrays)
+        text += Storage("extern", type) + " " + Declarator(array) + ";\n";
+    return text;
+}
+
+// The header around its arrays: comment, guard and includes before them, the guard's end after.
+std::string Around(const std::string& arrays, const HeaderFacts& facts)
+{
+    const std::string guard = Guard(facts.guardName);
+    std::string text = MadeByComment(facts) + "#ifndef " + guard + "\n#define " + guard + "\n";
+    const std::vector<std::string> includes = TypeIncludes(facts.type);
+    if (!includes.empty())
+        text += "\n";
+    for (const std::string& include : includes)
+        text += "#include <" + include + ">\n";
+    return text + arrays + "\n#endif /* " + guard + " */\n";
 }
 
 }  // namespace
 
-std::string HeaderFile(const std::string& arrays, const HeaderFacts& facts)
+std::string HeaderFile(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts)
 {
-    std::string pictures;
-    for (const std::string& picture : facts.pictures)
-        pictures += (pictures.empty() ? "" : ", ") + picture;
-    const std::string& made = facts.madeWith;
-    const std::string guard = Guard(facts.guardName);
-    std::string text = "/* Made by vfdconv from " + InComment(pictures)
-        + (made.empty() ? "" : " with " + InComment(made)) + ". */\n";
-    text += "#ifndef " + guard + "\n#define " + guard + "\n\n";
-    if (UsesStdintName(facts.type))
-        text += "#include <stdint.h>\n\n";
-    text += arrays;
-    text += "\n\n#endif /* " + guard + " */\n";
-    return text;
+    return Around(Definitions(arrays, facts.type, "static"), facts);
+}
+
+HeaderAndSource HeaderWithSource(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts,
+                                 const std::string& headerName)
+{
+    const std::string source
+        = MadeByComment(facts) + "#include \"" + headerName + "\"\n" + Definitions(arrays, facts.type, "");
+    return {Around(Declarations(arrays, facts.type), facts), source};
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "display/encoder.h"
+
 // What a header says of where its arrays came from.
 struct HeaderFacts {
     std::vector<std::string> pictures;  // as messages name them
@@ -11,7 +13,22 @@ struct HeaderFacts {
     std::string type;  // the words before each array's name
 };
 
-// A whole header file around `arrays`: a comment naming the pictures and the
-// options that made them, an include guard, and <stdint.h> when the type
-// uses one of its names.
-std::string HeaderFile(const std::string& arrays, const HeaderFacts& facts);
+// One array of a header: NAME[280], or with `animated` NAME[FRAMES][280].
+struct HeaderArray {
+    std::string name;
+    std::vector<DisplayFrame> frames;
+    bool animated = false;
+};
+
+// A whole header file that any number of units may include: a comment naming
+// the pictures and the options that made them, an include guard, the headers
+// the type needs, and the arrays as static definitions.
+std::string HeaderFile(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts);
+
+// The same arrays linked from one unit: the header declares them extern, and
+// the source, which includes the header as `headerName`, defines them.
+struct HeaderAndSource {
+    std::string header, source;
+};
+HeaderAndSource HeaderWithSource(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts,
+                                 const std::string& headerName);

@@ -140,6 +140,20 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"--format=bin", "--header", "x.png"}, "no --header"},
         {{"--frames", "a.gif", "b.gif"}, "--frames reads one"},
         {{"--check", "a.h", "-o", "b.h", "x.png"}, "--check writes nothing"},
+        {{"--source", "a.c", "x.png"}, "--source writes the definitions beside a header: it needs --header and -o"},
+        {{"--header", "--source", "a.c", "x.png"}, "it needs --header and -o FILE.h"},
+        {{"--source", "a.c", "-o", "a.h", "x.png"}, "it needs --header and -o FILE.h"},
+        {{"--header", "--source", "a.h", "-o", "a.h", "x.png"}, "--source names the same file as -o"},
+        {{"--header", "--source", "./a.h", "-o", "a.h", "x.png"}, "--source names the same file as -o"},
+        {{"--header", "--source", "a.c", "--source", "b.c", "-o", "a.h", "x.png"}, "--source given twice"},
+        {{"--header", "--source", "a.c", "-o", "a\"b.h", "x.png"}, "includes the header by its file name"},
+        {{"--header", "--type", "unsigned char", "x.png"}, "one that is not const warns in every unit"},
+        {{"--header", "--type", "volatile uint8_t", "-o", "a.h", "x.png"}, "give --type const, rom or __code"},
+        {{"--header", "--type", "extern const uint8_t", "x.png"}, "--type takes no extern"},
+        {{"--header", "--source", "a.c", "-o", "a.h", "--type", "static const uint8_t", "x.png"},
+         "--type takes no static or extern"},
+        {{"--target", "pic", "x.png"}, "--target takes c18, xc8, avr, arm, sdcc, c, not 'pic'"},
+        {{"--target=", "x.png"}, "--target takes c18, xc8, avr, arm, sdcc, c, not ''"},
     };
     for (const auto& c : cases) {
         const Outcome run = Command(c.args);
