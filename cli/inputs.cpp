@@ -1,5 +1,6 @@
 #include "cli/inputs.h"
 
+#include <cctype>
 #include <iostream>
 
 #include "cli/stream_input.h"
@@ -7,6 +8,7 @@
 #include "input/picture_fault.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"
+#include "output/header_file.h"
 #include "view/conversion.h"
 #include "view/view_geometry.h"
 
@@ -34,6 +36,45 @@ std::vector<std::uint8_t> ReadStreamPicture(const std::string& name, std::istrea
 DisplayImage Encode(const Picture& picture, const Options& options)
 {
     return EncodeDisplayImage(CapturePicture(picture, options.background), options.lit);
+}
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The text with the list of each NAME_delays_ms[...]={...} of a header blanked
+// (its lines kept, for the messages), so that the reader of displays does not
+// take the delays of an animation for a display of too few bytes.
+std::string WithoutDelayLists(std::string text)
+{
+    for (std::size_t at = text.find(kDelaysSuffix); at != std::string::npos; at = text.find(kDelaysSuffix, at + 1)) {
+        if (at == 0 || !IsWordChar(text[at - 1]))
+            continue;
+        const auto skip = [&](std::size_t from, auto keep) {
+            while (from < text.size() && keep(text[from]))
+                ++from;
+            return from;
+        };
+        const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+        std::size_t end = skip(at + kDelaysSuffix.size(), blank);
+        if (end >= text.size() || text[end] != '[')
+            continue;
+        end = skip(end + 1, [&](char c) { return IsWordChar(c) || blank(c); });
+        if (end >= text.size() || text[end] != ']')
+            continue;
+        end = skip(end + 1, blank);
+        if (end >= text.size() || text[end] != '=')
+            continue;
+        const std::size_t open = skip(end + 1, blank);
+        if (open >= text.size() || text[open] != '{')
+            continue;
+        // Numbers, commas and white space only, so that nothing of a comment is taken.
+        const std::size_t close = skip(open + 1, [&](char c) { return IsWordChar(c) || c == ',' || blank(c); });
+        if (close >= text.size() || text[close] != '}')
+            continue;
+        for (std::size_t i = open; i <= close; ++i)
+            if (text[i] != '\n')
+                text[i] = ' ';
+    }
+    return text;
 }
 
 }  // namespace
@@ -78,7 +119,7 @@ std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& 
         return {{"", {image}}};
     }
     try {
-        return ReadDisplayArrays(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return ReadDisplayArrays(WithoutDelayLists(std::string(bytes.begin(), bytes.end())));
     } catch (const ArrayFormatError& error) {
         throw VfdError(name + ": " + error.what());
     }

@@ -27,11 +27,17 @@ std::string MadeByComment(const HeaderFacts& facts)
         + ". */\n";
 }
 
+std::string Capitals(const std::string& name)
+{
+    std::string capitals;
+    for (const char c : name)
+        capitals += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return capitals;
+}
+
 std::string Guard(const std::string& name)
 {
-    std::string guard;
-    for (const char c : IdentifierFromFileName(name))
-        guard += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string guard = Capitals(IdentifierFromFileName(name));
     if (guard.front() == '_')
         guard.insert(0, "VFD");  // a leading underscore and capital is reserved
     return guard + "_H";
@@ -43,11 +49,27 @@ std::string Storage(const std::string& storage, const std::string& type)
     return storage.empty() || HasTypeWord(type, storage) ? type : storage + " " + type;
 }
 
-// How an array is declared: NAME[280] or NAME[FRAMES][280].
+// The sizes, as code can use them: NAME_WIDTH, NAME_HEIGHT, NAME_SIZE and NAME_FRAMES.
+std::string Sizes(const HeaderArray& array)
+{
+    const std::string prefix = "#define " + Capitals(array.name);
+    std::string text = prefix + "_WIDTH " + std::to_string(kDisplayColumns) + "\n" + prefix + "_HEIGHT "
+        + std::to_string(kDisplayRows) + "\n" + prefix + "_SIZE " + std::to_string(kDisplayBytes) + "\n";
+    if (array.animated)
+        text += prefix + "_FRAMES " + std::to_string(array.frames.size()) + "\n";
+    return text;
+}
+
+// NAME[NAME_SIZE] or NAME[NAME_FRAMES][NAME_SIZE], and the delays beside the frames.
 std::string Declarator(const HeaderArray& array)
 {
-    const std::string size = "[" + std::to_string(kDisplayBytes) + "]";
-    return array.name + (array.animated ? "[" + std::to_string(array.frames.size()) + "]" + size : size);
+    const std::string capitals = Capitals(array.name);
+    return array.name + (array.animated ? "[" + capitals + "_FRAMES]" : "") + "[" + capitals + "_SIZE]";
+}
+
+std::string DelaysDeclarator(const HeaderArray& array)
+{
+    return array.name + std::string(kDelaysSuffix) + "[" + Capitals(array.name) + "_FRAMES]";
 }
 
 std::string Initialiser(const HeaderArray& array)
@@ -55,20 +77,38 @@ std::string Initialiser(const HeaderArray& array)
     return array.animated ? FramesInitialiser(array.frames) : DisplayInitialiser(array.frames.front().image);
 }
 
+// The delays in milliseconds, eight to a line as the bytes are.
+std::string DelaysInitialiser(const HeaderArray& array)
+{
+    std::string text = "{";
+    for (std::size_t i = 0; i < array.frames.size(); ++i)
+        text += std::to_string(array.frames[i].delayMs) + (i % 8 == 7 ? ",\n" : ",");
+    return text + "}";
+}
+
 // Every array defined, each after a blank line; `storage` is "static" or empty.
-std::string Definitions(const std::vector<HeaderArray>& arrays, const std::string& type, const std::string& storage)
+std::string Definitions(const std::vector<HeaderArray>& arrays, const std::string& type, const std::string& storage,
+                        bool withSizes)
 {
     std::string text;
-    for (const HeaderArray& array : arrays)
-        text += "\n" + Storage(storage, type) + " " + Declarator(array) + "=" + Initialiser(array) + ";\n";
+    for (const HeaderArray& array : arrays) {
+        text += "\n" + (withSizes ? Sizes(array) + "\n" : "");
+        text += Storage(storage, type) + " " + Declarator(array) + "=" + Initialiser(array) + ";\n";
+        if (array.animated)
+            text += "\n" + Storage(storage, Unsigned32Type(type)) + " " + DelaysDeclarator(array) + "="
+                + DelaysInitialiser(array) + ";\n";
+    }
     return text;
 }
 
 std::string Declarations(const std::vector<HeaderArray>& arrays, const std::string& type)
 {
-    std::string text = "\n";
-    for (const HeaderArray& array : arrays)
-        text += Storage("extern", type) + " " + Declarator(array) + ";\n";
+    std::string text;
+    for (const HeaderArray& array : arrays) {
+        text += "\n" + Sizes(array) + "\n" + Storage("extern", type) + " " + Declarator(array) + ";\n";
+        if (array.animated)
+            text += Storage("extern", Unsigned32Type(type)) + " " + DelaysDeclarator(array) + ";\n";
+    }
     return text;
 }
 
@@ -89,13 +129,13 @@ std::string Around(const std::string& arrays, const HeaderFacts& facts)
 
 std::string HeaderFile(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts)
 {
-    return Around(Definitions(arrays, facts.type, "static"), facts);
+    return Around(Definitions(arrays, facts.type, "static", true), facts);
 }
 
 HeaderAndSource HeaderWithSource(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts,
                                  const std::string& headerName)
 {
     const std::string source
-        = MadeByComment(facts) + "#include \"" + headerName + "\"\n" + Definitions(arrays, facts.type, "");
+        = MadeByComment(facts) + "#include \"" + headerName + "\"\n" + Definitions(arrays, facts.type, "", false);
     return {Around(Declarations(arrays, facts.type), facts), source};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/encoder.h"
@@ -13,20 +14,25 @@ struct HeaderFacts {
     std::string type;  // the words before each array's name
 };
 
-// One array of a header: NAME[280], or with `animated` NAME[FRAMES][280].
+// One array of a header: NAME[NAME_SIZE], or with `animated` NAME[NAME_FRAMES][NAME_SIZE]
+// and NAME_delays_ms[NAME_FRAMES], beside the #defines of its sizes.
 struct HeaderArray {
     std::string name;
     std::vector<DisplayFrame> frames;
     bool animated = false;
 };
 
+// What follows an animation's name in the name of its delays.
+inline constexpr std::string_view kDelaysSuffix = "_delays_ms";
+
 // A whole header file that any number of units may include: a comment naming
 // the pictures and the options that made them, an include guard, the headers
-// the type needs, and the arrays as static definitions.
+// the type needs, and the arrays as static definitions after their sizes.
 std::string HeaderFile(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts);
 
-// The same arrays linked from one unit: the header declares them extern, and
-// the source, which includes the header as `headerName`, defines them.
+// The same arrays linked from one unit: the header defines the sizes and
+// declares the arrays extern, and the source, which includes the header as
+// `headerName`, defines them.
 struct HeaderAndSource {
     std::string header, source;
 };
