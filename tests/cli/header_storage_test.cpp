@@ -180,3 +180,42 @@ TEST(HeaderSizes, FramesAndTheirDelays)
         << defined;
     EXPECT_EQ(Command({"--check", source.toStdString(), "--frames", gif}).status, 0);
 }
+
+TEST(HeaderTargets, EachCompilersWordsAndIncludes)
+{
+    TestFiles files;
+    const std::string logo = files.Save(TestPattern(200, 30), "logo.png").toStdString();
+    const struct {
+        const char* target;
+        const char* words;
+        const char* includes;
+    } cases[] = {
+        {"c18", "rom unsigned char", ""},
+        {"xc8", "const unsigned char", ""},
+        {"avr", "const uint8_t PROGMEM", "#include <avr/pgmspace.h>\n#include <stdint.h>\n"},
+        {"arm", "const uint8_t", "#include <stdint.h>\n"},
+        {"c", "const uint8_t", "#include <stdint.h>\n"},
+        {"sdcc", "__code unsigned char", ""},
+    };
+    const std::string items = Items(Command({logo}).out);
+    for (const auto& c : cases) {
+        EXPECT_EQ(Command({"--target", c.target, logo}).out, c.words + std::string(" logo[]=") + items + ";\n");
+        const std::string header = Command({"--header", "--target", c.target, logo}).out;
+        EXPECT_NE(header.find("#define LOGO_H\n\n" + std::string(c.includes) + (*c.includes ? "\n" : "")
+                              + "#define LOGO_WIDTH"),
+                  std::string::npos)
+            << c.target << "\n"
+            << header;
+        EXPECT_NE(header.find("\nstatic " + std::string(c.words) + " logo[LOGO_SIZE]="), std::string::npos) << header;
+    }
+    // --type overrides the words before or after --target; a type naming PROGMEM brings its header.
+    for (const auto& args : {std::vector<std::string>{"--target", "avr", "--type", "const char"},
+                             std::vector<std::string>{"--type", "const char", "--target=avr"}}) {
+        std::vector<std::string> all = args;
+        all.push_back(logo);
+        EXPECT_EQ(Command(all).out.rfind("const char logo[]={", 0), 0u) << args[0];
+    }
+    const std::string progmem = Command({"--header", "--type", "const unsigned char PROGMEM", logo}).out;
+    EXPECT_NE(progmem.find("\n#include <avr/pgmspace.h>\n\n#define"), std::string::npos) << progmem;
+    EXPECT_EQ(progmem.find("stdint"), std::string::npos);
+}
