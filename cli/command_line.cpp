@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -53,6 +54,12 @@ std::vector<std::string> ArrayNames(const Options& options)
                 throw UsageError("'" + options.inputs[j] + "' and '" + input + "' would both be named " + names[i]);
     }
     return names;
+}
+
+// The include guard is named after the header's file, or else its first array.
+std::string GuardName(const Options& options, const std::vector<std::string>& names)
+{
+    return options.output ? *options.output : names.front();
 }
 
 std::string ArrayText(const std::vector<DisplayFrame>& frames, const std::string& name, const Options& options)
@@ -155,7 +162,7 @@ Product Produce(const Options& options, std::istream& in)
         return {text, {}};
     if (!options.header)
         return {text + "\n", {}};
-    HeaderFacts facts{{}, MadeWith(options), options.output ? *options.output : names.front(), options.type};
+    HeaderFacts facts{{}, MadeWith(options), GuardName(options, names), options.type};
     for (const std::string& input : options.inputs)
         facts.pictures.push_back(InputName(input));
     if (!options.source)
@@ -219,6 +226,14 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
         throw UsageError("--source names the same file as -o");
     if (options.mode == Options::Mode::Convert || options.mode == Options::Mode::Check)
         ArrayNames(options);  // names that clash are a usage error
+    if (options.mode == Options::Mode::Convert && options.header) {
+        // A macro of the same name would stand in for the array.
+        const std::vector<std::string> names = ArrayNames(options);
+        const std::vector<std::string> macros = HeaderMacros(names, options.frames, GuardName(options, names));
+        for (const std::string& name : names)
+            if (std::find(macros.begin(), macros.end(), name) != macros.end())
+                throw UsageError("the array " + name + " would have the name of a macro of the header");
+    }
     if (options.format == Options::Format::Bin && !options.output && &out == &std::cout && ::isatty(STDOUT_FILENO))
         throw UsageError("--format bin does not write to a terminal: use -o FILE or a redirection");
     return options;

@@ -73,10 +73,12 @@ std::string TargetType(const std::string& name)
 }
 
 // Where a header puts its arrays: what --type, --header and --source allow together.
-void CheckStorage(const Options& options)
+void CheckStorage(const Options& options, bool decode)
 {
     if (options.source && (!options.header || !options.output))
         throw UsageError("--source writes the definitions beside a header: it needs --header and -o FILE.h");
+    if (options.source && (options.preview || decode))
+        throw UsageError("--source writes arrays: it takes no --preview or --decode");
     if (options.source && *options.source == *options.output)
         throw UsageError("--source names the same file as -o");
     if (options.source && options.source->empty())
@@ -185,7 +187,7 @@ Options ParseOptions(const std::vector<std::string>& args)
     for (int i = optind; i < argc; ++i)
         options.inputs.push_back(argv[static_cast<std::size_t>(i)]);
     options.type = type.value_or(targetType.value_or(options.type));
-    CheckStorage(options);
+    CheckStorage(options, decode.has_value());
 
     const bool png = options.output && options.output->size() > 4
         && options.output->compare(options.output->size() - 4, 4, ".png") == 0;

@@ -60,7 +60,7 @@ std::string Sizes(const HeaderArray& array)
     return text;
 }
 
-// NAME[NAME_SIZE] or NAME[NAME_FRAMES][NAME_SIZE], and the delays beside the frames.
+// NAME[NAME_SIZE], or NAME[NAME_FRAMES][NAME_SIZE] for an animation.
 std::string Declarator(const HeaderArray& array)
 {
     const std::string capitals = Capitals(array.name);
@@ -138,4 +138,15 @@ HeaderAndSource HeaderWithSource(const std::vector<HeaderArray>& arrays, const H
     const std::string source
         = MadeByComment(facts) + "#include \"" + headerName + "\"\n" + Definitions(arrays, facts.type, "", false);
     return {Around(Declarations(arrays, facts.type), facts), source};
+}
+
+std::vector<std::string> HeaderMacros(const std::vector<std::string>& names, bool animated,
+                                      const std::string& guardName)
+{
+    std::vector<std::string> macros{Guard(guardName)};
+    for (const std::string& name : names)
+        for (const char* size : {"_WIDTH", "_HEIGHT", "_SIZE", "_FRAMES"})
+            if (animated || size != std::string_view("_FRAMES"))
+                macros.push_back(Capitals(name) + size);
+    return macros;
 }

@@ -38,3 +38,7 @@ struct HeaderAndSource {
 };
 HeaderAndSource HeaderWithSource(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts,
                                  const std::string& headerName);
+
+// The macros a header defines for arrays of these names: the include guard and each one's sizes.
+std::vector<std::string> HeaderMacros(const std::vector<std::string>& names, bool animated,
+                                      const std::string& guardName);

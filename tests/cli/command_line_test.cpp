@@ -152,6 +152,10 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"--header", "--type", "extern const uint8_t", "x.png"}, "--type takes no extern"},
         {{"--header", "--source", "a.c", "-o", "a.h", "--type", "static const uint8_t", "x.png"},
          "--type takes no static or extern"},
+        {{"--header", "--source", "a.c", "-o", "a.png", "--preview", "x.png"}, "it takes no --preview or --decode"},
+        {{"--decode", "a.h", "--header", "--source", "a.c", "-o", "a.png"}, "it takes no --preview or --decode"},
+        {{"--header", "--name", "LOGO_H", "-o", "logo.h", "x.png"}, "the array LOGO_H would have the name of a macro"},
+        {{"--header", "logo.png", "LOGO_WIDTH.png"}, "the array LOGO_WIDTH would have the name of a macro"},
         {{"--target", "pic", "x.png"}, "--target takes c18, xc8, avr, arm, sdcc, c, not 'pic'"},
         {{"--target=", "x.png"}, "--target takes c18, xc8, avr, arm, sdcc, c, not ''"},
     };
