@@ -33,7 +33,7 @@ With several pictures each array is named after its file.)",
 char\(rq (the default, for Microchip's C18), \fBxc8\fR \(lqconst unsigned
 char\(rq, \fBavr\fR \(lqconst uint8_t PROGMEM\(rq (with \fB<avr/pgmspace.h>\fR),
 \fBarm\fR and \fBc\fR \(lqconst uint8_t\(rq, \fBsdcc\fR \(lq__code unsigned
-char\(rq (code memory of 8051-class parts). \fB\-\-type\fR overrides the words.)",
+char\(rq (code memory of 8051-class chips). \fB\-\-type\fR overrides the words.)",
                Completion::Words, "c18 xc8 avr arm sdcc c"},
     OptionSpec{kHeader, "header", 0, nullptr,
                "write a whole header file that any number of units may include:\n"
