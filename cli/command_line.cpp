@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -53,6 +55,12 @@ std::vector<std::string> ArrayNames(const Options& options)
                 throw UsageError("'" + options.inputs[j] + "' and '" + input + "' would both be named " + names[i]);
     }
     return names;
+}
+
+// The include guard is named after the header's file, or else its first array.
+std::string GuardName(const Options& options, const std::vector<std::string>& names)
+{
+    return options.output ? *options.output : names.front();
 }
 
 std::string ArrayText(const std::vector<DisplayFrame>& frames, const std::string& name, const Options& options)
@@ -134,39 +142,50 @@ std::vector<std::string> CheckArrays(const Options& options, std::istream& in)
     return report;
 }
 
-// The text or picture that the options ask for; throws on any failure, so
-// nothing is written until it is complete.
-std::string Produce(const Options& options, std::istream& in)
+// The text or picture that the options ask for, and with --source the
+// definitions beside it; throws on any failure, so nothing is written until
+// it is complete.
+struct Product {
+    std::string text, source;
+};
+
+Product Produce(const Options& options, std::istream& in)
 {
     if (options.mode == Options::Mode::Decode) {
         const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
         const DisplayImage& image = arrays.front().frames.front();
-        return options.preview ? PreviewText(image) : DotPicturePng(image);
+        return {options.preview ? PreviewText(image) : DotPicturePng(image), {}};
     }
     const std::vector<std::string> names = ArrayNames(options);
     std::string text;
+    std::vector<HeaderArray> arrays;
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
-        const std::vector<DisplayFrame> frames = ConvertPicture(options.inputs[i], in, options);
+        std::vector<DisplayFrame> frames = ConvertPicture(options.inputs[i], in, options);
         if (options.format == Options::Format::Bin) {
             for (const DisplayFrame& frame : frames)
                 text.append(frame.image.begin(), frame.image.end());
         } else if (options.preview && options.output) {
-            return DotMatrixPng(frames.front().image);
+            return {DotMatrixPng(frames.front().image), {}};
         } else if (options.preview) {
             for (const DisplayFrame& frame : frames)
                 text += (text.empty() ? "" : "\n") + PreviewText(frame.image);
+        } else if (options.header) {
+            arrays.push_back({names[i], std::move(frames), options.frames});
         } else {
             text += (text.empty() ? "" : "\n\n") + ArrayText(frames, names[i], options);
         }
     }
     if (options.format == Options::Format::Bin || options.preview)
-        return text;
-    if (options.header) {
-        const HeaderFacts facts{PictureNames(options), MadeWith(options),
-                                options.output ? *options.output : names.front(), options.type, VFDCONV_VERSION};
-        return HeaderFile(text, facts);
-    }
-    return text + "\n";
+        return {text, {}};
+    if (!options.header)
+        return {text + "\n", {}};
+    const HeaderFacts facts{PictureNames(options), MadeWith(options), GuardName(options, names), options.type,
+                            VFDCONV_VERSION};
+    if (!options.source)
+        return {HeaderFile(arrays, facts), {}};
+    const std::string& header = *options.output;
+    const HeaderAndSource both = HeaderWithSource(arrays, facts, header.substr(header.rfind('/') + 1));
+    return {both.header, both.source};
 }
 
 // Standard output's reader went away: no fault of ours, so the run ends quietly, as a filter does.
@@ -198,15 +217,39 @@ bool SameFile(const std::string& a, const std::string& b)
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// Whether two names that may not exist yet would be one file: the same name in one folder, or one file.
+bool SameTarget(const std::string& a, const std::string& b)
+{
+    const auto folder = [](const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    };
+    const auto base = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+    return SameFile(a, b) || (base(a) == base(b) && SameFile(folder(a), folder(b)));
+}
+
 // The options, and the faults of usage that only the whole command shows.
 Options CheckedOptions(const std::vector<std::string>& args, const std::ostream& out)
 {
     Options options = ParseOptions(args);
-    for (const std::string& input : options.inputs)
+    for (const std::string& input : options.inputs) {
         if (options.output && input != "-" && SameFile(input, *options.output))
             throw UsageError("-o names the input " + input);
+        if (options.source && input != "-" && SameFile(input, *options.source))
+            throw UsageError("--source names the input " + input);
+    }
+    if (options.source && SameTarget(*options.source, *options.output))
+        throw UsageError("--source names the same file as -o");
     if (options.mode == Options::Mode::Convert || options.mode == Options::Mode::Check)
         ArrayNames(options);  // names that clash are a usage error
+    if (options.mode == Options::Mode::Convert && options.header) {
+        // A macro of the same name would stand in for the array.
+        const std::vector<std::string> names = ArrayNames(options);
+        const std::vector<std::string> macros = HeaderMacros(names, options.frames, GuardName(options, names));
+        for (const std::string& name : names)
+            if (std::find(macros.begin(), macros.end(), name) != macros.end())
+                throw UsageError("the array " + name + " would have the name of a macro of the header");
+    }
     if (options.format == Options::Format::Bin && !options.output && &out == &std::cout && ::isatty(STDOUT_FILENO))
         throw UsageError("--format bin does not write to a terminal: use -o FILE or a redirection");
     return options;
@@ -227,15 +270,22 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     case Options::Mode::Convert:
     case Options::Mode::Decode: break;
     }
+    // Writes what the options ask for: both files of --source, or the one.
+    const auto write = [&] {
+        const Product result = Produce(options, in);
+        if (options.source) {
+            const std::array<FileToWrite, 2> both{FileToWrite{*options.output, result.text},
+                                                  FileToWrite{*options.source, result.source}};
+            WriteFilesAtomically(both);
+        } else if (options.output) {
+            WriteFileAtomically(*options.output, result.text);
+        } else {
+            Deliver(out, result.text);
+        }
+    };
     if (options.watch)
-        return WatchPictures(
-            options.inputs, *options.output, [&] { WriteFileAtomically(*options.output, Produce(options, in)); }, out,
-            err);
-    const std::string result = Produce(options, in);
-    if (options.output)
-        WriteFileAtomically(*options.output, result);
-    else
-        Deliver(out, result);
+        return WatchPictures(options.inputs, *options.output, write, out, err);
+    write();
     return kExitDone;
 }
 

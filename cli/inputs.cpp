@@ -53,6 +53,7 @@ std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& 
         return {{"", {image}}};
     }
     try {
+        // Lists that are no display, such as an animation's delays, are passed over.
         return ReadDisplayArrays(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const ArrayFormatError& error) {
         throw VfdError(name + ": " + error.what(), error.Kind());

@@ -30,12 +30,38 @@ so that \fB2nd\-screen.png\fR gives \fBv2nd_screen\fR and \fBnew.png\fR \fBnew_\
                R"(The words before the array's name instead of \(lqrom unsigned char\(rq, such as
 \(lqconst uint8_t\(rq or \(lqconst uint8_t PROGMEM\(rq.)",
                Completion::None, nullptr},
-    OptionSpec{kHeader, "header", 0, nullptr, "write a whole header file: include guard, <stdint.h> if needed",
-               R"(Write a whole header file: a comment naming the pictures by file name, the
-version of vfdconv and the options, an include guard, and \fB#include <stdint.h>\fR
-when the type needs it. The same pictures and options give the same bytes
-wherever the files are.)",
+    OptionSpec{kTarget, "target", 0, "c18|xc8|avr|arm|sdcc|c",
+               "the words for a compiler:\n"
+               "c18 'rom unsigned char' (the default),\n"
+               "xc8 'const unsigned char', avr 'const uint8_t PROGMEM',\n"
+               "arm and c 'const uint8_t', sdcc '__code unsigned char';\n"
+               "--type overrides them",
+               R"(The words before the array's name for a compiler: \fBc18\fR \(lqrom unsigned
+char\(rq (the default, for Microchip's C18), \fBxc8\fR \(lqconst unsigned
+char\(rq, \fBavr\fR \(lqconst uint8_t PROGMEM\(rq (with \fB<avr/pgmspace.h>\fR),
+\fBarm\fR and \fBc\fR \(lqconst uint8_t\(rq, \fBsdcc\fR \(lq__code unsigned
+char\(rq (code memory of 8051-class chips). \fB\-\-type\fR overrides the words.)",
+               Completion::Words, "c18 xc8 avr arm sdcc c"},
+    OptionSpec{kHeader, "header", 0, nullptr,
+               "write a whole header file that any number of units may include:\n"
+               "include guard, the includes the type needs, static arrays",
+               R"(Write a whole header file that any number of units may include: a comment
+naming the pictures by file name, the version of vfdconv and the options, an
+include guard, \fB#include <stdint.h>\fR when the type needs it (and
+\fB<avr/pgmspace.h>\fR for \fBPROGMEM\fR), and the arrays as \fBstatic\fR
+definitions, so each unit that includes it may keep its own copy. The type
+must then hold \fBconst\fR, \fBrom\fR or \fB__code\fR. The same pictures and
+options give the same bytes wherever the files are.)",
                Completion::None, nullptr},
+    OptionSpec{kSource, "source", 0, "FILE",
+               "with --header -o FILE.h: the definitions in FILE, which includes\n"
+               "the header, and extern declarations in the header; both are\n"
+               "written, or neither",
+               R"(With \fB\-\-header \-o\fR \fIFILE\fR.h: write the definitions into
+\fIFILE\fR, which includes the header by its file name, and \fBextern\fR
+declarations into the header, so that one copy is linked. Both files are
+written atomically, or neither.)",
+               Completion::Files, nullptr},
     OptionSpec{kBackground, "background", 0, "COLOUR",
                "the colour under transparent pixels: #RRGGBB, RRGGBB, black or\n"
                "white (default: the window's button face)",

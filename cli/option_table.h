@@ -20,6 +20,8 @@ enum OptionId : int {
     kFrames,
     kWindow,
     kWatch,
+    kTarget,
+    kSource,
 };
 
 // What the shell offers for an option's value.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/option_table.h"
+#include "output/c_type_words.h"
 
 namespace {
 
@@ -52,6 +53,50 @@ std::string ParseType(const std::string& text)
     return text;
 }
 
+// The words of each compiler's preset, in --target's order.
+struct Target {
+    std::string_view name, type;
+};
+constexpr std::array kTargets{Target{"c18", "rom unsigned char"},     Target{"xc8", "const unsigned char"},
+                              Target{"avr", "const uint8_t PROGMEM"}, Target{"arm", "const uint8_t"},
+                              Target{"sdcc", "__code unsigned char"}, Target{"c", "const uint8_t"}};
+
+std::string TargetType(const std::string& name)
+{
+    std::string names;
+    for (const Target& target : kTargets) {
+        if (target.name == name)
+            return std::string(target.type);
+        names += std::string(names.empty() ? "" : ", ") + std::string(target.name);
+    }
+    throw UsageError("--target takes " + names + ", not '" + name + "'");
+}
+
+// Where a header puts its arrays: what --type, --header and --source allow together.
+void CheckStorage(const Options& options, bool decode)
+{
+    if (options.source && (!options.header || !options.output))
+        throw UsageError("--source writes the definitions beside a header: it needs --header and -o FILE.h");
+    if (options.source && (options.preview || decode))
+        throw UsageError("--source writes arrays: it takes no --preview or --decode");
+    if (options.source && *options.source == *options.output)
+        throw UsageError("--source names the same file as -o");
+    if (options.source && options.source->empty())
+        throw UsageError("--source needs a file name");
+    if (options.source
+        && options.output->substr(options.output->rfind('/') + 1).find_first_of("\"\\\n") != std::string::npos)
+        throw UsageError("--source includes the header by its file name, which cannot hold '\"', '\\' or a line feed");
+    if (!options.header)
+        return;
+    if (options.source && (HasTypeWord(options.type, "static") || HasTypeWord(options.type, "extern")))
+        throw UsageError("--source links one copy of the arrays: --type takes no static or extern with it");
+    if (HasTypeWord(options.type, "extern"))
+        throw UsageError("--header defines the arrays: --type takes no extern (--source FILE.c declares them so)");
+    if (!options.source && !IsReadOnlyType(options.type))
+        throw UsageError("--header defines static arrays, and one that is not const warns in every unit that does not "
+                         "use it: give --type const, rom or __code, or write the definitions with --source FILE.c");
+}
+
 // getopt_long's view of the table: the long options, and the letters as ":o:hV".
 struct GetoptTable {
     std::vector<option> longOptions;
@@ -90,6 +135,7 @@ Options ParseOptions(const std::vector<std::string>& args)
 
     Options options;
     std::optional<std::string> decode;
+    std::optional<std::string> type, targetType;
     const int argc = static_cast<int>(words.size());
     for (;;) {
         const int c = getopt_long(argc, argv.data(), table.letters.c_str(), table.longOptions.data(), nullptr);
@@ -126,7 +172,13 @@ Options ParseOptions(const std::vector<std::string>& args)
                 throw UsageError("--check needs an array file, and its value is empty");
             options.check = value;
             break;
-        case kType: options.type = ParseType(value); break;
+        case kType: type = ParseType(value); break;
+        case kTarget: targetType = TargetType(value); break;
+        case kSource:
+            if (options.source)
+                throw UsageError("--source given twice");
+            options.source = value;
+            break;
         case kHeader: options.header = true; break;
         case kBackground: options.background = ParseColour(value); break;
         case kFrames: options.frames = true; break;
@@ -146,6 +198,8 @@ Options ParseOptions(const std::vector<std::string>& args)
     }
     for (int i = optind; i < argc; ++i)
         options.inputs.push_back(argv[static_cast<std::size_t>(i)]);
+    options.type = type.value_or(targetType.value_or(options.type));
+    CheckStorage(options, decode.has_value());
 
     const bool png = options.output && options.output->size() > 4
         && options.output->compare(options.output->size() - 4, 4, ".png") == 0;

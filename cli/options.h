@@ -18,8 +18,9 @@ struct Options {
     std::vector<std::string> inputs;  // pictures, or the array text of --decode; "-" is standard input
     std::optional<std::string> output;  // -o FILE
     std::optional<std::string> name;  // --name
+    std::optional<std::string> source;  // --source FILE.c
     std::optional<std::string> check;  // the array text of --check
-    std::string type = "rom unsigned char";
+    std::string type = "rom unsigned char";  // --type, or --target's words
     Rgb background = kDefaultButtonFace;
     LitTest lit;
     Format format = Format::C;

@@ -39,33 +39,33 @@ void AppendItems(std::string& text, const DisplayImage& image)
 
 }  // namespace
 
+std::string DisplayInitialiser(const DisplayImage& image)
+{
+    std::string text = "{";
+    text.reserve(image.size() * 5 + 8);
+    AppendItems(text, image);
+    return text + "}";
+}
+
+std::string FramesInitialiser(const std::vector<DisplayFrame>& frames)
+{
+    std::string text = "{\n";
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        text += "/* frame " + std::to_string(i + 1) + ": " + std::to_string(frames[i].delayMs) + " ms */\n";
+        text += DisplayInitialiser(frames[i].image) + ",\n";
+    }
+    return text + "}";
+}
+
 std::string FormatDisplayImage(const DisplayImage& image, std::string_view name, std::string_view type)
 {
-    std::string text;
-    text.reserve(image.size() * 5 + 40);
-    text += type;
-    text += ' ';
-    text += name;
-    text += "[]={";
-    AppendItems(text, image);
-    text += "};";
-    return text;
+    return std::string(type) + ' ' + std::string(name) + "[]=" + DisplayInitialiser(image) + ";";
 }
 
 std::string FormatDisplayFrames(const std::vector<DisplayFrame>& frames, std::string_view name, std::string_view type)
 {
-    std::string text;
-    text += type;
-    text += ' ';
-    text += name;
-    text += "[" + std::to_string(frames.size()) + "][" + std::to_string(kDisplayBytes) + "]={\n";
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        text += "/* frame " + std::to_string(i + 1) + ": " + std::to_string(frames[i].delayMs) + " ms */\n{";
-        AppendItems(text, frames[i].image);
-        text += "},\n";
-    }
-    text += "};";
-    return text;
+    return std::string(type) + ' ' + std::string(name) + "[" + std::to_string(frames.size()) + "]["
+        + std::to_string(kDisplayBytes) + "]=" + FramesInitialiser(frames) + ";";
 }
 
 std::string CountText(int byteCount) { return std::to_string(byteCount) + " bytes"; }

@@ -27,4 +27,8 @@ struct DisplayFrame {
 std::string FormatDisplayFrames(const std::vector<DisplayFrame>& frames, std::string_view name,
                                 std::string_view type = "rom unsigned char");
 
+// The braces and items of one display, as the two above write them.
+std::string DisplayInitialiser(const DisplayImage& image);
+std::string FramesInitialiser(const std::vector<DisplayFrame>& frames);
+
 std::string CountText(int byteCount);

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,14 @@ struct TemporaryFile {
     std::string path;
     int fd = -1;
     bool kept = false;
+    TemporaryFile() = default;
+    TemporaryFile(TemporaryFile&& other) noexcept
+        : path(std::move(other.path)), fd(std::exchange(other.fd, -1)), kept(std::exchange(other.kept, true))
+    {
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
     ~TemporaryFile()
     {
         if (fd >= 0)
@@ -116,11 +126,19 @@ std::string TemporaryPattern(const std::string& folder, const std::string& base)
     return folder + "." + base.substr(0, room) + ".XXXXXX";
 }
 
-}  // namespace
+// A file made ready to take its place: a temporary written in full beside
+// it, or, for a device or FIFO, nothing yet.
+struct PreparedFile {
+    std::string path, target;
+    std::string_view content;
+    bool inPlace = false;
+    TemporaryFile temp;
+};
 
-void WriteFileAtomically(const std::string& path, std::string_view content)
+PreparedFile Prepare(const std::string& path, std::string_view content)
 {
-    const std::string target = FollowLinks(path);
+    PreparedFile file{path, FollowLinks(path), content, false, {}};
+    const std::string& target = file.target;
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -132,15 +150,14 @@ void WriteFileAtomically(const std::string& path, std::string_view content)
     if (exists && S_ISDIR(existing.st_mode))
         Fail(path, Reason(EISDIR));
     if (exists && !S_ISREG(existing.st_mode)) {
-        WriteInPlace(target, content);
-        return;
+        file.inPlace = true;
+        return file;
     }
     // As `>` would, a file the user may not write is refused, not replaced.
     if (exists && ::access(target.c_str(), W_OK) != 0)
         Fail(path, Reason());
 
-    const TerminationHeld held;
-    TemporaryFile temp;
+    TemporaryFile& temp = file.temp;
     std::string pattern = TemporaryPattern(folder, base);
     temp.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (temp.fd < 0)
@@ -167,7 +184,37 @@ void WriteFileAtomically(const std::string& path, std::string_view content)
     temp.fd = -1;
     if (::close(fd) != 0)
         Fail(path, Reason());
-    if (::rename(temp.path.c_str(), target.c_str()) != 0)
-        Fail(path, Reason());
-    temp.kept = true;
+    return file;
+}
+
+void PutInPlace(PreparedFile& file)
+{
+    if (file.inPlace) {
+        WriteInPlace(file.target, file.content);
+        return;
+    }
+    if (::rename(file.temp.path.c_str(), file.target.c_str()) != 0)
+        Fail(file.path, Reason());
+    file.temp.kept = true;
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view content)
+{
+    const TerminationHeld held;
+    PreparedFile file = Prepare(path, content);
+    PutInPlace(file);
+}
+
+void WriteFilesAtomically(std::span<const FileToWrite> files)
+{
+    const TerminationHeld held;
+    std::vector<PreparedFile> prepared;
+    prepared.reserve(files.size());
+    // Every temporary is written before any is renamed; a failure on the way removes them all.
+    for (const FileToWrite& file : files)
+        prepared.push_back(Prepare(file.path, file.content));
+    for (PreparedFile& file : prepared)
+        PutInPlace(file);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,3 +16,12 @@ public:
 // Writes a temporary file beside `path` and renames it over `path`, so that
 // a failure never leaves a partial or emptied file there.
 void WriteFileAtomically(const std::string& path, std::string_view content);
+
+struct FileToWrite {
+    std::string path;
+    std::string_view content;
+};
+
+// Several files written as one: every temporary is written in full before
+// any is renamed, so a failure while writing leaves each file as it was.
+void WriteFilesAtomically(std::span<const FileToWrite> files);

@@ -1,12 +1,10 @@
 #include "output/header_file.h"
 
 #include <cctype>
-#include <cstdio>
-#include <set>
-#include <sstream>
 
 #include "base/printable.h"
 #include "output/c_names.h"
+#include "output/c_type_words.h"
 
 namespace {
 
@@ -23,51 +21,136 @@ std::string InComment(const std::string& text)
     return safe;
 }
 
-std::string Guard(const std::string& name)
-{
-    std::string guard;
-    for (const char c : GuardWordFromFileName(name))
-        guard += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (guard.front() == '_')
-        guard.insert(0, "VFD");  // a leading underscore and capital is reserved
-    return guard + "_H";
-}
-
-// The type is plain words (checked when parsed), so a word split finds its names.
-bool UsesStdintName(const std::string& type)
-{
-    // intN_t, int_leastN_t, int_fastN_t, intptr_t, intmax_t and their unsigned forms
-    static const std::set<std::string> kMiddles
-        = {"8",        "16",     "32",      "64",      "_least8", "_least16", "_least32",
-           "_least64", "_fast8", "_fast16", "_fast32", "_fast64", "ptr",      "max"};
-    const auto isStdintName = [](std::string word) {
-        if (word.starts_with('u'))
-            word.erase(0, 1);
-        return word.size() > 5 && word.starts_with("int") && word.ends_with("_t")
-            && kMiddles.contains(word.substr(3, word.size() - 5));
-    };
-    std::istringstream words(type);
-    for (std::string word; words >> word;)
-        if (isStdintName(word))
-            return true;
-    return false;
-}
-
-}  // namespace
-
-std::string HeaderFile(const std::string& arrays, const HeaderFacts& facts)
+std::string MadeByComment(const HeaderFacts& facts)
 {
     std::string pictures;
     for (const std::string& picture : facts.pictures)
         pictures += (pictures.empty() ? "" : ", ") + picture;
     const std::string& made = facts.madeWith;
-    const std::string guard = Guard(facts.guardName);
-    std::string text = "/* Made by vfdconv " + InComment(facts.version) + " from " + InComment(pictures)
+    return "/* Made by vfdconv " + InComment(facts.version) + " from " + InComment(pictures)
         + (made.empty() ? "" : " with " + InComment(made)) + ". */\n";
-    text += "#ifndef " + guard + "\n#define " + guard + "\n\n";
-    if (UsesStdintName(facts.type))
-        text += "#include <stdint.h>\n\n";
-    text += arrays;
-    text += "\n\n#endif /* " + guard + " */\n";
+}
+
+std::string Capitals(const std::string& name)
+{
+    std::string capitals;
+    for (const char c : name)
+        capitals += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return capitals;
+}
+
+std::string Guard(const std::string& name)
+{
+    std::string guard = Capitals(GuardWordFromFileName(name));
+    if (guard.front() == '_')
+        guard.insert(0, "VFD");  // a leading underscore and capital is reserved
+    return guard + "_H";
+}
+
+// The words before a definition: the type, with `storage` before it unless it says so itself.
+std::string Storage(const std::string& storage, const std::string& type)
+{
+    return storage.empty() || HasTypeWord(type, storage) ? type : storage + " " + type;
+}
+
+// The sizes, as code can use them: NAME_WIDTH, NAME_HEIGHT, NAME_SIZE and NAME_FRAMES.
+std::string Sizes(const HeaderArray& array)
+{
+    const std::string prefix = "#define " + Capitals(array.name);
+    std::string text = prefix + "_WIDTH " + std::to_string(kDisplayColumns) + "\n" + prefix + "_HEIGHT "
+        + std::to_string(kDisplayRows) + "\n" + prefix + "_SIZE " + std::to_string(kDisplayBytes) + "\n";
+    if (array.animated)
+        text += prefix + "_FRAMES " + std::to_string(array.frames.size()) + "\n";
     return text;
+}
+
+// NAME[NAME_SIZE], or NAME[NAME_FRAMES][NAME_SIZE] for an animation.
+std::string Declarator(const HeaderArray& array)
+{
+    const std::string capitals = Capitals(array.name);
+    return array.name + (array.animated ? "[" + capitals + "_FRAMES]" : "") + "[" + capitals + "_SIZE]";
+}
+
+std::string DelaysDeclarator(const HeaderArray& array)
+{
+    return array.name + std::string(kDelaysSuffix) + "[" + Capitals(array.name) + "_FRAMES]";
+}
+
+std::string Initialiser(const HeaderArray& array)
+{
+    return array.animated ? FramesInitialiser(array.frames) : DisplayInitialiser(array.frames.front().image);
+}
+
+// The delays in milliseconds, eight to a line as the bytes are.
+std::string DelaysInitialiser(const HeaderArray& array)
+{
+    std::string text = "{";
+    for (std::size_t i = 0; i < array.frames.size(); ++i)
+        text += std::to_string(array.frames[i].delayMs) + (i % 8 == 7 ? ",\n" : ",");
+    return text + "}";
+}
+
+// Every array defined, each after a blank line; `storage` is "static" or empty.
+std::string Definitions(const std::vector<HeaderArray>& arrays, const std::string& type, const std::string& storage,
+                        bool withSizes)
+{
+    std::string text;
+    for (const HeaderArray& array : arrays) {
+        text += "\n" + (withSizes ? Sizes(array) + "\n" : "");
+        text += Storage(storage, type) + " " + Declarator(array) + "=" + Initialiser(array) + ";\n";
+        if (array.animated)
+            text += "\n" + Storage(storage, Unsigned32Type(type)) + " " + DelaysDeclarator(array) + "="
+                + DelaysInitialiser(array) + ";\n";
+    }
+    return text;
+}
+
+std::string Declarations(const std::vector<HeaderArray>& arrays, const std::string& type)
+{
+    std::string text;
+    for (const HeaderArray& array : arrays) {
+        text += "\n" + Sizes(array) + "\n" + Storage("extern", type) + " " + Declarator(array) + ";\n";
+        if (array.animated)
+            text += Storage("extern", Unsigned32Type(type)) + " " + DelaysDeclarator(array) + ";\n";
+    }
+    return text;
+}
+
+// The header around its arrays: comment, guard and includes before them, the guard's end after.
+std::string Around(const std::string& arrays, const HeaderFacts& facts)
+{
+    const std::string guard = Guard(facts.guardName);
+    std::string text = MadeByComment(facts) + "#ifndef " + guard + "\n#define " + guard + "\n";
+    const std::vector<std::string> includes = TypeIncludes(facts.type);
+    if (!includes.empty())
+        text += "\n";
+    for (const std::string& include : includes)
+        text += "#include <" + include + ">\n";
+    return text + arrays + "\n#endif /* " + guard + " */\n";
+}
+
+}  // namespace
+
+std::string HeaderFile(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts)
+{
+    return Around(Definitions(arrays, facts.type, "static", true), facts);
+}
+
+HeaderAndSource HeaderWithSource(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts,
+                                 const std::string& headerName)
+{
+    const std::string source
+        = MadeByComment(facts) + "#include \"" + headerName + "\"\n" + Definitions(arrays, facts.type, "", false);
+    return {Around(Declarations(arrays, facts.type), facts), source};
+}
+
+std::vector<std::string> HeaderMacros(const std::vector<std::string>& names, bool animated,
+                                      const std::string& guardName)
+{
+    std::vector<std::string> macros{Guard(guardName)};
+    for (const std::string& name : names)
+        for (const char* size : {"_WIDTH", "_HEIGHT", "_SIZE", "_FRAMES"})
+            if (animated || size != std::string_view("_FRAMES"))
+                macros.push_back(Capitals(name) + size);
+    return macros;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "display/encoder.h"
 
 // What a header says of where its arrays came from.
 struct HeaderFacts {
@@ -12,7 +15,32 @@ struct HeaderFacts {
     std::string version;  // of vfdconv
 };
 
-// A whole header file around `arrays`: a comment naming the pictures, the
-// version and the options that made them, an include guard, and <stdint.h>
-// when the type uses one of its names.
-std::string HeaderFile(const std::string& arrays, const HeaderFacts& facts);
+// One array of a header: NAME[NAME_SIZE], or with `animated` NAME[NAME_FRAMES][NAME_SIZE]
+// and NAME_delays_ms[NAME_FRAMES], beside the #defines of its sizes.
+struct HeaderArray {
+    std::string name;
+    std::vector<DisplayFrame> frames;
+    bool animated = false;
+};
+
+// What follows an animation's name in the name of its delays.
+inline constexpr std::string_view kDelaysSuffix = "_delays_ms";
+
+// A whole header file that any number of units may include: a comment naming
+// the pictures, the version and the options that made them, an include
+// guard, the headers the type needs, and the arrays as static definitions
+// after their sizes.
+std::string HeaderFile(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts);
+
+// The same arrays linked from one unit: the header defines the sizes and
+// declares the arrays extern, and the source, which includes the header as
+// `headerName`, defines them.
+struct HeaderAndSource {
+    std::string header, source;
+};
+HeaderAndSource HeaderWithSource(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts,
+                                 const std::string& headerName);
+
+// The macros a header defines for arrays of these names: the include guard and each one's sizes.
+std::vector<std::string> HeaderMacros(const std::vector<std::string>& names, bool animated,
+                                      const std::string& guardName);

@@ -52,7 +52,11 @@ TEST(CommandLineOptions, TypeAndHeader)
                          0),
               0u)
         << text;
-    EXPECT_NE(text.find(array.substr(0, array.size() - 1) + "\n\n#endif /* SPLASH_H */\n"), std::string::npos) << text;
+    // The plain array's items, in a static definition of its size.
+    const std::string items = array.substr(array.find('{'), array.size() - 1 - array.find('{'));
+    EXPECT_NE(text.find("\nstatic const uint8_t logo[LOGO_SIZE]=" + items + "\n\n#endif /* SPLASH_H */\n"),
+              std::string::npos)
+        << text;
     // Without -o the guard comes from the array's name; rom needs no <stdint.h>.
     const std::string named = Command({"--header", "--name", "boot", logo}).out;
     EXPECT_NE(named.find("#ifndef BOOT_H\n"), std::string::npos);
@@ -62,7 +66,7 @@ TEST(CommandLineOptions, TypeAndHeader)
     const struct {
         const char* type;
         bool needsStdint;
-    } kTypes[] = {{"const uint_fast8_t", true},   {"static const int8_t", true}, {"uintptr_t", true},
+    } kTypes[] = {{"const uint_fast8_t", true},   {"static const int8_t", true}, {"const uintptr_t", true},
                   {"const unsigned char", false}, {"const uint8_tx", false},     {"const my_uint8_t", false}};
     for (const auto& [type, needsStdint] : kTypes)
         EXPECT_EQ(Command({"--header", "--type", type, logo}).out.find("#include <stdint.h>") != std::string::npos,

@@ -120,7 +120,7 @@ TEST(HeaderComment, NamesCannotEndOrOpenAComment)
     TestFiles files;
     const QString header = files.Path("odd.h");
     const std::string made
-        = HeaderFile("const unsigned char odd[1]={0x0};",
+        = HeaderFile({HeaderArray{"odd", {DisplayFrame{}}, false}},
                      {{"d*/ x; /*.png", "**//**", "a/*", "*"}, "", "odd.h", "const unsigned char", "1.0"});
     const std::string comment = made.substr(0, made.find('\n'));
     EXPECT_EQ(comment.find("/*", 1), std::string::npos) << comment;

@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <array>
+#include <functional>
+
+#include "command_runner.h"
+#include "picture_writers.h"
+#include "test_pictures.h"
+
+// Every preset's header as the compilers of firmware take it: two units that
+// include it, linked, with the warnings as errors; and an emulated ATmega328P
+// that sends the array from its flash.
+
+namespace {
+
+using Dots = std::function<bool(int column, int row)>;
+
+// The test's own pictures, whose dots are known by construction.
+bool LogoDot(int column, int row) { return (column * 3 + row * 5) % 7 < 3; }
+bool FrameDot(int frame, int column, int row) { return (column + 2 * row + frame) % 5 == 0; }
+constexpr int kFrames = 3;
+
+// The display's bytes: the upper band's columns, then the lower's, the top row in the high bit.
+std::string HexBytes(const Dots& lit)
+{
+    std::string hex;
+    for (int band = 0; band < 2; ++band)
+        for (int column = 0; column < 140; ++column) {
+            int byte = 0;
+            for (int i = 0; i < 8; ++i)
+                byte |= lit(column, band * 8 + i) ? 0x80 >> i : 0;
+            hex += QString::asprintf("%02x", byte).toStdString();
+        }
+    return hex;
+}
+
+// logo.png, and anim.gif whose frame f shows FrameDot(f) for (f + 1) tenths of a second.
+void SavePictures(TestFiles& files)
+{
+    files.Save(
+        PatternPicture(140, 16, [](int x, int y) { return LogoDot(x, y) ? QColor(0, 0, 255) : QColor(0, 0, 0); }),
+        "logo.png");
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(0, 0, 255)};
+    std::vector<GifFrame> frames;
+    for (int f = 0; f < kFrames; ++f) {
+        QImage indexed(140, 16, QImage::Format_Indexed8);
+        indexed.setColorTable(colours);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 140; ++x)
+                indexed.setPixel(x, y, FrameDot(f, x, y) ? 1 : 0);
+        frames.push_back({indexed, 0, 0, 1, -1, 10 * (f + 1)});
+    }
+    files.Write(EncodeAnimatedGif(140, 16, colours, frames), "anim.gif");
+}
+
+// The two units: main and other include both headers; other reads the bytes.
+constexpr const char* kUnits = R"(unsigned char logo_byte(unsigned i);
+unsigned char anim_byte(unsigned f, unsigned i);
+)";
+constexpr const char* kOther = R"(#include "logo.h"
+#include "anim.h"
+#include "units.h"
+#ifdef __AVR__
+#define READ(p) pgm_read_byte(p)
+#else
+#define READ(p) (*(p))
+#endif
+unsigned char logo_byte(unsigned i) { return READ(&logo[i]); }
+unsigned char anim_byte(unsigned f, unsigned i) { return READ(&anim[f][i]); }
+)";
+// On the build machine: prints what it sees, for the test to compare.
+constexpr const char* kHostMain = R"(#include <stdio.h>
+#include "logo.h"
+#include "anim.h"
+#include "units.h"
+int main(void)
+{
+    unsigned i, f;
+    printf("%d %d %d %d %d %d\n", LOGO_WIDTH, LOGO_HEIGHT, LOGO_SIZE, (int)sizeof logo, ANIM_FRAMES,
+           (int)(sizeof anim / sizeof anim[0]));
+    for (i = 0; i < LOGO_SIZE; ++i)
+        printf("%02x", logo_byte(i));
+    printf("\n");
+    for (f = 0; f < ANIM_FRAMES; ++f) {
+        printf("%lu:", (unsigned long)anim_delays_ms[f]);
+        for (i = 0; i < ANIM_SIZE; ++i)
+            printf("%02x", anim_byte(f, i));
+        printf("\n");
+    }
+    return 0;
+}
+)";
+constexpr const char* kFirmwareMain = R"(#include "logo.h"
+#include "anim.h"
+#include "units.h"
+volatile unsigned char sink;
+int main(void)
+{
+    unsigned i, f;
+    for (i = 0; i < LOGO_SIZE; ++i)
+        sink = logo_byte(i);
+    for (f = 0; f < ANIM_FRAMES; ++f)
+        for (i = 0; i < ANIM_SIZE; ++i)
+            sink = anim_byte(f, i);
+    return 0;
+}
+)";
+
+std::string HostOutput()
+{
+    std::string text = "140 16 280 280 " + std::to_string(kFrames) + " " + std::to_string(kFrames) + "\n";
+    text += HexBytes(LogoDot) + "\n";
+    for (int f = 0; f < kFrames; ++f)
+        text += std::to_string(100 * (f + 1)) + ":"
+            + HexBytes([f](int column, int row) { return FrameDot(f, column, row); }) + "\n";
+    return text;
+}
+
+// The Debian package of each tool, for the message when one is missing.
+QString PackageOf(const QString& tool)
+{
+    if (tool == "avr-gcc")
+        return "gcc-avr and avr-libc";
+    if (tool == "arm-none-eabi-gcc")
+        return "gcc-arm-none-eabi and libnewlib-arm-none-eabi";
+    return tool;
+}
+
+struct ToolRun {
+    bool ran = false;
+    int status = -1;
+    std::string output;
+};
+
+// Runs a tool in `folder`; a tool that is not installed fails the test by its name.
+ToolRun RunTool(const QString& folder, const QStringList& command)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(command.front(), command.mid(1));
+    if (!process.waitForStarted()) {
+        ADD_FAILURE() << command.front().toStdString() << " is missing: install Debian's "
+                      << PackageOf(command.front()).toStdString() << " (make deps)";
+        return {};
+    }
+    process.waitForFinished(120000);
+    return {true, process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAll().toStdString()};
+}
+
+enum class Compiler { Gcc, Gxx, AvrGcc, ArmGcc, Sdcc };
+
+struct Build {
+    std::string name;  // for the test's name
+    std::string target;
+    Compiler compiler;
+    QString standard;
+    bool source;  // --source: the definitions in logo.c and anim.c
+};
+
+std::vector<Build> Builds()
+{
+    const struct {
+        const char* target;
+        Compiler compiler;
+        std::vector<QString> standards;
+    } kinds[] = {
+        {"c18", Compiler::Gcc, {"c99", "c11"}},    {"c18", Compiler::Gxx, {"c++17"}},
+        {"xc8", Compiler::Gcc, {"c99", "c11"}},    {"xc8", Compiler::Gxx, {"c++17"}},
+        {"avr", Compiler::Gcc, {"c99", "c11"}},    {"avr", Compiler::Gxx, {"c++17"}},
+        {"arm", Compiler::Gcc, {"c99", "c11"}},    {"arm", Compiler::Gxx, {"c++17"}},
+        {"sdcc", Compiler::Gcc, {"c99", "c11"}},   {"sdcc", Compiler::Gxx, {"c++17"}},
+        {"c", Compiler::Gcc, {"c99", "c11"}},      {"c", Compiler::Gxx, {"c++17"}},
+        {"avr", Compiler::AvrGcc, {"c99", "c11"}}, {"arm", Compiler::ArmGcc, {"c99", "c11"}},
+        {"sdcc", Compiler::Sdcc, {"c99", "c11"}},
+    };
+    const char* const compilerNames[] = {"gcc", "gxx", "avrgcc", "armgcc", "sdcc"};
+    std::vector<Build> builds;
+    for (const auto& kind : kinds)
+        for (const QString& standard : kind.standards)
+            for (const bool source : {false, true}) {
+                std::string name = std::string(kind.target) + "_" + compilerNames[int(kind.compiler)] + "_"
+                    + QString(standard).remove('+').toStdString() + (source ? "_source" : "_static");
+                builds.push_back({name, kind.target, kind.compiler, standard, source});
+            }
+    return builds;
+}
+
+// The compiler's commands for the units, the last one linking them.
+std::vector<QStringList> Commands(const Build& build)
+{
+    const QStringList warnings{"-Wall", "-Wextra", "-Wpedantic", "-Werror", "-std=" + build.standard};
+    QStringList units{"main.c", "other.c"};
+    if (build.source)
+        units << "logo.c"
+              << "anim.c";
+    switch (build.compiler) {
+    case Compiler::Gcc:
+    case Compiler::Gxx: {
+        QStringList command{build.compiler == Compiler::Gcc ? "gcc" : "g++"};
+        command << warnings << "-o"
+                << "program";
+        // These compilers know no rom and no __code, and have no <avr/pgmspace.h>: the test's own gives PROGMEM.
+        if (build.target == "c18")
+            command << "-Drom=const";
+        if (build.target == "sdcc")
+            command << "-D__code=const";
+        if (build.target == "avr")
+            command << "-Iavr-stub";
+        if (build.compiler == Compiler::Gxx)
+            command << "-x"
+                    << "c++";
+        return {command + units};
+    }
+    case Compiler::AvrGcc:
+        return {QStringList{"avr-gcc", "-mmcu=atmega328p", "-Os"} + warnings + QStringList{"-o", "program.elf"}
+                + units};
+    case Compiler::ArmGcc:
+        return {QStringList{"arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "--specs=nosys.specs", "-Os"} + warnings
+                + QStringList{"-o", "program.elf"} + units};
+    case Compiler::Sdcc: {
+        // SDCC compiles one unit at a time and links the main one with the others.
+        const QStringList flags{"-mmcs51", "--Werror", "--std-" + build.standard};
+        std::vector<QStringList> commands;
+        QStringList objects;
+        for (const QString& unit : units.mid(1)) {
+            commands.push_back(QStringList{"sdcc"} + flags + QStringList{"-c", unit});
+            objects << QString(unit).replace(".c", ".rel");
+        }
+        commands.push_back(QStringList{"sdcc"} + flags + QStringList{"main.c"} + objects);
+        return commands;
+    }
+    }
+    return {};
+}
+
+class HeaderBuilds : public testing::TestWithParam<Build> { };
+
+}  // namespace
+
+TEST_P(HeaderBuilds, CompileAndLinkFromTwoUnits)
+{
+    const Build& build = GetParam();
+    TestFiles files;
+    SavePictures(files);
+    const QString folder = files.Path("");
+    // logo.h of the picture, anim.h of the animation, each with its source when the build takes one.
+    const std::vector<std::pair<QString, std::vector<std::string>>> headers{
+        {"logo", {files.Path("logo.png").toStdString()}},
+        {"anim", {"--frames", "--name", "anim", files.Path("anim.gif").toStdString()}}};
+    for (const auto& [name, inputs] : headers) {
+        std::vector<std::string> args{"--header", "--target", build.target, "-o",
+                                      files.Path(name + ".h").toStdString()};
+        if (build.source)
+            args.insert(args.end(), {"--source", files.Path(name + ".c").toStdString()});
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        const Outcome made = Command(args);
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    const bool host = build.compiler == Compiler::Gcc || build.compiler == Compiler::Gxx;
+    QDir().mkpath(files.Path("avr-stub/avr"));
+    files.Write("#define PROGMEM\n", "avr-stub/avr/pgmspace.h");
+    files.Write(kUnits, "units.h");
+    files.Write(kOther, "other.c");
+    files.Write(host ? kHostMain : kFirmwareMain, "main.c");
+    for (const QStringList& command : Commands(build)) {
+        const ToolRun run = RunTool(folder, command);
+        ASSERT_TRUE(run.ran);
+        ASSERT_EQ(run.status, 0) << command.join(' ').toStdString() << "\n"
+                                 << run.output << "\nlogo.h:\n"
+                                 << ReadFile(files.Path("logo.h")).left(600).toStdString();
+    }
+    if (host) {
+        const ToolRun run = RunTool(folder, {folder + "/program"});
+        ASSERT_TRUE(run.ran);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.output, HostOutput());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, HeaderBuilds, testing::ValuesIn(Builds()),
+                         [](const testing::TestParamInfo<Build>& info) { return info.param.name; });
+
+namespace {
+
+// Sends the array as hex text over the UART, then a terminator, then sleeps with interrupts off.
+constexpr const char* kUartFirmware = R"(#include <avr/interrupt.h>
+#include <avr/io.h>
+#include <avr/sleep.h>
+#include "logo.h"
+
+static void put(char c)
+{
+    while (!(UCSR0A & (1 << UDRE0)))
+        ;
+    UDR0 = c;
+}
+
+int main(void)
+{
+    static const char digits[] = "0123456789abcdef";
+    unsigned i;
+    UBRR0 = 8; /* 115200 baud at 16 MHz */
+    UCSR0B = 1 << TXEN0;
+    UCSR0C = 3 << UCSZ00;
+    for (i = 0; i < LOGO_SIZE; ++i) {
+        const unsigned char byte = pgm_read_byte(&logo[i]);
+        put(digits[byte >> 4]);
+        put(digits[byte & 15]);
+        if (i % 32 == 31)
+            put('\n');
+    }
+    put('\n');
+    put('E');
+    put('N');
+    put('D');
+    put('\n');
+    while (!(UCSR0A & (1 << TXC0)))
+        ;
+    cli();
+    sleep_mode();
+    for (;;) {
+    }
+}
+)";
+
+// What the emulator's console shows of the UART: its lines without colour codes.
+QStringList ConsoleLines(const QByteArray& console)
+{
+    QString text = QString::fromLatin1(console);
+    text.remove(QRegularExpression("\x1b\\[[0-9;]*[A-Za-z]"));
+    return text.split('\n');
+}
+
+}  // namespace
+
+TEST(Firmware, AnAtmegaSendsTheArrayFromItsFlash)
+{
+    TestFiles files;
+    SavePictures(files);
+    const Outcome made = Command({"--header", "--target", "avr", "-o", files.Path("logo.h").toStdString(),
+                                  files.Path("logo.png").toStdString()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    files.Write(kUartFirmware, "firmware.c");
+    const ToolRun built = RunTool(files.Path(""),
+                                  {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL", "-std=c11", "-Wall",
+                                   "-Wextra", "-Wpedantic", "-Werror", "-o", "firmware.elf", "firmware.c"});
+    ASSERT_TRUE(built.ran);
+    ASSERT_EQ(built.status, 0) << built.output;
+
+    QProcess simavr;
+    simavr.setWorkingDirectory(files.Path(""));
+    simavr.setProcessChannelMode(QProcess::MergedChannels);
+    simavr.start("simavr", {"-m", "atmega328p", "-f", "16000000", "firmware.elf"});
+    ASSERT_TRUE(simavr.waitForStarted()) << "simavr is missing: install Debian's simavr (make deps)";
+    // The run ends by itself when the program sleeps; a generous guard ends one that does not.
+    QByteArray console;
+    QElapsedTimer guard;
+    guard.start();
+    while (!ConsoleLines(console).contains("END.") && !ConsoleLines(console).contains("END")
+           && simavr.state() != QProcess::NotRunning && guard.elapsed() < 120000) {
+        simavr.waitForReadyRead(1000);
+        console += simavr.readAll();
+    }
+    if (simavr.state() != QProcess::NotRunning) {
+        simavr.kill();
+        simavr.waitForFinished();
+    }
+    console += simavr.readAll();
+
+    // The UART's lines are hex digits, each shown with a '.' for its line feed.
+    std::string sent;
+    bool ended = false;
+    for (const QString& line : ConsoleLines(console)) {
+        const QString bare = QString(line).remove('.');
+        if (bare == "END") {
+            ended = true;
+            break;
+        }
+        if (!bare.isEmpty() && QRegularExpression("^[0-9a-f]+$").match(bare).hasMatch())
+            sent += bare.toStdString();
+    }
+    EXPECT_TRUE(ended) << console.toStdString();
+    EXPECT_EQ(sent, HexBytes(LogoDot)) << console.toStdString();
+}

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "command_runner.h"
+#include "picture_writers.h"
+#include "test_pictures.h"
+
+// Where a header puts its arrays: static definitions that any number of
+// units may include, or extern declarations beside a source that defines them.
+
+namespace {
+
+std::string FileText(const QString& path) { return ReadFile(path).toStdString(); }
+
+// The braces and items of the plain array, which every form of the header holds.
+std::string Items(const std::string& plain)
+{
+    return plain.substr(plain.find('{'), plain.rfind('}') + 1 - plain.find('{'));
+}
+
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+TEST(HeaderStorage, StaticDefinitionsOrExternDeclarationsBesideASource)
+{
+    TestFiles files;
+    const std::string logo = files.Save(TestPattern(200, 30), "logo.png").toStdString();
+    const std::string items = Items(Command({"--type", "const uint8_t", logo}).out);
+
+    const Outcome alone = Command({"--header", "--type", "const uint8_t", logo});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_NE(alone.out.find("\nstatic const uint8_t logo[LOGO_SIZE]=" + items + ";\n"), std::string::npos)
+        << alone.out;
+    // A type that says static itself is not given a second one.
+    const Outcome saysStatic = Command({"--header", "--type", "static const uint8_t", logo});
+    EXPECT_NE(saysStatic.out.find("\nstatic const uint8_t logo[LOGO_SIZE]=" + items), std::string::npos)
+        << saysStatic.out;
+
+    const QString header = files.Path("shown.h"), source = files.Path("shown.c");
+    const Outcome both = Command(
+        {"--header", "--type", "const uint8_t", "--source", source.toStdString(), "-o", header.toStdString(), logo});
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(both.out, "");
+    const std::string declared = FileText(header), defined = FileText(source);
+    EXPECT_NE(declared.find("\nextern const uint8_t logo[LOGO_SIZE];\n"), std::string::npos) << declared;
+    EXPECT_EQ(declared.find('{'), std::string::npos) << declared;
+    const std::string comment = declared.substr(0, declared.find('\n') + 1);
+    EXPECT_EQ(defined, comment + "#include \"shown.h\"\n\nconst uint8_t logo[LOGO_SIZE]=" + items + ";\n");
+    EXPECT_EQ(Command({"--check", source.toStdString(), logo}).status, 0);
+
+    // With its definitions in one unit an array need not be const.
+    const Outcome writable = Command(
+        {"--header", "--type", "unsigned char", "--source", source.toStdString(), "-o", header.toStdString(), logo});
+    ASSERT_EQ(writable.status, 0) << writable.err;
+    EXPECT_NE(FileText(source).find("\nunsigned char logo[LOGO_SIZE]=" + items), std::string::npos);
+    EXPECT_NE(FileText(header).find("\nextern unsigned char logo[LOGO_SIZE];\n"), std::string::npos);
+}
+
+TEST(HeaderStorage, HeaderAndSourceAreWrittenBothOrNeither)
+{
+    const struct {
+        const char *header, *source;
+        bool written;
+    } cases[] = {
+        {"logo.h", "logo.c", true},
+        {"logo.h", "missing/logo.c", false},  // the header's temporary is written before the source fails
+        {"missing/logo.h", "logo.c", false},
+        {"logo.h", "folder", false},
+    };
+    for (const auto& c : cases) {
+        TestFiles files;
+        const std::string logo = files.Save(TestPattern(200, 30), "logo.png").toStdString();
+        files.Write("old header", "logo.h");
+        files.Write("old source", "logo.c");
+        QDir().mkpath(files.Path("folder"));
+        const QStringList before = Entries(files.Path(""));
+        const std::string header = files.Path(c.header).toStdString(), source = files.Path(c.source).toStdString();
+        const Outcome run = Command({"--header", "--source", source, "-o", header, logo});
+        EXPECT_EQ(run.status, c.written ? 0 : 1) << c.header << " " << c.source << ": " << run.err;
+        EXPECT_EQ(Entries(files.Path("")), before) << c.source << ": a temporary file was left";
+        EXPECT_EQ(Entries(files.Path("folder")), QStringList{}) << c.source;
+        EXPECT_EQ(FileText(files.Path("logo.h")) == "old header", !c.written) << c.source;
+        EXPECT_EQ(FileText(files.Path("logo.c")) == "old source", !c.written) << c.source;
+        const std::string failing = c.source == std::string("logo.c") ? header : source;
+        if (!c.written) {
+            EXPECT_NE(run.err.find("Cannot write " + failing), std::string::npos) << run.err;
+        }
+    }
+}
+
+namespace {
+
+// An animation of `delays` (in hundredths of a second) whose frame i lights its first i columns.
+QByteArray Animation(const std::vector<int>& delaysCs)
+{
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(0, 0, 255)};
+    std::vector<GifFrame> frames;
+    for (std::size_t i = 0; i < delaysCs.size(); ++i) {
+        QImage indexed(140, 16, QImage::Format_Indexed8);
+        indexed.setColorTable(colours);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 140; ++x)
+                indexed.setPixel(x, y, x < int(i) ? 1 : 0);
+        frames.push_back({indexed, 0, 0, 1, -1, delaysCs[i]});
+    }
+    return EncodeAnimatedGif(140, 16, colours, frames);
+}
+
+}  // namespace
+
+TEST(HeaderSizes, EachArrayAfterItsSizes)
+{
+    TestFiles files;
+    const std::string boot = files.Save(TestPattern(200, 30), "boot.png").toStdString();
+    const std::string idle = files.Save(SolidPicture(30, 30, Qt::blue), "Idle.png").toStdString();
+    const std::string header = Command({"--header", boot, idle}).out;
+    for (const auto& [name, capitals] : {std::pair{"boot", "BOOT"}, std::pair{"Idle", "IDLE"}}) {
+        const std::string items = Items(Command({"--name", name, name == std::string("boot") ? boot : idle}).out);
+        const std::string sizes = std::string("#define ") + capitals + "_WIDTH 140\n#define " + capitals
+            + "_HEIGHT 16\n#define " + capitals + "_SIZE 280\n";
+        EXPECT_NE(header.find("\n\n" + sizes + "\nstatic rom unsigned char " + name + "[" + capitals + "_SIZE]=" + items
+                              + ";\n"),
+                  std::string::npos)
+            << header;
+    }
+}
+
+TEST(HeaderSizes, FramesAndTheirDelays)
+{
+    TestFiles files;
+    // Nine frames: the delays fill a line of eight and start another.
+    const std::string gif = files.Write(Animation({10, 20, 30, 40, 5, 6, 7, 8, 250}), "spin.gif").toStdString();
+    const std::string delays = "={100,200,300,400,50,60,70,80,\n2500,};\n";
+    const struct {
+        std::vector<std::string> words;
+        const char* delaysType;  // of the static definition
+    } cases[] = {
+        {{}, "static rom unsigned long"},
+        {{"--target", "arm"}, "static const uint32_t"},
+        {{"--target", "avr"}, "static const uint32_t PROGMEM"},
+        {{"--target", "sdcc"}, "static __code unsigned long"},
+        {{"--type", "static const int8_t"}, "static const uint32_t"},
+        {{"--type", "const BYTE"}, "static const unsigned long"},  // a typedef's name is the type, not a storage word
+        {{"--type", "volatile far rom unsigned char"}, "static volatile far rom unsigned long"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--header", "--frames", "--name", "spin"};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        args.push_back(gif);
+        const Outcome run = Command(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("#define SPIN_SIZE 280\n#define SPIN_FRAMES 9\n\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(" spin[SPIN_FRAMES][SPIN_SIZE]={\n/* frame 1: 100 ms */\n{"), std::string::npos);
+        const std::string defined = std::string(c.delaysType) + " spin_delays_ms[SPIN_FRAMES]" + delays;
+        EXPECT_NE(run.out.find("\n" + defined), std::string::npos) << run.out;
+    }
+
+    // The delays are not a display to --check and --decode; frame i lights i columns.
+    const QString header = files.Path("spin.h"), source = files.Path("spin.c");
+    ASSERT_EQ(Command({"--header", "--frames", "-o", header.toStdString(), gif}).status, 0);
+    EXPECT_EQ(Command({"--check", header.toStdString(), "--frames", gif}).status, 0);
+    const Outcome other = Command({"--check", header.toStdString(), "--frames", "--invert", gif});
+    EXPECT_NE(other.err.find("frame 1: 2,240 of 2,240 dots differ"), std::string::npos) << other.err;
+    const std::string preview = Command({"--decode", header.toStdString(), "--preview"}).out;
+    EXPECT_EQ(preview.substr(0, 141), std::string(140, '.') + "\n");
+
+    ASSERT_EQ(
+        Command({"--header", "--frames", "--source", source.toStdString(), "-o", header.toStdString(), gif}).status, 0);
+    const std::string declared = FileText(header), defined = FileText(source);
+    EXPECT_NE(declared.find("#define LOGO_FRAMES 9\n\nextern rom unsigned char logo[LOGO_FRAMES][LOGO_SIZE];\n"
+                            "extern rom unsigned long logo_delays_ms[LOGO_FRAMES];\n"),
+              std::string::npos)
+        << declared;
+    EXPECT_NE(defined.find("};\n\nrom unsigned long logo_delays_ms[LOGO_FRAMES]" + delays), std::string::npos)
+        << defined;
+    EXPECT_EQ(Command({"--check", source.toStdString(), "--frames", gif}).status, 0);
+}
+
+TEST(HeaderTargets, EachCompilersWordsAndIncludes)
+{
+    TestFiles files;
+    const std::string logo = files.Save(TestPattern(200, 30), "logo.png").toStdString();
+    const struct {
+        const char* target;
+        const char* words;
+        const char* includes;
+    } cases[] = {
+        {"c18", "rom unsigned char", ""},
+        {"xc8", "const unsigned char", ""},
+        {"avr", "const uint8_t PROGMEM", "#include <avr/pgmspace.h>\n#include <stdint.h>\n"},
+        {"arm", "const uint8_t", "#include <stdint.h>\n"},
+        {"c", "const uint8_t", "#include <stdint.h>\n"},
+        {"sdcc", "__code unsigned char", ""},
+    };
+    const std::string items = Items(Command({logo}).out);
+    for (const auto& c : cases) {
+        EXPECT_EQ(Command({"--target", c.target, logo}).out, c.words + std::string(" logo[]=") + items + ";\n");
+        const std::string header = Command({"--header", "--target", c.target, logo}).out;
+        EXPECT_NE(header.find("#define LOGO_H\n\n" + std::string(c.includes) + (*c.includes ? "\n" : "")
+                              + "#define LOGO_WIDTH"),
+                  std::string::npos)
+            << c.target << "\n"
+            << header;
+        EXPECT_NE(header.find("\nstatic " + std::string(c.words) + " logo[LOGO_SIZE]="), std::string::npos) << header;
+    }
+    // --type overrides the words before or after --target; a type naming PROGMEM brings its header.
+    for (const auto& args : {std::vector<std::string>{"--target", "avr", "--type", "const char"},
+                             std::vector<std::string>{"--type", "const char", "--target=avr"}}) {
+        std::vector<std::string> all = args;
+        all.push_back(logo);
+        EXPECT_EQ(Command(all).out.rfind("const char logo[]={", 0), 0u) << args[0];
+    }
+    const std::string progmem = Command({"--header", "--type", "const unsigned char PROGMEM", logo}).out;
+    EXPECT_NE(progmem.find("\n#include <avr/pgmspace.h>\n\n#define"), std::string::npos) << progmem;
+    EXPECT_EQ(progmem.find("stdint"), std::string::npos);
+}
