@@ -3,7 +3,6 @@
 #include <iostream>
 
 #include "base/limits.h"
-#include "input/input_file.h"
 #include "view/conversion.h"
 
 namespace {
@@ -28,24 +27,18 @@ std::string InputName(const std::string& path) { return path == "-" ? "standard 
 
 std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, const Options& options)
 {
-    const ConversionSettings settings = SettingsOf(options);
-    if (path != "-" || IsOwnStandardInput(in))
-        return Convert({path, InputName(path)}, settings).frames;
-    const std::unique_ptr<ByteSource> source = StreamInput(in, settings.limits.decodeBudget);
-    return Convert({*source, InputName(path)}, settings).frames;
+    if (path == "-" && !IsOwnStandardInput(in))
+        return Convert({in, InputName(path)}, SettingsOf(options)).frames;
+    return Convert({path, InputName(path)}, SettingsOf(options)).frames;
 }
 
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in)
 {
     const std::string name = InputName(path);
-    std::vector<std::uint8_t> bytes;
-    try {
-        const std::size_t limit = kDefaultLimits.arrayText;
-        bytes = path != "-" || IsOwnStandardInput(in) ? ReadInput(path, limit)
-                                                      : ReadInput(*StreamInput(in, limit), limit);
-    } catch (const InputError& error) {
-        throw VfdError("Cannot read " + name + ": " + error.what(), error.Kind());
-    }
+    const std::size_t limit = kDefaultLimits.arrayText;
+    const std::vector<std::uint8_t> bytes = path == "-" && !IsOwnStandardInput(in)
+        ? ReadWholeInput({in, name}, limit)
+        : ReadWholeInput({path, name}, limit);
     // 280 numbers as text take at least twice as many bytes: this is the binary form.
     if (bytes.size() == kDisplayBytes) {
         DisplayImage image{};

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "capture/capture.h"
+#include "input/input_file.h"
 #include "view/view_geometry.h"
 #include "view/view_surface.h"
 
@@ -33,16 +34,33 @@ Drawn Draw(const Picture& picture, const ConversionSettings& settings, bool keep
 
 }  // namespace
 
+ByteSource& OpenConversionInput(const ConversionInput& input, std::size_t limit, std::unique_ptr<ByteSource>& opened)
+{
+    if (const auto* path = std::get_if<std::string>(&input.from))
+        opened = OpenPicture(*path, input.name, limit);
+    else if (auto* const* stream = std::get_if<std::istream*>(&input.from))
+        opened = StreamInput(**stream, limit);
+    else
+        return *std::get<ByteSource*>(input.from);
+    return *opened;
+}
+
+std::vector<std::uint8_t> ReadWholeInput(const ConversionInput& input, std::size_t limit)
+{
+    try {
+        std::unique_ptr<ByteSource> opened;
+        if (const auto* path = std::get_if<std::string>(&input.from))
+            return ReadInput(*path, limit);
+        return ReadInput(OpenConversionInput(input, limit, opened), limit);
+    } catch (const InputError& error) {
+        throw VfdError("Cannot read " + input.name + ": " + error.what(), error.Kind());
+    }
+}
+
 ConversionResult Convert(const ConversionInput& input, const ConversionSettings& settings)
 {
     std::unique_ptr<ByteSource> opened;
-    ByteSource* source = nullptr;
-    if (const auto* path = std::get_if<std::string>(&input.from)) {
-        opened = OpenPicture(*path, input.name, settings.limits.decodeBudget);
-        source = opened.get();
-    } else {
-        source = std::get<ByteSource*>(input.from);
-    }
+    ByteSource* const source = &OpenConversionInput(input, settings.limits.decodeBudget, opened);
 
     ConversionResult result;
     const auto add = [&](const Picture& picture, int delayMs) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,15 +17,25 @@
 #include "input/reader_modules.h"
 #include "view/view_composition.h"
 
-// What is converted: a file, standard input for "-", or a source already
-// open; `name` stands for it in messages.
+// What is converted: a file, standard input for "-", a stream (read as
+// standard input is), or a source already open; `name` stands for it in
+// messages.
 struct ConversionInput {
     ConversionInput(std::string path, std::string name) : from(std::move(path)), name(std::move(name)) { }
+    ConversionInput(std::istream& stream, std::string name) : from(&stream), name(std::move(name)) { }
     ConversionInput(ByteSource& source, std::string name) : from(&source), name(std::move(name)) { }
 
-    std::variant<std::string, ByteSource*> from;
+    std::variant<std::string, std::istream*, ByteSource*> from;
     std::string name;
 };
+
+// The input opened as a source, within `limit` bytes; a file that cannot be
+// opened is refused with a LoadError naming it. `opened` keeps what was opened.
+ByteSource& OpenConversionInput(const ConversionInput& input, std::size_t limit, std::unique_ptr<ByteSource>& opened);
+
+// The whole of an input, for a text such as an array file: "Cannot read
+// NAME: reason" when it cannot be read, is empty or holds more than `limit` bytes.
+std::vector<std::uint8_t> ReadWholeInput(const ConversionInput& input, std::size_t limit);
 
 struct ConversionSettings {
     Rgb background = kDefaultButtonFace;  // what transparent pixels show
