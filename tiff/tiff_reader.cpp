@@ -150,7 +150,6 @@ SampleLayout Describe(TIFF* tif)
     layout.separate = planar == PLANARCONFIG_SEPARATE;
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    layout.uncompressed = compression == COMPRESSION_NONE;
     switch (photometric) {
     case PHOTOMETRIC_MINISBLACK: layout.colour = SampleLayout::Colour::Grey; break;
     case PHOTOMETRIC_MINISWHITE: layout.colour = SampleLayout::Colour::GreyInverted; break;
@@ -181,23 +180,81 @@ SampleLayout Describe(TIFF* tif)
     return layout;
 }
 
-// Reads the rows of the kept part from strips, each strip only as far as
-// the rows it gives, a plane at a time.
-void ReadStrips(TIFF* tif, const Memory& file, TiffSamples& samples, Size kept)
+// The codecs that fail, rather than guess, when their data stops before the
+// rows asked for, so that the start of a strip or tile can be tried first.
+bool StopsAtTheEndOfItsData(std::uint16_t compression)
 {
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(TIFFScanlineSize64(tif)));
+    return compression == COMPRESSION_NONE || compression == COMPRESSION_LZW || compression == COMPRESSION_DEFLATE
+        || compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_PACKBITS;
+}
+
+// Decodes the first `size` bytes of a strip or tile's pixels from the start
+// of its data alone: libtiff, given no mapping, would read all of its data
+// first, however few of its rows the view needs. The start tried grows
+// until it holds them.
+void DecodeStart(TIFF* tif, Memory& file, std::uint32_t strile, std::vector<std::uint8_t>& out, std::size_t size,
+                 std::size_t cap)
+{
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const std::uint64_t offset = TIFFGetStrileOffset(tif, strile);
+    const std::uint64_t stored = TIFFGetStrileByteCount(tif, strile);
+    if (stored == 0 || !file.error.empty())
+        Damaged(file, "a strip or tile has no data");
+    std::uint64_t take = stored;
+    if (compression == COMPRESSION_NONE)
+        take = std::min<std::uint64_t>(stored, size);
+    else if (StopsAtTheEndOfItsData(compression))
+        take = std::min<std::uint64_t>(stored, size / 4 + 65536);
+    out.resize(size);
+    std::vector<std::uint8_t> raw;
+    for (;;) {
+        if (take > cap)
+            throw PictureFault("a strip or tile of the TIFF is " + std::to_string(stored)
+                                   + " bytes, more than this program decodes at once",
+                               ErrorKind::TooLarge);
+        raw.resize(static_cast<std::size_t>(take));
+        if (file.source->ReadAt(offset, raw.data(), raw.size()) < raw.size())
+            Damaged(file, "its data is cut short");
+        file.error.clear();
+        if (TIFFReadFromUserBuffer(tif, strile, raw.data(), tmsize_t(raw.size()), out.data(), tmsize_t(size))
+            && file.error.empty())
+            return;
+        if (take == stored)
+            Damaged(file, "cannot decode it");
+        take = std::min<std::uint64_t>(stored, take * 4);
+    }
+}
+
+// Reads the rows of the kept part from the strips that hold them, a plane at a time.
+void ReadStrips(TIFF* tif, Memory& file, TiffSamples& samples, Size kept, std::size_t cap)
+{
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::max<std::uint32_t>(1, std::min<std::uint32_t>(rowsPerStrip, std::uint32_t(kept.height)));
+    const std::uint64_t rowBytes = TIFFScanlineSize64(tif);
+    if (rowBytes == 0)
+        Damaged(file, "no row size");
+    if (rowBytes * rowsPerStrip > cap) {
+        std::uint32_t width = 0, height = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        TooLarge(width, height);
+    }
+    std::vector<std::uint8_t> strip;
     for (int plane = 0; plane < samples.Planes(); ++plane)
-        for (int y = 0; y < kept.height; ++y) {
-            if (TIFFReadScanline(tif, line.data(), std::uint32_t(y), std::uint16_t(samples.PlaneSample(plane))) < 0
-                || !file.error.empty())
-                Damaged(file, "cannot decode it");
-            samples.TakeRun(plane, y, 0, line.data(), kept.width);
+        for (std::uint32_t top = 0; top < std::uint32_t(kept.height); top += rowsPerStrip) {
+            const std::uint32_t count = std::min<std::uint32_t>(rowsPerStrip, std::uint32_t(kept.height) - top);
+            const std::uint32_t index = TIFFComputeStrip(tif, top, std::uint16_t(samples.PlaneSample(plane)));
+            DecodeStart(tif, file, index, strip, static_cast<std::size_t>(rowBytes * count), cap);
+            for (std::uint32_t r = 0; r < count; ++r)
+                samples.TakeRun(plane, int(top + r), 0, strip.data() + rowBytes * r, kept.width);
         }
 }
 
 // Reads the tiles that cross the kept part, each only down to the rows it
 // gives: a tile's rows come first in its data, so the rest is never inflated.
-void ReadTiles(TIFF* tif, const Memory& file, TiffSamples& samples, Size kept)
+void ReadTiles(TIFF* tif, Memory& file, TiffSamples& samples, Size kept, std::size_t cap)
 {
     std::uint32_t tileWidth = 0, tileHeight = 0;
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
@@ -206,27 +263,16 @@ void ReadTiles(TIFF* tif, const Memory& file, TiffSamples& samples, Size kept)
     if (tileWidth == 0 || tileHeight == 0 || rowBytes == 0)
         Damaged(file, "no tile size");
     const std::uint32_t rows = std::min<std::uint32_t>(tileHeight, std::uint32_t(kept.height));
-    if (rowBytes * rows > kLargestAllocation)
+    if (rowBytes * rows > cap)
         TooLarge(tileWidth, tileHeight, "TIFF's tile");
-    std::vector<std::uint8_t> tile(static_cast<std::size_t>(rowBytes * rows));
-    std::uint16_t fillOrder = FILLORDER_MSB2LSB;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    std::vector<std::uint8_t> tile;
     for (std::uint32_t top = 0; top < std::uint32_t(kept.height); top += tileHeight) {
         const std::uint32_t count = std::min<std::uint32_t>(tileHeight, std::uint32_t(kept.height) - top);
-        const auto bytes = static_cast<tmsize_t>(rowBytes * count);
         for (std::uint32_t left = 0; left < std::uint32_t(kept.width); left += tileWidth)
             for (int plane = 0; plane < samples.Planes(); ++plane) {
                 const std::uint32_t index
                     = TIFFComputeTile(tif, left, top, 0, std::uint16_t(samples.PlaneSample(plane)));
-                // Uncompressed, the rows are read straight from the file, not the whole tile.
-                const tmsize_t got = samples.Layout().uncompressed
-                    ? TIFFReadRawTile(tif, index, tile.data(), bytes)
-                    : TIFFReadEncodedTile(tif, index, tile.data(), bytes);
-                if (got < bytes || !file.error.empty())
-                    Damaged(file, "cannot decode it");
-                if (samples.Layout().uncompressed)
-                    samples.Unpack(tile.data(), std::size_t(bytes), TIFFIsByteSwapped(tif) != 0,
-                                   fillOrder == FILLORDER_LSB2MSB);
+                DecodeStart(tif, file, index, tile, static_cast<std::size_t>(rowBytes * count), cap);
                 const int width = int(std::min<std::uint32_t>(tileWidth, std::uint32_t(kept.width) - left));
                 for (std::uint32_t r = 0; r < count; ++r)
                     samples.TakeRun(plane, int(top + r), int(left), tile.data() + rowBytes * r, width);
@@ -275,10 +321,11 @@ void ReadTiff(ByteSource& source, RowSink& sink, const Limits& limits)
     if (!TiffSamples::Reads(layout))
         return ReadThroughRgbaImage(tif.get(), file, full, sink, budget);
     TiffSamples samples(layout, kept);
+    const std::size_t cap = std::min(budget, kLargestAllocation);
     if (tiled)
-        ReadTiles(tif.get(), file, samples, kept);
+        ReadTiles(tif.get(), file, samples, kept, cap);
     else
-        ReadStrips(tif.get(), file, samples, kept);
+        ReadStrips(tif.get(), file, samples, kept, cap);
 
     sink.Begin({full, samples.Bits(), samples.AlphaKind()});
     RowBuffer row(kept.width);

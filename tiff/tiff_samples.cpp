@@ -143,21 +143,6 @@ std::uint16_t TiffSamples::Sample(const std::uint8_t* data, std::size_t i, bool 
     return Rescale(value, max, sampleBits_ == 16 ? 65535u : 255u);
 }
 
-void TiffSamples::Unpack(std::uint8_t* data, std::size_t size, bool byteSwapped, bool bitReversed) const
-{
-    if (bitReversed)
-        for (std::size_t i = 0; i < size; ++i) {
-            std::uint8_t b = data[i], r = 0;
-            for (int k = 0; k < 8; ++k)
-                r = std::uint8_t(r | (((b >> k) & 1) << (7 - k)));
-            data[i] = r;
-        }
-    const std::size_t width = layout_.bitsPerSample == 16 ? 2 : layout_.bitsPerSample == 32 ? 4 : 1;
-    if (byteSwapped && width > 1)
-        for (std::size_t i = 0; i + width <= size; i += width)
-            std::reverse(data + i, data + i + width);
-}
-
 void TiffSamples::TakeRun(int plane, int y, int x, const std::uint8_t* data, int width)
 {
     const std::size_t stride = channels_.size();

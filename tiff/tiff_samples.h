@@ -15,7 +15,6 @@ struct SampleLayout {
     std::uint16_t samplesPerPixel = 1;
     std::uint16_t sampleFormat = 1;  // SAMPLEFORMAT_*
     bool separate = false;  // one plane a sample
-    bool uncompressed = false;
     std::vector<std::uint16_t> extraSamples;  // EXTRASAMPLE_* of each sample after the colour ones
     std::vector<std::uint16_t> colourMap;  // red, green, blue entries in turn, for a palette
 };
@@ -37,9 +36,6 @@ public:
     // The sample that a plane holds, as libtiff counts them.
     int PlaneSample(int plane) const { return layout_.separate ? channels_[std::size_t(plane)] : 0; }
 
-    // Undoes what libtiff does to decoded data but not to raw data: the byte
-    // order of deeper samples and the bit order of a byte.
-    void Unpack(std::uint8_t* data, std::size_t size, bool byteSwapped, bool bitReversed) const;
     // Takes `width` pixels of one plane's row `y` from column `x`, from data
     // that holds them from its first byte.
     void TakeRun(int plane, int y, int x, const std::uint8_t* data, int width);
