@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -232,6 +236,18 @@ std::vector<VariantCase> VariantCases()
                               l.compression = COMPRESSION_ADOBE_DEFLATE;
                           }),
                      Eight, 8, A::Straight, rgb8});
+    // Read through TIFFRGBAImage, in stored order too.
+    cases.push_back({"signed grey8, bottom-right",
+                     With(Layout(60, 70, PHOTOMETRIC_MINISBLACK, 8, 1),
+                          [](TiffLayout& l) {
+                              l.sampleFormat = SAMPLEFORMAT_INT;
+                              l.orientation = ORIENTATION_BOTRIGHT;
+                          }),
+                     [](int x, int y, int) { return (x * 3 + y * 5) % 128; }, 8, A::Straight,
+                     [](const SampleAt& f, int x, int y) {
+                         const auto g = std::uint32_t(f(x, y, 0));
+                         return Pixel{g, g, g, 255};
+                     }});
     return cases;
 }
 
@@ -300,5 +316,52 @@ TEST(TiffVariants, SixtyFourBitFloatsAreRefusedByName)
             EXPECT_STREQ(error.what(), "Cannot load in: TIFF with 64-bit float samples is not read");
             EXPECT_EQ(int(error.Kind()), int(ErrorKind::Unsupported));
         }
+    }
+}
+
+// What libtiff's own tools write: a tag changed in place, BigTIFF, tiles,
+// planes; every one gives the stored pixels.
+TEST(TiffVariants, WhatTiffToolsWrite)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.tif");
+    {
+        QFile file(plain);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(EncodeTiff(Layout(150, 103, PHOTOMETRIC_RGB, 8, 3), Eight));
+    }
+    const auto run = [&](const QString& tool, const QStringList& arguments) {
+        QProcess process;
+        process.start(tool, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000)) << tool.toStdString() << ": not run (Debian's libtiff-tools)";
+        EXPECT_EQ(process.exitCode(), 0) << tool.toStdString() << ": " << process.readAllStandardError().toStdString();
+    };
+    const struct {
+        const char* name;
+        QString tool;
+        QStringList arguments;  // the last is the file made
+    } cases[] = {
+        {"tiffset Orientation 3",
+         "sh",
+         {"-c", "cp \"$0\" \"$1\" && tiffset -s 274 3 \"$1\"", plain, dir.filePath("o3.tif")}},
+        {"tiffset Orientation 8",
+         "sh",
+         {"-c", "cp \"$0\" \"$1\" && tiffset -s 274 8 \"$1\"", plain, dir.filePath("o8.tif")}},
+        {"tiffcp -8", "tiffcp", {"-8", plain, dir.filePath("big.tif")}},
+        {"tiffcp tiles", "tiffcp", {"-c", "zip", "-t", "-w", "32", "-l", "32", plain, dir.filePath("tiles.tif")}},
+        {"tiffcp planes", "tiffcp", {"-c", "lzw", "-p", "separate", "-r", "10", plain, dir.filePath("planes.tif")}},
+    };
+    for (const auto& c : cases) {
+        run(c.tool, c.arguments);
+        QFile file(c.arguments.last());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
+        const Picture picture = Decode(file.readAll(), ReaderModules());
+        ASSERT_EQ(picture.Height(), 61) << c.name;
+        int wrong = 0;
+        for (int y = 0; y < 61; ++y)
+            for (int x = 0; x < 150; ++x)
+                for (int s = 0; s < 3; ++s)
+                    wrong += picture.Row(y)[4 * x + s] != Eight(x, y, s);
+        EXPECT_EQ(wrong, 0) << c.name;
     }
 }
