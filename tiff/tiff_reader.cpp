@@ -198,9 +198,11 @@ void DecodeStart(TIFF* tif, Memory& file, std::uint32_t strile, std::vector<std:
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     const std::uint64_t offset = TIFFGetStrileOffset(tif, strile);
-    const std::uint64_t stored = TIFFGetStrileByteCount(tif, strile);
-    if (stored == 0 || !file.error.empty())
+    std::uint64_t stored = TIFFGetStrileByteCount(tif, strile);
+    if (stored == 0 || offset >= file.size || !file.error.empty())
         Damaged(file, "a strip or tile has no data");
+    // What a cut or damaged file claims past its end is not there to read.
+    stored = std::min<std::uint64_t>(stored, file.size - offset);
     std::uint64_t take = stored;
     if (compression == COMPRESSION_NONE)
         take = std::min<std::uint64_t>(stored, size);
