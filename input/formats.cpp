@@ -59,7 +59,9 @@ bool IsGif(const std::uint8_t* data, std::size_t size)
 bool IsBmp(const std::uint8_t* data, std::size_t size) { return StartsWith(data, size, "BM") && size >= 26; }
 bool IsTiff(const std::uint8_t* data, std::size_t size)
 {
-    return StartsWith(data, size, std::string_view("II*\0", 4)) || StartsWith(data, size, std::string_view("MM\0*", 4));
+    // Classic TIFF, then BigTIFF, in both byte orders.
+    return StartsWith(data, size, std::string_view("II*\0", 4)) || StartsWith(data, size, std::string_view("MM\0*", 4))
+        || StartsWith(data, size, std::string_view("II+\0", 4)) || StartsWith(data, size, std::string_view("MM\0+", 4));
 }
 bool IsWebp(const std::uint8_t* data, std::size_t size)
 {

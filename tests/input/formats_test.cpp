@@ -39,6 +39,8 @@ std::vector<HeaderCase> HeaderCases()
         {PictureFormat::Bmp, "BM" + std::string(24, '\0')},
         {PictureFormat::Tiff, Bytes("II*\0\x08\0\0\0", 8)},
         {PictureFormat::Tiff, Bytes("MM\0*\0\0\0\x08", 8)},
+        {PictureFormat::Tiff, Bytes("II+\0\x08\0\0\0", 8)},
+        {PictureFormat::Tiff, Bytes("MM\0+\0\x08\0\0", 8)},
         {PictureFormat::WebP, Bytes("RIFF\x1a\0\0\0WEBPVP8L", 16)},
         {PictureFormat::Ico, Bytes("\0\0\1\0\1\0\x10\x10", 8)},
         {PictureFormat::Pbm, "P1\n4 2\n"},

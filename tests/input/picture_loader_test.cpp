@@ -24,6 +24,9 @@ struct FormatCase {
     const char* name;
     Encoder encode;
     int maxSide = 100000;
+    // The picture encoded, where it is the truer reference than Qt's decode,
+    // which rounds a TIFF's straight alpha through premultiplied 8 bits.
+    std::function<QImage(int width, int height)> drawn = {};
 };
 
 std::vector<FormatCase> FormatCases()
@@ -87,7 +90,7 @@ std::vector<FormatCase> FormatCases()
         {"xbm", qt("xbm", mono)},
         {"xpm", qt("xpm", [](int w, int h) { return Indexed(w, h, 16); })},
         {"ico", qt("ico", Colourful), 256},
-        {"tiff", qt("tiff", Colourful)},
+        {"tiff", qt("tiff", Colourful), 100000, Colourful},
         {"webp", qt("webp", Colourful)},
         {"tga", [](int w, int h) { return EncodeTga(Opaque(w, h)); }},
         {"gif", [](int w, int h) { return EncodeGif(Indexed(w, h, 256)); }},
@@ -155,7 +158,8 @@ TEST_P(FormatTest, ShowsWhatAWholeDecodeShows)
         const Picture loaded = Load(path);
         EXPECT_LE(loaded.Width(), 461);
         EXPECT_LE(loaded.Height(), 61);
-        const ViewImage want = ShownView(expected, kDefaultButtonFace);
+        const ViewImage want
+            = ShownView(format.drawn ? format.drawn(size.width(), size.height()) : expected, kDefaultButtonFace);
         const ViewImage got = Shown(loaded);
         EXPECT_TRUE(got == want) << size.width() << "x" << size.height() << ": " << Difference(got, want);
     }
