@@ -54,8 +54,10 @@ const FormatEntry& SniffReadable(ByteSource& source, const Limits& limits)
     return *entry;
 }
 
-void Decode(ByteSource& source, RowSink& sink, const OutsideReaders& readers, const Limits& limits)
+void Decode(ByteSource& input, RowSink& sink, const OutsideReaders& readers, const Limits& limits)
 {
+    // Every reader reads through one window, whatever the size of its reads.
+    BufferedSource source(input);
     const FormatEntry& entry = SniffReadable(source, limits);
     if (entry.read != nullptr)
         return entry.read(source, sink, limits);
@@ -104,8 +106,9 @@ Picture LoadPicture(const std::string& path, const std::string& name, Size visib
 
 namespace {
 
-std::vector<AnimationFrame> ReadAnimation(ByteSource& source, Size visible, const Limits& limits)
+std::vector<AnimationFrame> ReadAnimation(ByteSource& input, Size visible, const Limits& limits)
 {
+    BufferedSource source(input);
     const FormatEntry& entry = SniffReadable(source, limits);
     if (entry.format != PictureFormat::Gif)
         throw PictureFault(std::string("frames are read from an animated GIF, and this is ") + entry.name,
