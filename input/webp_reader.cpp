@@ -117,12 +117,18 @@ struct Decoder {
 // in pieces, or bytes of our own. False once it has them.
 class Feeder {
 public:
-    Feeder(ByteSource& source, WebPIDecoder* idec, int rows) : source_(source), idec_(idec), rows_(rows) { }
+    // libwebp decodes every row that the bytes it has reach: pieces small
+    // enough that it stops near the view. A lossless stream is decoded again
+    // from its last saved row on each piece, so its pieces are larger.
+    Feeder(ByteSource& source, WebPIDecoder* idec, int rows, std::size_t piece)
+        : source_(source), idec_(idec), rows_(rows), piece_(piece)
+    {
+    }
 
     bool Bytes(const std::vector<std::uint8_t>& bytes) { return Append(bytes.data(), bytes.size()); }
     bool Range(std::uint64_t at, std::uint64_t size)
     {
-        std::vector<std::uint8_t> piece(BufferedSource::kWindow);
+        std::vector<std::uint8_t> piece(piece_);
         for (std::uint64_t done = 0; done < size;) {
             const std::size_t want = std::min<std::uint64_t>(size - done, piece.size());
             const std::size_t got = source_.ReadAt(at + done, piece.data(), want);
@@ -161,6 +167,7 @@ private:
     ByteSource& source_;
     WebPIDecoder* idec_;
     int rows_;
+    std::size_t piece_;
     VP8StatusCode status_ = VP8_STATUS_SUSPENDED;
     bool ended_ = false;
     bool cut_ = false;
@@ -229,7 +236,7 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
         if (decoder.idec == nullptr)
             throw PictureFault("libwebp could not start", ErrorKind::Internal);
         // The decoder stops being fed once the view's rows are out.
-        Feeder feed(source, decoder.idec, down);
+        Feeder feed(source, decoder.idec, down, image.Is("VP8L") ? BufferedSource::kWindow : 1024);
         bool more = feed.Bytes(head);
         if (more && layout.alpha) {
             std::vector<std::uint8_t> extended;
