@@ -236,17 +236,35 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
         for (int x = 0; x < width; ++x)
             out.Index(picture.Row(y), width, x, 0);
     const bool four = h.compression == kRle4;
-    SourceCursor in(source, h.pixels);
+    // Runs are read in order, a chunk at a time.
+    std::vector<std::uint8_t> chunk(std::size_t(64) << 10);
+    std::uint64_t chunkAt = h.pixels;
+    std::size_t pos = 0, filled = 0;
     std::int64_t x = 0, r = 0;
     // The view's rows are the last ones stored; stop once they are done.
     const std::int64_t lastNeeded = h.height - 1;
     const auto cutShort
         = [&] { throw PictureFault("the BMP data is cut short (row " + std::to_string(r) + " is missing)"); };
+    const auto refill = [&] {
+        if (pos == filled) {
+            chunkAt += filled;
+            filled = source.ReadAt(chunkAt, chunk.data(), chunk.size());
+            pos = 0;
+            if (filled == 0)
+                cutShort();
+        }
+    };
     const auto next = [&]() -> unsigned {
-        std::uint8_t byte = 0;
-        if (in.Read(&byte, 1) != 1)
-            cutShort();
-        return byte;
+        refill();
+        return chunk[pos++];
+    };
+    const auto skip = [&](std::size_t count) {
+        while (count > 0) {
+            refill();
+            const std::size_t step = std::min(count, filled - pos);
+            pos += step;
+            count -= step;
+        }
     };
     const auto pastEdge = [&](std::int64_t right) {
         if (right > h.width)
@@ -285,13 +303,17 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
             pastEdge(x + value);
             const unsigned bytes = four ? (value + 1) / 2 : value;
             const unsigned stored = bytes + bytes % 2;
-            if (in.Read(literal.data(), stored) != stored)
-                cutShort();
-            if (std::uint16_t* const row = viewRow(r))
+            std::uint16_t* const row = viewRow(r);
+            if (row == nullptr) {
+                skip(stored);
+            } else {
+                for (unsigned i = 0; i < stored; ++i)
+                    literal[i] = static_cast<std::uint8_t>(next());
                 for (unsigned i = 0, shown = shownOf(value); i < shown; ++i) {
                     const unsigned byte = literal[four ? i / 2 : i];
                     out.Index(row, width, x + i, four ? (i % 2 ? byte & 15 : byte >> 4) : byte);
                 }
+            }
             x += value;
         }
     }
