@@ -7,6 +7,7 @@
 #include <sstream>
 #include <zlib.h>
 
+#include "hostile_files.h"
 #include "input/input_file.h"
 #include "input/picture_loader.h"
 #include "linked_readers.h"
@@ -259,6 +260,11 @@ std::vector<BoundCase> BoundCases()
          [] { return RunLengthBmp(10, 2, [](int r) { return r == 0 ? QByteArray("\0\2\0\5", 4) : QByteArray(); }); },
          {},
          "the BMP data is damaged (a move passes the top of the picture)"},
+        // Its 61 rows would be 488 MB to inflate and unfilter.
+        {"PNG a million pixels wide at 16 bits",
+         [] { return PngClaiming(1000000, 100, false, 16); },
+         {},
+         "the picture is 1000000 x 100 pixels, more than this program decodes at once"},
         {"WebP followed by 4 MB of another chunk", [] { return WebpWithChunkAfter(Colourful(140, 16), 4 << 20); },
          [](const QByteArray&) { return Colourful(140, 16); }, nullptr, 4, 200000},
         {"animated WebP",
