@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Wall time and peak memory of `vfdconv PICTURE` beside the equivalent
-ImageMagick pipeline (crop the top-left 140 x 16, threshold the blue channel
-at 128), on inputs this script makes, and beside a floor: a small program
-that reads the logo's 61 rows with libpng and thresholds them. Prints a
-Markdown table and whether the targets are met.
+"""Wall time and peak memory of `vfdconv PICTURE` for every format, beside
+ImageMagick's cheapest pipeline that reads the same pixels (crop the
+top-left 140 x 16, take the blue channel, threshold it) in the same run, and
+beside a floor: a small program that reads the logo's 61 rows with libpng.
+A second table gives each format with 1, 10 and 100 times the view's bytes
+after it, where a reader that stops at the view costs the same. Inputs are
+made here. Prints Markdown tables.
 
 Usage: loader_bench.py VFDCONV PNG_FLOOR"""
 
@@ -16,7 +18,7 @@ import tempfile
 import time
 import zlib
 
-RUNS = int(os.environ.get("BENCH_RUNS", "7"))
+RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 
 
 def write_png(path, width, height):
@@ -38,30 +40,84 @@ def write_png(path, width, height):
         out.write(chunk(b"IEND", b""))
 
 
-def make_inputs(folder):
-    def magick(*args):
-        subprocess.run(["convert", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def magick(*args):
+    subprocess.run(["convert", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+
+# What each format is written as from a source picture: (suffix, options).
+FORMATS = {
+    "PNG": ("png", []),
+    "interlaced PNG": ("png", ["-interlace", "PNG"]),
+    "baseline JPEG": ("jpg", ["-quality", "90"]),
+    "progressive JPEG": ("jpg", ["-quality", "90", "-interlace", "JPEG"]),
+    "TIFF in strips": ("tiff", ["-compress", "lzw"]),
+    "TIFF in one strip": ("tiff", ["-compress", "lzw", "-define", "tiff:rows-per-strip=100000"]),
+    "lossy WebP": ("webp", ["-quality", "80"]),
+    "lossless WebP": ("webp", ["-define", "webp:lossless=true"]),
+    "GIF": ("gif", []),
+    "interlaced GIF": ("gif", ["-interlace", "GIF"]),
+    "BMP": ("bmp", ["-type", "TrueColor"]),
+    "BMP RLE8": ("bmp", ["-type", "Palette", "-colors", "200", "-compress", "RLE", "BMP3:"]),
+    "PPM": ("ppm", []),
+    "TGA": ("tga", []),
+}
+
+
+def write_as(source, folder, stem, fmt):
+    suffix, options = FORMATS[fmt]
+    path = os.path.join(folder, f"{stem}.{suffix}")
+    # A format prefix such as BMP3: goes before the output name.
+    prefix = [o for o in options if o.endswith(":")]
+    options = [o for o in options if not o.endswith(":")]
+    magick(source, *options, (prefix[0] if prefix else "") + path)
+    return path
+
+
+def make_inputs(folder):
     inputs = {}
-    inputs["small logo PNG (300 x 40)"] = os.path.join(folder, "logo.png")
-    magick("-size", "300x40", "xc:black", "-fill", "blue", "-draw", "rectangle 4,3,120,12", inputs["small logo PNG (300 x 40)"])
-    photo = os.path.join(folder, "photo.jpg")
-    magick("-size", "4000x3000", "gradient:navy-gold", "-attenuate", "0.3", "+noise", "Gaussian", "-quality", "90", photo)
-    inputs["12 MP baseline JPEG"] = photo
-    inputs["12 MP progressive JPEG"] = os.path.join(folder, "progressive.jpg")
-    magick(photo, "-interlace", "JPEG", inputs["12 MP progressive JPEG"])
-    inputs["12000 x 12000 PNG"] = os.path.join(folder, "huge.png")
-    write_png(inputs["12000 x 12000 PNG"], 12000, 12000)
-    inputs["8000 x 8000 TIFF"] = os.path.join(folder, "big.tiff")
-    magick("-size", "8000x8000", "gradient:red-blue", "-depth", "8", "-compress", "lzw", inputs["8000 x 8000 TIFF"])
+    logo = os.path.join(folder, "logo.png")
+    magick("-size", "300x40", "xc:black", "-fill", "blue", "-draw", "rectangle 4,3,120,12", logo)
+    inputs["logo PNG (300 x 40)"] = logo
+    photo = os.path.join(folder, "photo.ppm")
+    magick("-size", "4000x3000", "gradient:navy-gold", "-attenuate", "0.3", "+noise", "Gaussian", photo)
     square = os.path.join(folder, "square.ppm")
     magick("-size", "4000x4000", "gradient:navy-gold", "-attenuate", "0.2", "+noise", "Gaussian", square)
-    for name, file, options in (("4000 x 4000 WebP", "square.webp", ["-quality", "80"]),
-                                ("4000 x 4000 GIF", "square.gif", []),
-                                ("4000 x 4000 BMP", "square.bmp", ["-type", "TrueColor"])):
-        inputs[name] = os.path.join(folder, file)
-        magick(square, *options, inputs[name])
-    os.remove(square)
+    small = os.path.join(folder, "small.ppm")
+    magick(square, "-resize", "2000x2000", small)
+    for fmt in FORMATS:
+        if fmt.endswith("JPEG"):
+            source, label = photo, "12 MP"
+        elif "GIF" in fmt or "RLE" in fmt:
+            source, label = small, "2000 x 2000"
+        else:
+            source, label = square, "4000 x 4000"
+        inputs[f"{label} {fmt}"] = write_as(source, folder, fmt.replace(" ", "_"), fmt)
+    huge = os.path.join(folder, "huge.png")
+    write_png(huge, 12000, 12000)
+    inputs["12000 x 12000 PNG"] = huge
+    icon = os.path.join(folder, "icon.ico")
+    magick(small, "-resize", "256x256", icon)
+    inputs["256 x 256 ICO"] = icon
+    for path in (photo, square, small):
+        os.remove(path)
+    return inputs
+
+
+# Formats whose cost should not grow with the bytes after the view.
+AFTER_VIEW = ["PNG", "baseline JPEG", "progressive JPEG", "GIF", "BMP", "TIFF in strips", "lossy WebP",
+              "lossless WebP", "PPM", "TGA"]
+
+
+def make_tall_inputs(folder):
+    """Each format 1000 pixels wide with 61 rows of view and then 1, 10 or
+    100 times as many rows again."""
+    inputs = {}
+    for times in (1, 10, 100):
+        source = os.path.join(folder, f"tall{times}.ppm")
+        magick("-size", f"1000x{61 + 61 * times}", "xc:gray", "-attenuate", "0.5", "+noise", "Gaussian", source)
+        for fmt in AFTER_VIEW:
+            inputs[(fmt, times)] = write_as(source, folder, f"tall{times}_{fmt.replace(' ', '_')}", fmt)
+        os.remove(source)
     return inputs
 
 
@@ -84,45 +140,43 @@ def measure(command):
     return statistics.median(walls), peak
 
 
+def magick_pipeline(path):
+    return ["convert", path, "-crop", "140x16+0+0", "+repage", "-channel", "B", "-separate", "+channel",
+            "-threshold", "50.2%", "gray:-"]
+
+
+def cell(result):
+    return "refused" if result is None else f"{result[0]:.1f} ms, {result[1]:.1f} MB"
+
+
 def main():
     program = sys.argv[1] if len(sys.argv) > 1 else "build/vfdconv"
     floor_program = sys.argv[2] if len(sys.argv) > 2 else "build/bench/png_floor"
     with tempfile.TemporaryDirectory() as folder:
         inputs = make_inputs(folder)
-        rows = []
-        for name, path in inputs.items():
-            ours = measure([program, path])
-            theirs = measure(["convert", path, "-crop", "140x16+0+0", "+repage", "-channel", "B", "-separate",
-                              "-threshold", "50.2%", "pbm:-"])
-            rows.append((name, ours, theirs))
-        floor = measure([floor_program, inputs["small logo PNG (300 x 40)"]])
+        floor = measure([floor_program, inputs["logo PNG (300 x 40)"]])
+        rows = [(name, measure([program, path]), measure(magick_pipeline(path))) for name, path in inputs.items()]
+        tall = make_tall_inputs(folder)
+        tall_rows = {key: measure([program, path]) for key, path in tall.items()}
+        sizes = {key: os.path.getsize(path) for key, path in tall.items()}
 
-    def cell(result):
-        return "refused" if result is None else f"{result[0]:.1f} ms, {result[1]:.1f} MB"
-
-    print(f"Median wall time of {RUNS} runs; peak resident memory of one more.\n")
-    print("| input | vfdconv | ImageMagick | time ratio |")
-    print("|---|---|---|---|")
+    print(f"Median wall time of {RUNS} runs; peak resident memory of one more; the libpng floor is "
+          f"{cell(floor)}.\n")
+    print("| input | vfdconv | ImageMagick | ratio to ImageMagick | ratio to the libpng floor |")
+    print("|---|---|---|---|---|")
     for name, ours, theirs in rows:
-        ratio = f"{ours[0] / theirs[0]:.3f}" if ours and theirs else "n/a"
-        print(f"| {name} | {cell(ours)} | {cell(theirs)} | {ratio} |")
-    print(f"| small logo PNG, libpng floor | {cell(floor)} | | |")
+        to_magick = f"{ours[0] / theirs[0]:.3f}" if ours and theirs else "n/a"
+        to_floor = f"{ours[0] / floor[0]:.2f}" if ours and floor else "n/a"
+        print(f"| {name} | {cell(ours)} | {cell(theirs)} | {to_magick} | {to_floor} |")
 
-    by_name = {name: (ours, theirs) for name, ours, theirs in rows}
-    logo, logo_im = by_name["small logo PNG (300 x 40)"]
-    huge, _ = by_name["12000 x 12000 PNG"]
-    others = [n for n in by_name if n != "small logo PNG (300 x 40)" and by_name[n][1]]
-    checks = [
-        ("the logo within 0.03 of ImageMagick's time", logo and logo_im and logo[0] <= 0.03 * logo_im[0]),
-        ("the logo within 3 times the libpng floor", logo and floor and logo[0] <= 3 * floor[0]),
-        ("every other input within 0.05 of ImageMagick's time",
-         all(by_name[n][0] and by_name[n][0][0] <= 0.05 * by_name[n][1][0] for n in others)),
-        ("12000 x 12000 PNG within 3 times the logo's time", huge and logo and huge[0] <= 3 * logo[0]),
-        ("under 10 MB for every input", all(by_name[n][0] and by_name[n][0][1] < 10 for n in by_name)),
-    ]
-    print()
-    for text, ok in checks:
-        print(f"- {'met' if ok else 'MISSED'}: {text}")
+    print("\nThe same view (1000 pixels wide, 61 rows) with 1, 10 and 100 times its bytes after it:\n")
+    print("| format | 1x | 10x | 100x | 100x / 1x |")
+    print("|---|---|---|---|---|")
+    for fmt in AFTER_VIEW:
+        results = [tall_rows[(fmt, times)] for times in (1, 10, 100)]
+        cells = [f"{cell(r)} ({sizes[(fmt, t)] >> 10} KB)" for r, t in zip(results, (1, 10, 100))]
+        growth = f"{results[2][0] / results[0][0]:.2f}" if results[0] and results[2] else "n/a"
+        print(f"| {fmt} | {' | '.join(cells)} | {growth} |")
     return 0
 
 

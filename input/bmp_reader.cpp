@@ -31,29 +31,33 @@ struct Bytes {
     std::uint32_t U32(std::size_t at) const { return U16(at) | (U16(at + 2) << 16); }
 };
 
-// One channel of a bit-field pixel, widened to 8 bits as the common
-// decoders widen it: multiplied by 256 / (its largest value + 1), so that
-// five bits 11111 give 248. A channel wider than 8 bits keeps its top bits.
+// One channel of a bit-field pixel, widened to 8 bits by repeating its bits
+// below themselves, as the common decoders widen it: five bits 10000 give
+// 132, 11111 give 255. A channel wider than 8 bits keeps its top bits.
 struct Field {
     std::uint32_t mask = 0;
     int shift = 0;
-    std::uint32_t largest = 0;
+    int width = 0;
 
     explicit Field(std::uint32_t m = 0) : mask(m)
     {
         if (mask == 0)
             return;
         shift = std::countr_zero(mask);
-        largest = mask >> shift;
+        width = std::bit_width(mask >> shift);
     }
     std::uint16_t operator()(std::uint32_t pixel) const
     {
         if (mask == 0)
             return 0;
         const std::uint32_t value = (pixel & mask) >> shift;
-        if (largest <= 0xFF)
-            return static_cast<std::uint16_t>(value * (256 / (largest + 1)));
-        return static_cast<std::uint16_t>(value >> (std::bit_width(largest) - 8));
+        if (width > 8)
+            return static_cast<std::uint16_t>(value >> (width - 8));
+        std::uint32_t repeated = 0;
+        int bits = 0;
+        for (; bits < 8; bits += width)
+            repeated = repeated << width | value;
+        return static_cast<std::uint16_t>(repeated >> (bits - 8));
     }
 };
 
@@ -216,7 +220,9 @@ void ReadUncompressed(ByteSource& source, const Header& h, Size kept, RowSink& s
 }
 
 // RLE runs from the bottom row up, so the view's rows come last: they are
-// decoded into `picture` first. Pixels it never reaches keep index 0.
+// decoded into `picture` first. Pixels it never reaches keep index 0. A run
+// costs the same whatever its length: what lies outside the view is passed
+// in one step. A run or a move past the picture's edge is damage.
 void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
 {
     const Writer out(h);
@@ -237,24 +243,47 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
     std::int64_t x = 0, r = 0;
     // The view's rows are the last ones stored; stop once they are done.
     const std::int64_t lastNeeded = h.height - 1;
-    const std::int64_t firstNeeded = h.height - picture.Height();
-    const auto next = [&]() -> unsigned {
+    const auto cutShort
+        = [&] { throw PictureFault("the BMP data is cut short (row " + std::to_string(r) + " is missing)"); };
+    const auto refill = [&] {
         if (pos == filled) {
             chunkAt += filled;
             filled = source.ReadAt(chunkAt, chunk.data(), chunk.size());
             pos = 0;
             if (filled == 0)
-                throw PictureFault("the BMP data is cut short (row " + std::to_string(r) + " is missing)");
+                cutShort();
         }
+    };
+    const auto next = [&]() -> unsigned {
+        refill();
         return chunk[pos++];
     };
+    const auto skip = [&](std::size_t count) {
+        while (count > 0) {
+            refill();
+            const std::size_t step = std::min(count, filled - pos);
+            pos += step;
+            count -= step;
+        }
+    };
+    const auto pastEdge = [&](std::int64_t right) {
+        if (right > h.width)
+            Damaged("a run passes the right edge of row " + std::to_string(r));
+    };
+    // The pixels of the view's columns, from x on, of a run of `count`.
+    const auto shownOf = [&](unsigned count) -> unsigned {
+        return x >= width ? 0u : static_cast<unsigned>(std::min<std::int64_t>(count, width - x));
+    };
+    std::vector<std::uint8_t> literal(256);
     while (r <= lastNeeded) {
         const unsigned count = next();
         const unsigned value = next();
         if (count > 0) {
-            std::uint16_t* const row = r >= firstNeeded ? viewRow(r) : nullptr;
-            for (unsigned i = 0; i < count; ++i, ++x)
-                out.Index(row, width, x, four ? (i % 2 ? value & 15 : value >> 4) : value);
+            pastEdge(x + count);
+            if (std::uint16_t* const row = viewRow(r))
+                for (unsigned i = 0, shown = shownOf(count); i < shown; ++i)
+                    out.Index(row, width, x + i, four ? (i % 2 ? value & 15 : value >> 4) : value);
+            x += count;
             continue;
         }
         if (value == 0) {  // end of line
@@ -263,19 +292,29 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
         } else if (value == 1) {  // end of picture
             return;
         } else if (value == 2) {  // move right and up
-            x += next();
-            r += next();
+            const unsigned right = next();
+            const unsigned up = next();
+            pastEdge(x + right);
+            x += right;
+            r += up;
+            if (r > lastNeeded + 1 || (r == lastNeeded + 1 && x > 0))
+                Damaged("a move passes the top of the picture");
         } else {  // `value` literal pixels, padded to a whole 16-bit word
-            std::uint16_t* const row = r >= firstNeeded ? viewRow(r) : nullptr;
+            pastEdge(x + value);
             const unsigned bytes = four ? (value + 1) / 2 : value;
-            unsigned byte = 0;
-            for (unsigned i = 0; i < value; ++i, ++x) {
-                if (!four || i % 2 == 0)
-                    byte = next();
-                out.Index(row, width, x, four ? (i % 2 ? byte & 15 : byte >> 4) : byte);
+            const unsigned stored = bytes + bytes % 2;
+            std::uint16_t* const row = viewRow(r);
+            if (row == nullptr) {
+                skip(stored);
+            } else {
+                for (unsigned i = 0; i < stored; ++i)
+                    literal[i] = static_cast<std::uint8_t>(next());
+                for (unsigned i = 0, shown = shownOf(value); i < shown; ++i) {
+                    const unsigned byte = literal[four ? i / 2 : i];
+                    out.Index(row, width, x + i, four ? (i % 2 ? byte & 15 : byte >> 4) : byte);
+                }
             }
-            if (bytes % 2)
-                next();
+            x += value;
         }
     }
 }

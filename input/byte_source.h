@@ -60,6 +60,9 @@ public:
     std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) noexcept override;
     std::string Failure() const override { return failure_; }
 
+    // The bytes each chunk of what is kept holds.
+    static constexpr std::size_t kChunk = std::size_t(1) << 20;
+
 private:
     // Reads on until `end` bytes are kept, the input ends, or it fails.
     void Fill(std::uint64_t end) const noexcept;
@@ -67,11 +70,32 @@ private:
     std::unique_ptr<ByteStream> stream_;
     std::size_t limit_;
     std::string emptyReason_;
-    // What has been read so far: reading on demand changes what is known of
+    // What has been read so far, in chunks that are never moved or cleared
+    // before they are read into: reading on demand changes what is known of
     // the input, not the input, so even Size() may read.
-    mutable std::vector<std::uint8_t> bytes_;
+    mutable std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+    mutable std::uint64_t kept_ = 0;
     mutable bool ended_ = false;
     mutable std::string failure_;
+};
+
+// Another source read through a window that reads ahead, so that a reader's
+// small reads cost a copy each rather than a system call; a read longer
+// than the window goes straight through.
+class BufferedSource final : public ByteSource {
+public:
+    static constexpr std::size_t kWindow = 64 * 1024;
+
+    explicit BufferedSource(ByteSource& source);
+    std::uint64_t Size() const override { return source_.Size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) noexcept override;
+    std::string Failure() const override { return source_.Failure(); }
+
+private:
+    ByteSource& source_;
+    std::unique_ptr<std::uint8_t[]> window_;
+    std::uint64_t windowAt_ = 0;
+    std::size_t windowHas_ = 0;
 };
 
 // Reads a source in order from an offset.

@@ -183,16 +183,47 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
 
 namespace {
 
-// Draws a whole frame's rows onto the canvas, as a viewer composes it.
+// Passes over what is left of a frame's data, by its blocks' lengths.
+void SkipRest(GifFileType* gif)
+{
+    GifByteType* block = nullptr;
+    do
+        if (DGifGetCodeNext(gif, &block) == GIF_ERROR)
+            Damaged(gif->Error);
+    while (block != nullptr);
+}
+
+// The rows of a frame on a canvas `height` rows high that a reader decodes
+// to reach all of the frame's rows on it.
+double RowsToDecode(const Frame& frame, int height)
+{
+    const int shown = std::clamp(height - frame.top, 0, frame.height);
+    if (shown == 0)
+        return 0;
+    return frame.interlaced ? frame.height : shown;
+}
+
+// Draws a frame's rows onto the canvas, as a viewer composes it, and
+// decodes no further than its last row on the canvas.
 void DrawFrame(GifFileType* gif, const Frame& frame, Picture& canvas, std::vector<GifPixelType>& line)
 {
     line.resize(static_cast<std::size_t>(frame.width));
-    for (const int y : RowOrder(frame.height, frame.interlaced)) {
-        if (DGifGetLine(gif, line.data(), frame.width) == GIF_ERROR)
-            Damaged(gif->Error);
-        if (frame.top + y < canvas.Height())
+    int left = std::clamp(canvas.Height() - frame.top, 0, frame.height);
+    int read = 0;
+    if (left > 0)
+        for (const int y : RowOrder(frame.height, frame.interlaced)) {
+            if (DGifGetLine(gif, line.data(), frame.width) == GIF_ERROR)
+                Damaged(gif->Error);
+            ++read;
+            if (frame.top + y >= canvas.Height())
+                continue;
             DrawRow(frame, line, canvas.Row(frame.top + y), canvas.Width());
-    }
+            if (--left == 0)
+                break;
+        }
+    // giflib passes over the rest itself once a frame's last row is read.
+    if (read < frame.height)
+        SkipRest(gif);
 }
 
 // Clears a frame's place on the canvas to transparent.
@@ -205,7 +236,7 @@ void ClearFrame(const Frame& frame, Picture& canvas)
 
 }  // namespace
 
-std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, const Limits& limits)
+int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit)
 {
     const std::size_t budget = limits.decodeBudget;
     const int maxFrames = limits.maxFrames;
@@ -214,37 +245,38 @@ std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, cons
     const std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&file, ReadFromSource, &error));
     if (!gif)
         Damaged(error);
-    std::vector<AnimationFrame> frames;
+    int count = 0;
     std::optional<Picture> canvas;
     std::optional<Picture> beforeLast;
     Frame last;
     std::vector<GifPixelType> line;
-    // Every frame is decoded whole to reach the next: that work has a bound.
+    // The frames' rows up to the view are decoded: that work has a bound.
     double decoded = 0;
     Frame frame;
     while (NextFrame(gif.get(), frame)) {
-        if (static_cast<int>(frames.size()) == maxFrames)
+        if (count == maxFrames)
             throw PictureFault("the GIF has more than " + std::to_string(maxFrames) + " frames", ErrorKind::TooLarge);
-        decoded += double(frame.width) * double(frame.height);
-        if (decoded > double(budget) / 4)
-            throw PictureFault("the GIF's frames are more than this program decodes at once", ErrorKind::TooLarge);
         if (!canvas) {
             const int screenWidth = gif->SWidth > 0 ? gif->SWidth : frame.left + frame.width;
             const int screenHeight = gif->SHeight > 0 ? gif->SHeight : frame.top + frame.height;
-            canvas.emplace(VisiblePart({screenWidth, screenHeight}, visible).width,
-                           VisiblePart({screenWidth, screenHeight}, visible).height, 8);
+            const Size kept = VisiblePart({screenWidth, screenHeight}, visible);
+            canvas.emplace(kept.width, kept.height, 8);
         } else if (last.disposal == 2) {
             ClearFrame(last, *canvas);
         } else if (last.disposal == 3 && beforeLast) {
             *canvas = *beforeLast;
         }
+        decoded += double(frame.width) * RowsToDecode(frame, canvas->Height());
+        if (decoded > double(budget) / 4)
+            throw PictureFault("the GIF's frames are more than this program decodes at once", ErrorKind::TooLarge);
         if (frame.disposal == 3)
             beforeLast = *canvas;
         DrawFrame(gif.get(), frame, *canvas, line);
-        frames.push_back({*canvas, frame.delayMs});
+        visit(*canvas, frame.delayMs);
+        ++count;
         last = frame;
     }
-    if (frames.empty())
+    if (count == 0)
         throw PictureFault("the GIF holds no picture");
-    return frames;
+    return count;
 }

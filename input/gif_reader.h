@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/limits.h"
@@ -21,8 +22,14 @@ struct AnimationFrame {
     int delayMs = 0;
 };
 
+// Called with each frame as it is composed: the canvas is the reader's own
+// and changes once the call returns.
+using FrameVisitor = std::function<void(const Picture& canvas, int delayMs)>;
+
 // Every frame of a GIF composed as a viewer shows it (each frame's disposal
-// and transparent index applied), cut to `visible`; more than
-// limits.maxFrames frames, or more pixels than a part of the decode budget,
-// is refused.
-std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, const Limits& limits);
+// and transparent index applied) on one canvas cut to `visible`, handed to
+// `visit` in turn; each frame is decoded only as far as its rows in view,
+// the rest passed over by its blocks' lengths. More than limits.maxFrames
+// frames, or more pixels than a part of the decode budget, is refused.
+// Returns the number of frames.
+int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -98,6 +100,7 @@ struct JpegJob {
     bool started = false;
     int maxScans = 0;
     bool tooManyScans = false;
+    bool dataEndsEarly = false;
 };
 
 void OnError(j_common_ptr cinfo)
@@ -107,12 +110,25 @@ void OnError(j_common_ptr cinfo)
     std::longjmp(job->escape, 1);
 }
 
-// A file cut short is a fault, not a picture padded with grey; other
-// warnings are left alone, as every viewer does.
+// A file cut short is a fault, not a picture padded with grey, whether it
+// simply ends or a marker comes where the rows' data should: libjpeg warns
+// of either only when it needs the missing data, which is then the view's
+// (the rows are read no further than the view; a progressive frame's scans
+// are all read before its first row). Other warnings are left alone, as
+// every viewer does.
 void OnMessage(j_common_ptr cinfo, int level)
 {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    if (level >= 0)
+        return;
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF)
         OnError(cinfo);
+    // Refused once the rows are read, so that a fault found further on,
+    // such as too many scans, is the one named.
+    auto* job = reinterpret_cast<JpegJob*>(cinfo);
+    if (cinfo->err->msg_code == JWRN_HIT_MARKER && !job->dataEndsEarly) {
+        job->dataEndsEarly = true;
+        (*cinfo->err->format_message)(cinfo, job->error);
+    }
 }
 
 void OnProgress(j_common_ptr cinfo)
@@ -137,39 +153,68 @@ void Serve(JpegJob& job, ByteSource& file, std::uint64_t heightAt, unsigned heig
     source.done = 0;
     source.manager.bytes_in_buffer = 0;
     source.manager.next_input_byte = nullptr;
-    const std::uint64_t size = file.Size();
+    // The last piece runs to wherever the file ends, which is not asked: a
+    // piped input is read no further than libjpeg reads.
     if (heightAt == 0) {
-        source.pieces = {Piece{0, size}, Piece{}, Piece{}};
+        source.pieces = {Piece{0, UINT64_MAX}, Piece{}, Piece{}};
     } else {
         source.height = {static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height & 0xFF)};
-        source.pieces
-            = {Piece{0, heightAt}, Piece{0, 2, source.height.data()}, Piece{heightAt + 2, size - heightAt - 2}};
+        source.pieces = {Piece{0, heightAt}, Piece{0, 2, source.height.data()}, Piece{heightAt + 2, UINT64_MAX}};
     }
 }
 
-// Where the frame header keeps the picture's height; 0 if it cannot be found.
+// Where the frame header keeps the picture's height; 0 if it cannot be
+// found. Markers are found as libjpeg finds them: whatever lies before a
+// 0xFF is passed over, and so are fill bytes, so the height found is the
+// one libjpeg reads.
 std::uint64_t FrameHeightOffset(ByteSource& file)
 {
-    const std::uint64_t size = file.Size();
     std::uint64_t at = 2;  // after SOI
-    std::uint8_t data[4];
-    while (at + 4 <= size) {
-        if (file.ReadAt(at, data, 4) != 4 || data[0] != 0xFF)
-            return 0;
-        const std::uint8_t marker = data[1];
-        if (marker == 0xFF) {
-            ++at;
+    std::uint8_t byte = 0;
+    const auto next = [&] { return file.ReadAt(at++, &byte, 1) == 1; };
+    for (;;) {
+        do
+            if (!next())
+                return 0;
+        while (byte != 0xFF);
+        do
+            if (!next())
+                return 0;
+        while (byte == 0xFF);
+        const std::uint8_t marker = byte;
+        if (marker == 0)  // a stuffed zero, not a marker
             continue;
-        }
-        if (marker == JPEG_EOI || marker == 0xDA)  // no frame before the first scan
+        if (marker == JPEG_EOI || marker == 0xDA || marker == 0xD8)  // no frame before the first scan
             return 0;
-        const std::uint64_t length = std::uint64_t(data[2]) << 8 | data[3];
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)  // markers without a length
+            continue;
+        const std::uint64_t lengthAt = at;
+        std::uint8_t length[2];
+        if (file.ReadAt(lengthAt, length, 2) != 2)
+            return 0;
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame)
-            return at + 5 <= size - 2 ? at + 5 : 0;
-        at += 2 + length;
+            return lengthAt + 3;  // after the length and the precision
+        const unsigned size = unsigned(length[0]) << 8 | length[1];
+        if (size < 2)
+            return 0;
+        at = lengthAt + size;
     }
-    return 0;
+}
+
+// The memory libjpeg needs to hold the coefficients of a frame of several
+// scans, cut to its first `mcuRows` rows of MCUs, and some more for its
+// row buffers; a frame that was not cut needs more than this and is
+// refused.
+long CoefficientMemory(const jpeg_decompress_struct& cinfo, unsigned mcuRows)
+{
+    double bytes = 8 << 20;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        const double across = std::ceil(double(c.width_in_blocks) / c.h_samp_factor) * c.h_samp_factor;
+        bytes += across * double(mcuRows) * c.v_samp_factor * sizeof(JBLOCK) + 64.0 * c.width_in_blocks * 8;
+    }
+    return static_cast<long>(std::min(bytes, double(LONG_MAX / 2)));
 }
 
 struct Header {
@@ -220,6 +265,8 @@ bool ReadRows(JpegJob& job, int keep, bool cmyk, RowSink& sink, RowBuffer& out, 
     if (setjmp(job.escape))
         return false;
     jpeg_start_decompress(&job.cinfo);
+    if (job.dataEndsEarly)
+        return false;
     JDIMENSION left = 0;
     JDIMENSION width = static_cast<JDIMENSION>(out.Width());
     if (width < job.cinfo.output_width)
@@ -235,7 +282,7 @@ bool ReadRows(JpegJob& job, int keep, bool cmyk, RowSink& sink, RowBuffer& out, 
         if (!sink.Take(out.Row(y)))
             break;
     }
-    return true;
+    return !job.dataEndsEarly;
 }
 
 struct JpegGuard {
@@ -290,6 +337,11 @@ void ReadJpeg(ByteSource& file, RowSink& sink, const Limits& limits)
             if (!ReadHeader(job, header, budget))
                 HeaderFault(job);
         }
+    }
+
+    if (header.progressive) {
+        const long need = CoefficientMemory(job.cinfo, cut / header.mcuHeight);
+        job.cinfo.mem->max_memory_to_use = std::min<long>(need, static_cast<long>(budget));
     }
 
     const unsigned keepWidth = std::min(header.width, static_cast<unsigned>(visible.width));

@@ -54,8 +54,10 @@ const FormatEntry& SniffReadable(ByteSource& source, const Limits& limits)
     return *entry;
 }
 
-void Decode(ByteSource& source, RowSink& sink, const OutsideReaders& readers, const Limits& limits)
+void Decode(ByteSource& input, RowSink& sink, const OutsideReaders& readers, const Limits& limits)
 {
+    // Every reader reads through one window, whatever the size of its reads.
+    BufferedSource source(input);
     const FormatEntry& entry = SniffReadable(source, limits);
     if (entry.read != nullptr)
         return entry.read(source, sink, limits);
@@ -104,22 +106,33 @@ Picture LoadPicture(const std::string& path, const std::string& name, Size visib
 
 namespace {
 
-std::vector<AnimationFrame> ReadAnimation(ByteSource& source, Size visible, const Limits& limits)
+int ReadAnimation(ByteSource& input, Size visible, const Limits& limits, const FrameVisitor& visit)
 {
+    BufferedSource source(input);
     const FormatEntry& entry = SniffReadable(source, limits);
     if (entry.format != PictureFormat::Gif)
         throw PictureFault(std::string("frames are read from an animated GIF, and this is ") + entry.name,
                            ErrorKind::Unsupported);
-    std::vector<AnimationFrame> frames = ReadGifFrames(source, visible, limits);
-    if (frames.size() < 2)
+    const int frames = ReadGifFrames(source, visible, limits, visit);
+    if (frames < 2)
         throw PictureFault("the GIF has one frame, not an animation", ErrorKind::Unsupported);
     return frames;
 }
 
 }  // namespace
 
+int DecodeAnimation(ByteSource& source, const std::string& name, Size visible, const Limits& limits,
+                    const FrameVisitor& visit)
+{
+    return Named(source, name, [&] { return ReadAnimation(source, visible, limits, visit); });
+}
+
 std::vector<AnimationFrame> DecodeAnimation(ByteSource& source, const std::string& name, Size visible,
                                             const Limits& limits)
 {
-    return Named(source, name, [&] { return ReadAnimation(source, visible, limits); });
+    std::vector<AnimationFrame> frames;
+    DecodeAnimation(source, name, visible, limits, [&](const Picture& canvas, int delayMs) {
+        frames.push_back({canvas, delayMs});
+    });
+    return frames;
 }

@@ -63,3 +63,8 @@ Picture LoadPicture(const std::string& path, const std::string& name, Size visib
 // another format, or of one frame, is refused.
 std::vector<AnimationFrame> DecodeAnimation(ByteSource& source, const std::string& name, Size visible,
                                             const Limits& limits = kDefaultLimits);
+
+// The same, each frame handed to `visit` as it is composed, so that only
+// one canvas is held; returns the number of frames.
+int DecodeAnimation(ByteSource& source, const std::string& name, Size visible, const Limits& limits,
+                    const FrameVisitor& visit);

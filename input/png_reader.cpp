@@ -41,9 +41,10 @@ void OnWarning(png_structp, png_const_charp) { }
 
 struct Header {
     png_uint_32 width = 0, height = 0;
-    int bitDepth = 0, colourType = 0, passes = 1;
+    int bitDepth = 0, colourType = 0;
+    bool interlaced = false;
     bool alpha = false;
-    std::size_t rowBytes = 0;
+    std::size_t rowBytes = 0;  // of a row as libpng gives it
 };
 
 // Reads the header and sets the transforms; false with job.error on a fault.
@@ -60,6 +61,7 @@ bool ReadHeader(PngJob& job, Header& header, png_uint_32 maxSide)
     int interlace = 0;
     png_get_IHDR(job.png, job.info, &header.width, &header.height, &header.bitDepth, &header.colourType, &interlace,
                  nullptr, nullptr);
+    header.interlaced = interlace != PNG_INTERLACE_NONE;
     const bool transparency = png_get_valid(job.png, job.info, PNG_INFO_tRNS) != 0;
     header.alpha = (header.colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
 
@@ -78,7 +80,8 @@ bool ReadHeader(PngJob& job, Header& header, png_uint_32 maxSide)
         png_set_filler(job.png, deep ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
     if (deep)
         png_set_swap(job.png);
-    header.passes = png_set_interlace_handling(job.png);
+    // An interlaced picture's passes are read as they are stored and only
+    // their pixels in the view kept, so that no whole row is held.
     png_read_update_info(job.png, job.info);
     header.rowBytes = png_get_rowbytes(job.png, job.info);
     return true;
@@ -94,31 +97,58 @@ bool Deliver(RowSink& sink, RowBuffer& out, int y, const std::uint8_t* row, bool
     return sink.Take(out.Row(y));
 }
 
-// Reads rows until the kept ones are in, or the sink wants no more. A
-// non-interlaced PNG passes every row through `row`; an interlaced one
-// builds its kept rows whole in `rows` over all passes, then delivers them.
-// False with job.error on a fault.
-bool ReadRows(PngJob& job, const Header& header, int keep, RowSink& sink, RowBuffer& out, std::uint8_t* rows,
-              std::uint8_t* row)
+// Reads rows until the kept ones are in, or the sink wants no more. False
+// with job.error on a fault.
+bool ReadRows(PngJob& job, const Header& header, int keep, RowSink& sink, RowBuffer& out, std::uint8_t* row)
 {
     if (setjmp(png_jmpbuf(job.png)))
         return false;
     const bool deep = header.bitDepth == 16;
-    const auto kept = static_cast<png_uint_32>(keep);
-    if (header.passes == 1) {
-        for (png_uint_32 y = 0; y < kept; ++y) {
-            png_read_row(job.png, row, nullptr);
-            if (!Deliver(sink, out, static_cast<int>(y), row, deep))
-                break;
-        }
-        return true;
-    }
-    for (int pass = 0; pass < header.passes; ++pass)
-        for (png_uint_32 y = 0; y < header.height; ++y)
-            png_read_row(job.png, y < kept ? rows + header.rowBytes * y : row, nullptr);
-    for (png_uint_32 y = 0; y < kept; ++y)
-        if (!Deliver(sink, out, static_cast<int>(y), rows + header.rowBytes * y, deep))
+    for (png_uint_32 y = 0; y < static_cast<png_uint_32>(keep); ++y) {
+        png_read_row(job.png, row, nullptr);
+        if (!Deliver(sink, out, static_cast<int>(y), row, deep))
             break;
+    }
+    return true;
+}
+
+// Reads the passes of an interlaced picture in order until the last of
+// the kept rows is complete, placing each pixel in view into `kept` (four
+// samples a pixel, `view` in size). False with job.error on a fault.
+bool ReadPasses(PngJob& job, const Header& header, Size view, std::uint16_t* kept, std::uint8_t* row)
+{
+    if (setjmp(png_jmpbuf(job.png)))
+        return false;
+    const bool deep = header.bitDepth == 16;
+    const std::size_t pixelBytes = deep ? 8 : 4;
+    for (int pass = 0; pass < 7; ++pass) {
+        const png_uint_32 columns = PNG_PASS_COLS(header.width, pass);
+        const png_uint_32 rows = PNG_PASS_ROWS(header.height, pass);
+        if (columns == 0 || rows == 0)
+            continue;
+        for (png_uint_32 r = 0; r < rows; ++r) {
+            const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(r, pass);
+            // The last pass holds the odd rows: once past the view, all is in.
+            if (pass == 6 && y >= static_cast<png_uint_32>(view.height))
+                return true;
+            png_read_row(job.png, row, nullptr);
+            if (y >= static_cast<png_uint_32>(view.height))
+                continue;
+            std::uint16_t* to = kept + std::size_t(4) * std::size_t(view.width) * y;
+            for (png_uint_32 i = 0; i < columns; ++i) {
+                const png_uint_32 x = PNG_COL_FROM_PASS_COL(i, pass);
+                if (x >= static_cast<png_uint_32>(view.width))
+                    break;
+                const std::uint8_t* from = row + pixelBytes * i;
+                std::uint16_t* p = to + std::size_t(4) * x;
+                if (deep)
+                    std::memcpy(p, from, 8);
+                else
+                    for (int c = 0; c < 4; ++c)
+                        p[c] = from[c];
+            }
+        }
+    }
     return true;
 }
 
@@ -153,19 +183,31 @@ void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
     const Size full{int(std::min<png_uint_32>(header.width, 1u << 30)),
                     int(std::min<png_uint_32>(header.height, 1u << 30))};
     const Size kept = Kept(full, sink);
-    if (header.passes > 1) {
-        // Every pass runs over the whole picture, so its whole inflated size
-        // is the work; an eighth of the budget keeps that under a second.
-        const double inflated = (double(header.rowBytes) + 1) * double(header.height);
-        if (inflated > double(limits.decodeBudget) / 8)
-            throw PictureFault("the interlaced picture is " + std::to_string(header.width) + " x "
-                                   + std::to_string(header.height) + " pixels, more than this program decodes at once",
-                               ErrorKind::TooLarge);
-    }
+    // The inflate, the unfiltering and the transforms run over whole rows:
+    // over every row of an interlaced picture, over the kept rows of
+    // another. An eighth of the budget keeps that under a second.
+    const double rowsInflated = header.interlaced ? double(header.height) : double(kept.height);
+    const double inflated = (double(header.rowBytes) + 1) * rowsInflated;
+    if (inflated > double(limits.decodeBudget) / 8)
+        throw PictureFault(std::string(header.interlaced ? "the interlaced picture is " : "the picture is ")
+                               + std::to_string(header.width) + " x " + std::to_string(header.height)
+                               + " pixels, more than this program decodes at once",
+                           ErrorKind::TooLarge);
     sink.Begin({full, header.bitDepth == 16 ? 16 : 8, Picture::Alpha::Straight});
-    std::vector<std::uint8_t> rows(header.passes > 1 ? header.rowBytes * std::size_t(kept.height) : 0);
     std::vector<std::uint8_t> row(header.rowBytes);
     RowBuffer out(kept.width);
-    if (!ReadRows(job, header, kept.height, sink, out, rows.data(), row.data()))
+    if (!header.interlaced) {
+        if (!ReadRows(job, header, kept.height, sink, out, row.data()))
+            Damaged(job);
+        return;
+    }
+    std::vector<std::uint16_t> pixels(std::size_t(4) * std::size_t(kept.width) * std::size_t(kept.height));
+    if (!ReadPasses(job, header, kept, pixels.data(), row.data()))
         Damaged(job);
+    for (int y = 0; y < kept.height; ++y) {
+        std::memcpy(out.Samples(), pixels.data() + std::size_t(4) * std::size_t(kept.width) * std::size_t(y),
+                    std::size_t(8) * std::size_t(kept.width));
+        if (!sink.Take(out.Row(y)))
+            return;
+    }
 }

@@ -1,5 +1,9 @@
 #include "input/webp_reader.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 #include <webp/decode.h>
@@ -7,11 +11,6 @@
 #include "input/picture_fault.h"
 
 namespace {
-
-struct OutputGuard {
-    WebPDecBuffer& buffer;
-    ~OutputGuard() { WebPFreeDecBuffer(&buffer); }
-};
 
 std::string Reason(VP8StatusCode status)
 {
@@ -27,40 +26,252 @@ std::string Reason(VP8StatusCode status)
     }
 }
 
+[[noreturn]] void Damaged(const std::string& reason)
+{
+    throw PictureFault("the WebP data is damaged (" + reason + ")");
+}
+
+std::uint32_t Le(const std::uint8_t* p, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+void PutLe(std::vector<std::uint8_t>& to, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        to.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutTag(std::vector<std::uint8_t>& to, const char* tag) { to.insert(to.end(), tag, tag + 4); }
+
+struct Chunk {
+    std::array<char, 4> kind{};
+    std::uint64_t at = 0;  // of its payload
+    std::uint32_t size = 0;
+    bool Is(const char* tag) const { return std::memcmp(kind.data(), tag, 4) == 0; }
+};
+
+// The chunks the picture needs, found by their headers alone: what lies
+// between them (metadata, unknown chunks, later frames) is never read.
+struct Layout {
+    std::optional<Size> canvas;  // from VP8X
+    int left = 0, top = 0;  // of an animation's first frame on the canvas
+    std::optional<Chunk> alpha;
+    Chunk image;
+};
+
+// Walks the chunks from `at` to `end` up to the first image; false if there is none.
+bool FindImage(ByteSource& source, std::uint64_t at, std::uint64_t end, Layout& layout, bool top)
+{
+    std::optional<Chunk> alpha;
+    while (at + 8 <= end) {
+        std::uint8_t header[8];
+        if (source.ReadAt(at, header, 8) != 8)
+            Damaged("cut short");
+        Chunk chunk;
+        std::memcpy(chunk.kind.data(), header, 4);
+        chunk.at = at + 8;
+        chunk.size = Le(header + 4, 4);
+        const std::uint64_t next = chunk.at + chunk.size + (chunk.size & 1);
+        if (chunk.Is("VP8 ") || chunk.Is("VP8L")) {
+            layout.image = chunk;
+            layout.alpha = chunk.Is("VP8 ") ? alpha : std::nullopt;
+            return true;
+        }
+        if (chunk.Is("ALPH")) {
+            alpha = chunk;
+        } else if (top && chunk.Is("VP8X")) {
+            std::uint8_t info[10];
+            if (chunk.size < 10 || source.ReadAt(chunk.at, info, 10) != 10)
+                Damaged("cut short");
+            layout.canvas = Size{int(Le(info + 4, 3) + 1), int(Le(info + 7, 3) + 1)};
+        } else if (top && chunk.Is("ANMF")) {
+            // The first frame is the picture a viewer shows first.
+            std::uint8_t frame[16];
+            if (chunk.size < 16 || source.ReadAt(chunk.at, frame, 16) != 16)
+                Damaged("cut short");
+            layout.left = 2 * int(Le(frame, 3));
+            layout.top = 2 * int(Le(frame + 3, 3));
+            return FindImage(source, chunk.at + 16, chunk.at + chunk.size, layout, false);
+        }
+        at = next;
+    }
+    return false;
+}
+
+struct Decoder {
+    WebPDecoderConfig config{};
+    WebPIDecoder* idec = nullptr;
+    ~Decoder()
+    {
+        if (idec != nullptr)
+            WebPIDelete(idec);
+        WebPFreeDecBuffer(&config.output);
+    }
+};
+
+// Hands bytes to the decoder until it has `rows` rows: a range of the file
+// in pieces, or bytes of our own. False once it has them.
+class Feeder {
+public:
+    // libwebp decodes every row that the bytes it has reach: pieces small
+    // enough that it stops near the view. A lossless stream is decoded again
+    // from its last saved row on each piece, so its pieces are larger.
+    Feeder(ByteSource& source, WebPIDecoder* idec, int rows, std::size_t piece)
+        : source_(source), idec_(idec), rows_(rows), piece_(piece)
+    {
+    }
+
+    bool Bytes(const std::vector<std::uint8_t>& bytes) { return Append(bytes.data(), bytes.size()); }
+    bool Range(std::uint64_t at, std::uint64_t size)
+    {
+        std::vector<std::uint8_t> piece(piece_);
+        for (std::uint64_t done = 0; done < size;) {
+            const std::size_t want = std::min<std::uint64_t>(size - done, piece.size());
+            const std::size_t got = source_.ReadAt(at + done, piece.data(), want);
+            const bool more = got == 0 || Append(piece.data(), got);
+            // A chunk that ends before its length is cut short, even where
+            // the decoder had enough.
+            cut_ = got < want;
+            if (!more || cut_)
+                return false;
+            done += got;
+        }
+        return true;
+    }
+    int Rows() const
+    {
+        int lastY = 0;
+        WebPIDecGetRGB(idec_, &lastY, nullptr, nullptr, nullptr);
+        return lastY;
+    }
+    VP8StatusCode Status() const { return status_; }
+    bool Cut() const { return cut_; }
+
+private:
+    bool Append(const std::uint8_t* data, std::size_t size)
+    {
+        if (ended_ || size == 0)
+            return !ended_;
+        status_ = WebPIAppend(idec_, data, size);
+        if (status_ != VP8_STATUS_OK && status_ != VP8_STATUS_SUSPENDED) {
+            ended_ = true;
+            return false;
+        }
+        return Rows() < rows_;
+    }
+
+    ByteSource& source_;
+    WebPIDecoder* idec_;
+    int rows_;
+    std::size_t piece_;
+    VP8StatusCode status_ = VP8_STATUS_SUSPENDED;
+    bool ended_ = false;
+    bool cut_ = false;
+};
+
+std::uint32_t Padded(std::uint32_t size) { return size + (size & 1); }
+
 }  // namespace
 
-void ReadWebp(ByteSource& source, RowSink& sink, const Limits& limits)
+void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
 {
-    const std::vector<std::uint8_t> bytes = ReadWhole(source, limits.decodeBudget);
-    const std::uint8_t* data = bytes.data();
-    const std::size_t size = bytes.size();
-    WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config))
-        throw PictureFault("libwebp could not start", ErrorKind::Internal);
-    const OutputGuard guard{config.output};
-    const VP8StatusCode features = WebPGetFeatures(data, size, &config.input);
-    if (features != VP8_STATUS_OK)
-        throw PictureFault("the WebP data is damaged (" + Reason(features) + ")");
-    if (config.input.has_animation)
-        throw PictureFault("animated WebP is not read", ErrorKind::Unsupported);
+    std::uint8_t riff[12];
+    if (source.ReadAt(0, riff, 12) != 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WEBP", 4) != 0)
+        Damaged("not enough data");
+    const std::uint64_t end = 8 + std::uint64_t(Le(riff + 4, 4));
+    Layout layout;
+    if (!FindImage(source, 12, end, layout, true))
+        Damaged("no picture");
 
-    const Size full{config.input.width, config.input.height};
+    // libwebp is given the image chunk alone, with its alpha when it has one.
+    const Chunk& image = layout.image;
+    std::vector<std::uint8_t> head;
+    PutTag(head, "RIFF");
+    const std::uint32_t alphaBytes = layout.alpha ? 18 + 8 + Padded(layout.alpha->size) : 0;
+    PutLe(head, 4 + alphaBytes + 8 + Padded(image.size), 4);
+    PutTag(head, "WEBP");
+    std::vector<std::uint8_t> imageHead(image.kind.begin(), image.kind.end());
+    PutLe(imageHead, image.size, 4);
+
+    // Its size, from the start of its bitstream.
+    std::vector<std::uint8_t> probe = head;
+    probe.insert(probe.end(), imageHead.begin(), imageHead.end());
+    probe.resize(probe.size() + 32);
+    const std::size_t start = head.size() + imageHead.size();
+    const std::size_t got = source.ReadAt(image.at, probe.data() + start, std::min<std::uint32_t>(32, image.size));
+    probe.resize(start + got);
+    const std::uint32_t probeRiff = 4 + 8 + Padded(image.size);
+    for (int i = 0; i < 4; ++i)
+        probe[std::size_t(4 + i)] = static_cast<std::uint8_t>(probeRiff >> (8 * i));
+    WebPBitstreamFeatures features;
+    const VP8StatusCode found = WebPGetFeatures(probe.data(), probe.size(), &features);
+    if (found != VP8_STATUS_OK)
+        Damaged(Reason(found));
+    const Size frame{features.width, features.height};
+    const Size full = layout.canvas.value_or(frame);
     const Size kept = Kept(full, sink);
-    config.options.use_cropping = 1;
-    config.options.crop_left = 0;
-    config.options.crop_top = 0;
-    config.options.crop_width = kept.width;
-    config.options.crop_height = kept.height;
-    config.output.colorspace = MODE_RGBA;  // straight alpha
-    const VP8StatusCode status = WebPDecode(data, size, &config);
-    if (status != VP8_STATUS_OK)
-        throw PictureFault("the WebP data is damaged or cut short (" + Reason(status) + ")");
+    const int across = std::clamp(kept.width - layout.left, 0, frame.width);
+    const int down = std::clamp(kept.height - layout.top, 0, frame.height);
 
-    const WebPRGBABuffer& rgba = config.output.u.RGBA;
     sink.Begin({full, 8, Picture::Alpha::Straight});
     RowBuffer row(kept.width);
+    const std::uint8_t* pixels = nullptr;
+    int stride = 0;
+    Decoder decoder;
+    if (across > 0 && down > 0) {
+        if (!WebPInitDecoderConfig(&decoder.config))
+            throw PictureFault("libwebp could not start", ErrorKind::Internal);
+        WebPDecoderConfig& config = decoder.config;
+        config.options.use_cropping = 1;
+        config.options.crop_left = 0;
+        config.options.crop_top = 0;
+        config.options.crop_width = across;
+        config.options.crop_height = down;
+        config.output.colorspace = MODE_RGBA;  // straight alpha
+        decoder.idec = WebPIDecode(nullptr, 0, &config);
+        if (decoder.idec == nullptr)
+            throw PictureFault("libwebp could not start", ErrorKind::Internal);
+        // The decoder stops being fed once the view's rows are out.
+        Feeder feed(source, decoder.idec, down, image.Is("VP8L") ? BufferedSource::kWindow : 1024);
+        bool more = feed.Bytes(head);
+        if (more && layout.alpha) {
+            std::vector<std::uint8_t> extended;
+            PutTag(extended, "VP8X");
+            PutLe(extended, 10, 4);
+            PutLe(extended, 0x10, 4);  // it has alpha
+            PutLe(extended, std::uint32_t(frame.width - 1), 3);
+            PutLe(extended, std::uint32_t(frame.height - 1), 3);
+            PutTag(extended, "ALPH");
+            PutLe(extended, layout.alpha->size, 4);
+            // With its padding byte: a chunk that lacks it is cut short too.
+            more = feed.Bytes(extended) && feed.Range(layout.alpha->at, Padded(layout.alpha->size));
+        }
+        if (more && feed.Bytes(imageHead))
+            feed.Range(image.at, Padded(image.size));
+        if (feed.Cut() || feed.Rows() < down) {
+            const VP8StatusCode status = feed.Status();
+            throw PictureFault("the WebP data is damaged or cut short ("
+                               + Reason(feed.Cut() || status == VP8_STATUS_OK ? VP8_STATUS_NOT_ENOUGH_DATA : status)
+                               + ")");
+        }
+        int lastY = 0, width = 0, height = 0;
+        pixels = WebPIDecGetRGB(decoder.idec, &lastY, &width, &height, &stride);
+        if (pixels == nullptr)
+            throw PictureFault("the WebP data is damaged or cut short (not enough data)");
+    }
+    // An animation's canvas around its first frame is transparent.
     for (int y = 0; y < kept.height; ++y) {
-        row.SetFrom8(rgba.rgba + std::size_t(rgba.stride) * std::size_t(y));
+        row.Clear();
+        if (pixels != nullptr && y >= layout.top && y - layout.top < down) {
+            const std::uint8_t* from = pixels + std::size_t(stride) * std::size_t(y - layout.top);
+            std::uint16_t* to = row.Samples() + std::size_t(4) * std::size_t(layout.left);
+            for (int i = 0; i < 4 * across; ++i)
+                to[i] = from[i];
+        }
         if (!sink.Take(row.Row(y)))
             return;
     }

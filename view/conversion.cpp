@@ -72,8 +72,8 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
         result.frames.push_back({drawn.image, delayMs});
     };
     if (settings.frames) {
-        for (const AnimationFrame& frame : DecodeAnimation(*source, input.name, kViewInterior, settings.limits))
-            add(frame.picture, frame.delayMs);
+        // Each frame is encoded as it is composed: only its bytes are kept.
+        DecodeAnimation(*source, input.name, kViewInterior, settings.limits, add);
     } else {
         add(DecodeSource(*source, input.name, kViewInterior, settings.readers, settings.limits), 0);
     }

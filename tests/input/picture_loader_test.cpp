@@ -20,6 +20,10 @@ namespace {
 
 using Encoder = std::function<QByteArray(int width, int height)>;
 
+// What Qt's decode gives turned into what the file holds, where Qt is known
+// to differ from the other decoders.
+using Correction = std::function<QImage(QImage)>;
+
 struct FormatCase {
     const char* name;
     Encoder encode;
@@ -27,7 +31,25 @@ struct FormatCase {
     // The picture encoded, where it is the truer reference than Qt's decode,
     // which rounds a TIFF's straight alpha through premultiplied 8 bits.
     std::function<QImage(int width, int height)> drawn = {};
+    Correction correct = {};
 };
+
+// Qt widens a BMP's 5- and 6-bit channels by a shift alone; PIL and the
+// browsers repeat the top bits below, so that the largest value gives 255.
+Correction WidenedByRepeating(int redBits, int greenBits, int blueBits)
+{
+    return [=](QImage image) {
+        image = image.convertToFormat(QImage::Format_RGB32);
+        const auto widen = [](int shifted, int bits) { return shifted | shifted >> bits; };
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                image.setPixel(x, y,
+                               qRgb(widen(qRed(p), redBits), widen(qGreen(p), greenBits), widen(qBlue(p), blueBits)));
+            }
+        return image;
+    };
+}
 
 std::vector<FormatCase> FormatCases()
 {
@@ -78,8 +100,8 @@ std::vector<FormatCase> FormatCases()
         {"bmp 8 bits top-down", bmp(8, BmpOptions::Kind::Rgb, true)},
         {"bmp rle4", bmp(4, BmpOptions::Kind::Rle)},
         {"bmp rle8", bmp(8, BmpOptions::Kind::Rle)},
-        {"bmp 16 bits 555", bmp(16, BmpOptions::Kind::Rgb)},
-        {"bmp 16 bits 565", bmp(16, BmpOptions::Kind::BitFields)},
+        {"bmp 16 bits 555", bmp(16, BmpOptions::Kind::Rgb), 100000, {}, WidenedByRepeating(5, 5, 5)},
+        {"bmp 16 bits 565", bmp(16, BmpOptions::Kind::BitFields), 100000, {}, WidenedByRepeating(5, 6, 5)},
         {"bmp 32 bits", bmp(32, BmpOptions::Kind::Rgb)},
         {"bmp 32 bits with alpha", bmp(32, BmpOptions::Kind::BitFields, false, 108)},
         {"bmp os2", bmp(24, BmpOptions::Kind::Rgb, false, 12)},
@@ -153,8 +175,10 @@ TEST_P(FormatTest, ShowsWhatAWholeDecodeShows)
         // TGA has no signature: a whole decode by Qt finds it by its name.
         const QString path = files.Write(bytes, std::string(format.name) == "tga" ? "picture.tga" : "picture");
         QImageReader whole(path);
-        const QImage expected = whole.read();
+        QImage expected = whole.read();
         ASSERT_FALSE(expected.isNull()) << whole.errorString().toStdString();
+        if (format.correct)
+            expected = format.correct(expected);
         const Picture loaded = Load(path);
         EXPECT_LE(loaded.Width(), 461);
         EXPECT_LE(loaded.Height(), 61);

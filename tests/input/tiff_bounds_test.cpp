@@ -187,5 +187,7 @@ TEST(TiffBounds, StripOffsetsAreReadOnDemand)
     layout.rowsPerStrip = 1;
     const QByteArray bytes = EncodeTiff(layout, Scrambled);
     ASSERT_GT(bytes.size(), 1500000);
-    EXPECT_LT(BytesRead(bytes), 100000u);
+    // Loading them all would read the 4-byte offsets and counts of every
+    // strip; the reads come in read-ahead windows, so a few windows are read.
+    EXPECT_LT(BytesRead(bytes), std::uint64_t(4) * layout.height);
 }

@@ -149,7 +149,8 @@ std::vector<HostileCase> HostileCases()
          "the interlaced picture is 50000 x 50000 pixels"},
         {"BMP claiming 100000 x 100000", BmpClaiming(100000, 100000), "the BMP data is cut short"},
         {"GIF claiming 65535 x 65535", GifClaiming(65535, 65535), "the GIF data is damaged or cut short"},
-        {"forged progressive JPEG", ProgressiveJpegClaiming(30000, 30000), nullptr},
+        // Its scans hold too little data for the rows it claims.
+        {"forged progressive JPEG", ProgressiveJpegClaiming(30000, 30000), "the JPEG data is damaged or cut short"},
         {"JPEG with 600 scans", JpegWithRepeatedScan(600), "the JPEG has more than 500 scans"},
         {"PPM claiming 12000 x 12000", "P6\n12000 12000\n255\n", "the picture is 12000 x 12000 pixels, more than"},
         {"zero-width BMP", BmpClaiming(0, 20), "the picture has no pixels (0 x 20)"},

@@ -201,7 +201,16 @@ TEST(Conversion, StreamsFilesAndTheLimit)
     };
     EXPECT_EQ(refusal({large.toStdString(), "large.jpg"}),
               "Cannot load large.jpg: the file is 2 MB, more than the 1 MB this program reads");
-    std::istringstream longStream(padded.toStdString());
+    // A stream is read only as far as the reader needs: bytes after the
+    // picture are never reached, and bytes it needs past the limit are refused.
+    std::istringstream paddedStream(padded.toStdString());
+    const std::unique_ptr<ByteSource> paddedSource = StreamInput(paddedStream, settings.limits.decodeBudget);
+    EXPECT_EQ(Convert({*paddedSource, "standard input"}, settings).Image(), fromFile.Image());
+    QByteArray commented = jpeg.left(2);
+    for (int i = 0; i < 20; ++i)  // comments of 64 KB before the frame: 1.3 MB in all
+        commented += QByteArray("\xFF\xFE\xFF\xFF", 4) + QByteArray(0xFFFF - 2, 'x');
+    commented += jpeg.mid(2);
+    std::istringstream longStream(commented.toStdString());
     const std::unique_ptr<ByteSource> longSource = StreamInput(longStream, settings.limits.decodeBudget);
     EXPECT_EQ(refusal({*longSource, "standard input"}),
               "Cannot load standard input: the input is more than the 1 MB this program reads");

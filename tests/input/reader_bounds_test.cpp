@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <functional>
+#include <png.h>
+#include <sstream>
+#include <zlib.h>
+
+#include "hostile_files.h"
+#include "input/input_file.h"
+#include "input/picture_loader.h"
+#include "linked_readers.h"
+#include "picture_writers.h"
+#include "test_pictures.h"
+
+// Crafted files whose cost is in their reads: each is read with the reads
+// and bytes that its content needs, counted on the source, and gives the
+// picture it holds (or its refusal).
+
+namespace {
+
+// Counts what readers ask of a source held in memory.
+class CountingSource final : public ByteSource {
+public:
+    explicit CountingSource(QByteArray bytes)
+        : bytes_(std::move(bytes)),
+          memory_(reinterpret_cast<const std::uint8_t*>(bytes_.constData()), std::size_t(bytes_.size()))
+    {
+    }
+    std::uint64_t Size() const override { return memory_.Size(); }
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) noexcept override
+    {
+        ++reads;
+        const std::size_t got = memory_.ReadAt(offset, to, count);
+        bytes += got;
+        return got;
+    }
+    std::uint64_t reads = 0;
+    std::uint64_t bytes = 0;
+
+private:
+    QByteArray bytes_;
+    MemorySource memory_;
+};
+
+QImage DecodeWithQt(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    return reader.read().convertToFormat(QImage::Format_RGBA8888);
+}
+
+// Whether the picture holds the top left of `expected`, at 8 bits.
+std::string Compare(const Picture& picture, const QImage& expected)
+{
+    const QImage want = expected.convertToFormat(QImage::Format_RGBA8888);
+    const int width = std::min(want.width(), 461), height = std::min(want.height(), 61);
+    if (picture.Width() != width || picture.Height() != height)
+        return "size " + std::to_string(picture.Width()) + " x " + std::to_string(picture.Height());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint16_t* p = picture.Row(y) + 4 * x;
+            const QRgb w = want.pixel(x, y);
+            if (qAlpha(w) == 0 && p[3] == 0)
+                continue;
+            if (p[0] != qRed(w) || p[1] != qGreen(w) || p[2] != qBlue(w) || p[3] != qAlpha(w))
+                return "pixel " + std::to_string(x) + "," + std::to_string(y);
+        }
+    return "";
+}
+
+void Put32(QByteArray& to, quint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        to.append(char(value >> (8 * i)));
+}
+void Put16(QByteArray& to, quint32 value) { to.append(char(value & 0xFF)).append(char(value >> 8)); }
+
+// The GIF with a comment of `count` one-byte blocks before its image.
+QByteArray GifWithLongComment(const QByteArray& gif, int count)
+{
+    QByteArray comment("\x21\xFE", 2);
+    for (int i = 0; i < count; ++i)
+        comment.append("\x01x", 2);
+    comment.append('\0');
+    const qsizetype image = gif.indexOf(',', 13 + 3 * 256);  // after the screen's colours
+    return gif.left(image) + comment + gif.mid(image);
+}
+
+// The PNG with `count` empty ancillary chunks after its header.
+QByteArray PngWithEmptyChunks(const QByteArray& png, int count)
+{
+    QByteArray chunk("\0\0\0\0prIv", 8);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>("prIv"), 4);
+    for (int i = 3; i >= 0; --i)
+        chunk.append(char(crc >> (8 * i)));
+    QByteArray out = png.left(8 + 25);
+    for (int i = 0; i < count; ++i)
+        out += chunk;
+    return out + png.mid(8 + 25);
+}
+
+// The JPEG with `filler` just before its frame header.
+QByteArray JpegWithBeforeFrame(const QByteArray& jpeg, const QByteArray& filler)
+{
+    qsizetype frame = jpeg.indexOf("\xFF\xC2");
+    if (frame < 0)
+        frame = jpeg.indexOf("\xFF\xC0");
+    return jpeg.left(frame) + filler + jpeg.mid(frame);
+}
+
+// An 8-bit RLE BMP of `width` x `height` with a palette of black and white,
+// each stored row given by `row`.
+QByteArray RunLengthBmp(int width, int height, const std::function<QByteArray(int row)>& row)
+{
+    QByteArray pixels;
+    for (int r = 0; r < height; ++r)
+        pixels += row(r) + QByteArray("\0\0", 2);
+    pixels += QByteArray("\0\1", 2);
+    QByteArray out("BM");
+    Put32(out, quint32(14 + 40 + 8 + pixels.size()));
+    Put32(out, 0);
+    Put32(out, 14 + 40 + 8);
+    Put32(out, 40);
+    Put32(out, quint32(width));
+    Put32(out, quint32(height));
+    Put16(out, 1);
+    Put16(out, 8);
+    Put32(out, 1);  // RLE8
+    Put32(out, quint32(pixels.size()));
+    for (int i = 0; i < 4; ++i)
+        Put32(out, i == 2 ? 2 : 0);
+    Put32(out, 0);
+    Put32(out, 0x00FFFFFF);
+    return out + pixels;
+}
+
+// Runs of `length` pixels (at most 255 each) of index `index`.
+QByteArray Runs(int length, int index)
+{
+    QByteArray out;
+    for (; length > 0; length -= 255)
+        out.append(char(std::min(length, 255))).append(char(index));
+    return out;
+}
+
+// A WebP whose lossless picture is followed by an unknown chunk of `after` bytes.
+QByteArray WebpWithChunkAfter(const QImage& picture, int after)
+{
+    QByteArray webp = EncodeWebp(picture, true);
+    QByteArray chunk("unKn");
+    Put32(chunk, quint32(after));
+    chunk += QByteArray(after, 'u');
+    webp += chunk;
+    QByteArray size;
+    Put32(size, quint32(webp.size() - 8));
+    return webp.replace(4, 4, size);
+}
+
+// An animated WebP of a `canvas` whose first frame is `first` at (left, top)
+// and whose second frame is `second` at the origin; both lossless.
+QByteArray AnimatedWebp(QSize canvas, const QImage& first, int left, int top, const QImage& second)
+{
+    const auto frame = [](const QImage& picture, int x, int y) {
+        const QByteArray image = EncodeWebp(picture, true).mid(12);  // its VP8L chunk
+        QByteArray header;
+        for (const int value : {x / 2, y / 2, picture.width() - 1, picture.height() - 1, 100})
+            for (int i = 0; i < 3; ++i)
+                header.append(char(value >> (8 * i)));
+        header.append('\0');
+        QByteArray out("ANMF");
+        Put32(out, quint32(header.size() + image.size()));
+        return out + header + image;
+    };
+    QByteArray body("WEBPVP8X");
+    Put32(body, 10);
+    Put32(body, 0x12);  // animation and alpha
+    for (const int value : {canvas.width() - 1, canvas.height() - 1})
+        for (int i = 0; i < 3; ++i)
+            body.append(char(value >> (8 * i)));
+    body += QByteArray("ANIM\6\0\0\0\0\0\0\0\0\0", 14);
+    body += frame(first, left, top) + frame(second, 0, 0);
+    QByteArray out("RIFF");
+    Put32(out, quint32(body.size()));
+    return out + body;
+}
+
+struct BoundCase {
+    const char* name;
+    std::function<QByteArray()> make;
+    // The picture it holds, or empty when it is refused.
+    std::function<QImage(const QByteArray&)> expected;
+    const char* refusal = nullptr;  // part of the message
+    std::uint64_t maxReads = 0;  // of the source, when that is the point
+    std::uint64_t maxBytes = 0;
+    std::size_t budget = kDecodeBudget;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
+
+const QImage& Stripes()
+{
+    static const QImage picture = Indexed(600, 300, 200);
+    return picture;
+}
+
+std::vector<BoundCase> BoundCases()
+{
+    const auto qt = [](const QByteArray& bytes) { return DecodeWithQt(bytes); };
+    // 8000 rows of 1000 pixels below the view, in runs too long for one count.
+    const auto rle = [](int r) { return Runs(1000, r % 2); };
+    const auto rleExpected = [](const QByteArray&) {
+        QImage picture(1000, 8000, QImage::Format_RGBA8888);
+        for (int y = 0; y < 8000; ++y)
+            for (int x = 0; x < 1000; ++x)
+                picture.setPixel(x, y, (8000 - 1 - y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        return picture;
+    };
+    return {
+        {"GIF with a comment of 200000 one-byte blocks",
+         [] { return GifWithLongComment(EncodeGif(Stripes()), 200000); }, qt, nullptr, 20, 0},
+        {"PNG with 50000 empty chunks",
+         [] { return PngWithEmptyChunks(EncodePng(Colourful(600, 300), PNG_COLOR_TYPE_RGBA, 8, false), 50000); }, qt,
+         nullptr, 30, 0},
+        // The view's rows of a whole frame of coefficients do not fit the
+        // budget: only the height cut makes it, whatever comes before the frame.
+        {"progressive JPEG with 300000 fill bytes",
+         [] { return JpegWithBeforeFrame(EncodeWithQt(Noise(1600, 1600), "jpeg", true), QByteArray(300000, '\xFF')); },
+         qt, nullptr, 40, 0, std::size_t(4) << 20},
+        {"progressive JPEG with a stray byte before its frame",
+         [] { return JpegWithBeforeFrame(EncodeWithQt(Noise(1600, 1600), "jpeg", true), QByteArray(1, 'x')); }, qt,
+         nullptr, 0, 0, std::size_t(4) << 20},
+        {"baseline JPEG cut short and closed",
+         [] {
+             const QByteArray jpeg = EncodeWithQt(Noise(461, 61), "jpeg");
+             return jpeg.left(jpeg.size() / 2) + "\xFF\xD9";
+         },
+         {},
+         "the JPEG data is damaged or cut short (Corrupt JPEG data: premature end of data segment)"},
+        {"progressive JPEG cut short and closed",
+         [] {
+             const QByteArray jpeg = EncodeWithQt(Noise(461, 61), "jpeg", true);
+             return jpeg.left(jpeg.size() * 3 / 4) + "\xFF\xD9";
+         },
+         {},
+         "the JPEG data is damaged or cut short"},
+        {"RLE BMP of long runs below the view", [=] { return RunLengthBmp(1000, 8000, rle); }, rleExpected, nullptr, 40,
+         0},
+        {"RLE BMP with a run past the row's end",
+         [] { return RunLengthBmp(100, 2, [](int) { return Runs(101, 1); }); },
+         {},
+         "the BMP data is damaged (a run passes the right edge of row 0)"},
+        {"RLE BMP with a literal past the row's end",
+         [] { return RunLengthBmp(2, 1, [](int) { return QByteArray("\0\3\1\1\1\0", 6); }); },
+         {},
+         "the BMP data is damaged (a run passes the right edge of row 0)"},
+        {"RLE BMP with a move past its top",
+         [] { return RunLengthBmp(10, 2, [](int r) { return r == 0 ? QByteArray("\0\2\0\5", 4) : QByteArray(); }); },
+         {},
+         "the BMP data is damaged (a move passes the top of the picture)"},
+        // Its 61 rows would be 488 MB to inflate and unfilter.
+        {"PNG a million pixels wide at 16 bits",
+         [] { return PngClaiming(1000000, 100, false, 16); },
+         {},
+         "the picture is 1000000 x 100 pixels, more than this program decodes at once"},
+        {"WebP followed by 4 MB of another chunk", [] { return WebpWithChunkAfter(Colourful(140, 16), 4 << 20); },
+         [](const QByteArray&) { return Colourful(140, 16); }, nullptr, 4, 200000},
+        {"animated WebP",
+         [] {
+             return AnimatedWebp({300, 50}, Colourful(100, 20), 40, 10, Opaque(300, 50));
+         },
+         [](const QByteArray&) {
+             QImage canvas(300, 50, QImage::Format_RGBA8888);
+             canvas.fill(Qt::transparent);
+             const QImage first = Colourful(100, 20).convertToFormat(QImage::Format_RGBA8888);
+             for (int y = 0; y < 20; ++y)
+                 for (int x = 0; x < 100; ++x)
+                     canvas.setPixel(40 + x, 10 + y, first.pixel(x, y));
+             return canvas;
+         }},
+    };
+}
+
+class BoundTest : public testing::TestWithParam<BoundCase> { };
+
+std::string CaseName(const testing::TestParamInfo<BoundCase>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+}  // namespace
+
+TEST_P(BoundTest, ReadsWhatTheContentNeeds)
+{
+    const BoundCase& c = GetParam();
+    const QByteArray bytes = c.make();
+    ASSERT_FALSE(bytes.isEmpty());
+    CountingSource source(bytes);
+    Limits limits;
+    limits.decodeBudget = c.budget;
+    try {
+        const Picture picture = DecodeSource(source, "in", {461, 61}, LinkedReaders(), limits);
+        ASSERT_EQ(c.refusal, nullptr) << c.name << " was read";
+        EXPECT_EQ(Compare(picture, c.expected(bytes)), "") << c.name;
+    } catch (const LoadError& error) {
+        ASSERT_NE(c.refusal, nullptr) << c.name << ": " << error.what();
+        EXPECT_EQ(std::string(error.what()).rfind(std::string("Cannot load in: ") + c.refusal, 0), 0u) << error.what();
+    }
+    if (c.maxReads > 0) {
+        EXPECT_LE(source.reads, c.maxReads) << c.name;
+    }
+    if (c.maxBytes > 0) {
+        EXPECT_LE(source.bytes, c.maxBytes) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, BoundTest, testing::ValuesIn(BoundCases()), CaseName);
+
+// Each frame of an animation is decoded as far as its rows in view and
+// the rest passed over: the next frame still starts where it should.
+TEST(ReaderBounds, FramesAreReadToTheViewAndPassedOver)
+{
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0)};
+    const auto filled = [&](int width, int height, int index) {
+        QImage picture(width, height, QImage::Format_Indexed8);
+        picture.setColorTable(colours);
+        picture.fill(uint(index));
+        for (int y = 0; y < height; y += 7)
+            picture.setPixel(y % width, y, uint((index + 1) % 4));
+        return picture;
+    };
+    std::vector<GifFrame> frames;
+    for (int i = 0; i < 3; ++i)
+        frames.push_back({filled(500, 3000, i + 1), 0, 0, 1, -1, 10, i == 1});
+    const QByteArray gif = EncodeAnimatedGif(500, 3000, colours, frames);
+    CountingSource source(gif);
+    const std::vector<AnimationFrame> read = DecodeAnimation(source, "in", {461, 61});
+    ASSERT_EQ(read.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const QImage want = filled(500, 3000, i + 1).convertToFormat(QImage::Format_RGBA8888);
+        for (int y = 0; y < 61; ++y)
+            for (int x = 0; x < 461; ++x) {
+                const std::uint16_t* p = read[std::size_t(i)].picture.Row(y) + 4 * x;
+                const QRgb w = want.pixel(x, y);
+                ASSERT_EQ(qRgb(p[0], p[1], p[2]), w) << "frame " << i << " at " << x << "," << y;
+            }
+    }
+    EXPECT_LE(source.reads, std::uint64_t(gif.size()) / BufferedSource::kWindow + 10);
+}
+
+// Standard input is read only as far as the reader needs.
+TEST(ReaderBounds, AStreamIsReadOnlyAsFarAsThePictureNeeds)
+{
+    const QByteArray png = EncodePng(Colourful(140, 16), PNG_COLOR_TYPE_RGBA, 8, false);
+    const std::string input = (png + QByteArray(8 << 20, 'x')).toStdString();
+    std::istringstream stream(input);
+    const std::unique_ptr<ByteSource> source = StreamInput(stream, kDecodeBudget);
+    const Picture picture = DecodeSource(*source, "standard input", {461, 61}, LinkedReaders());
+    EXPECT_EQ(Compare(picture, Colourful(140, 16)), "");
+    EXPECT_LE(std::uint64_t(stream.tellg()), std::uint64_t(png.size()) + BufferedSource::kWindow);
+}
+
+// A bit-field channel of any width is widened by repeating its bits: the
+// edges and the middle of each width.
+TEST(ReaderBounds, BitFieldsAreWidenedByRepeatingTheirBits)
+{
+    const struct {
+        int bits;
+        quint32 value;
+        int widened;
+    } cases[] = {{5, 0, 0}, {5, 16, 132}, {5, 31, 255}, {6, 0, 0}, {6, 32, 130}, {6, 63, 255},
+                 {4, 0, 0}, {4, 8, 136},  {4, 15, 255}, {1, 0, 0}, {1, 1, 255}};
+    for (const auto& c : cases) {
+        // One 16-bit pixel with the channel as blue, from bit 0.
+        const quint32 mask = (1u << c.bits) - 1;
+        QByteArray bmp("BM");
+        Put32(bmp, 14 + 40 + 12 + 4);
+        Put32(bmp, 0);
+        Put32(bmp, 14 + 40 + 12);
+        Put32(bmp, 40);
+        Put32(bmp, 1);
+        Put32(bmp, 1);
+        Put16(bmp, 1);
+        Put16(bmp, 16);
+        Put32(bmp, 3);  // bit fields
+        for (int i = 0; i < 5; ++i)
+            Put32(bmp, 0);
+        Put32(bmp, 0xF800);
+        Put32(bmp, 0x0000);
+        Put32(bmp, mask);
+        Put16(bmp, c.value);
+        Put16(bmp, 0);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bmp.constData());
+        const Picture picture = DecodePicture(data, std::size_t(bmp.size()), "in", {461, 61}, LinkedReaders());
+        EXPECT_EQ(picture.Row(0)[2], c.widened) << c.bits << " bits of " << c.value;
+    }
+}
