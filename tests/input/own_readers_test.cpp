@@ -347,7 +347,7 @@ std::vector<FixtureCase> FixtureCases()
              [&](Rgba c) { return Bytes(1, char(c.r == five.At(0, 0).r ? 0 : 1)); }),
          Expect({2, 1, {five.At(1, 0), five.At(0, 0)}}, false)},
         {"tga grey", Tga({3, 8, 0x20}, grey, Grey), Expect(grey, false)},
-        {"tga rle true colour, a run across rows", Tga({10, 24, 0x00}, kColours, Bgr), Expect(kColours, false)},
+        {"tga rle true colour with a run", Tga({10, 24, 0x00}, kColours, Bgr), Expect(kColours, false)},
         {"tga rle true colour top-down with the footer", Tga({10, 24, 0x20, 0, {}, 0, 0, 0, true}, kColours, Bgr),
          Expect(kColours, false)},
         {"tga rle 32 bits right-to-left", Tga({10, 32, 0x18}, kColours, Bgra), Expect(kColours, true)},
