@@ -142,6 +142,10 @@ void ReadDib(ByteSource& entry, RowSink& sink, const Limits& limits)
     const std::uint32_t used = U32(info + 32);
     if (width <= 0 || doubled <= 1 || doubled % 2 != 0)
         Damaged("a picture of " + std::to_string(width) + " x " + std::to_string(doubled) + " with its mask");
+    // A compressed picture's mask could not be found: it follows pixels of no known length.
+    if (compression != 0 && compression != 3 && compression != 6)
+        throw PictureFault("this ICO picture is not read (compression " + std::to_string(compression) + ")",
+                           ErrorKind::Unsupported);
     const std::int32_t height = doubled / 2;
     const bool alphaBytes = bits == 32;
     const std::uint64_t colours = bits <= 8 ? (used == 0 || used > (1u << bits) ? (1u << bits) : used) : 0;

@@ -473,6 +473,8 @@ std::vector<RefusalCase> RefusalCases()
     const Bytes header = TgaHeader({1, 8, 0x20, 0, Map24(), 2, 4, 24}, 3, 2);
     const Bytes xpm = Xpm("2 2 2 1", "\"ab\",\n\"ba\"\n");
     const Bytes overBound = xpm + Bytes((std::size_t(8) << 20) + 1 - xpm.size(), ' ');
+    Bytes rleIco = Icon(Dib(8, Bytes(1024, '\0'), {Bytes("\0\1", 2)}, {}));
+    rleIco[6 + 32 + 16] = 1;  // the header's compression
     const Bytes ico = Icon(Dib(24, {}, {Bgr24Rows(kColours).substr(0, 12), Bgr24Rows(kColours).substr(12)}, {}));
     return {
         {"tga cut short", tga.substr(0, tga.size() - 1),
@@ -494,6 +496,7 @@ std::vector<RefusalCase> RefusalCases()
         {"ico directory cut short", Bytes("\0\0\1\0\1\0\x10\x10", 8),
          "the ICO data is cut short (its directory is missing)"},
         {"ico mask cut short", ico, "the ICO data is cut short (the mask of row 0 is missing)"},
+        {"ico of a run-length picture", rleIco, "this ICO picture is not read (compression 1)", ErrorKind::Unsupported},
         {"xbm cut short in the view",
          "#define b_width 10\n#define b_height 2\nstatic char b_bits[] = {\n 0x05, 0x02, 0x06",
          "the XBM data is cut short (row 1 is cut short)"},
