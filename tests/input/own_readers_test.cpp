@@ -594,6 +594,25 @@ Bytes Large(const std::string& format)
             b += i + 1 < w / 8 * h ? "0x5a, " : "0x5a};\n";
         return b;
     }
+    if (format == "ico") {
+        // An 8-bit grey picture, bottom-up, and its mask.
+        Bytes palette;
+        for (int i = 0; i < 256; ++i)
+            palette += Bytes{char(i), char(i), char(i), '\0'};
+        Bytes dib;
+        Le32(dib, 40);
+        Le32(dib, std::uint32_t(w));
+        Le32(dib, std::uint32_t(2 * h));
+        Le16(dib, 1);
+        Le16(dib, 8);
+        for (int i = 0; i < 6; ++i)
+            Le32(dib, 0);
+        dib += palette;
+        for (int r = h - 1; r >= 0; --r)
+            for (int x = 0; x < w; ++x)
+                dib += grey(x, r);
+        return Icon(dib + Bytes(std::size_t((w + 31) / 32 * 4 * h), '\0'));
+    }
     // A TGA, top-down for the run-length one, whose rows are packets of 128
     // and of 1 raw pixels.
     const bool runs = format == "tga rle";
@@ -614,7 +633,7 @@ Bytes Large(const std::string& format)
 // Only the rows a view shows are read, and their pixels are the picture's.
 TEST(OwnReaders, ReadOnlyTheViewsRows)
 {
-    for (const std::string format : {"pgm", "pgm plain", "tga", "tga rle", "xbm"}) {
+    for (const std::string format : {"pgm", "pgm plain", "tga", "tga rle", "xbm", "ico"}) {
         const Bytes bytes = Large(format);
         CountingSource source(bytes);
         const Picture picture = DecodeSource(source, "in", {461, 61}, LinkedReaders());
