@@ -175,6 +175,9 @@ Bytes Packed16(Rgba c)
     return {};
 }
 
+// Grey and alpha, a byte each.
+const Shown kGreyAlpha{2, 1, {{40, 40, 40, 200}, {255, 255, 255, 0}}};
+
 // Three colours and black as a map after two unused first indices.
 const Shown kMapped{3, 2, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}, {0, 255, 0}, {0, 255, 0}}};
 Bytes MapIndex(Rgba c) { return {char(c.r ? 2 : c.g ? 3 : c.b ? 4 : 5)}; }
@@ -347,6 +350,12 @@ std::vector<FixtureCase> FixtureCases()
              [&](Rgba c) { return Bytes(1, char(c.r == five.At(0, 0).r ? 0 : 1)); }),
          Expect({2, 1, {five.At(1, 0), five.At(0, 0)}}, false)},
         {"tga grey", Tga({3, 8, 0x20}, grey, Grey), Expect(grey, false)},
+        {"tga grey with alpha",
+         Tga({3, 16, 0x28}, kGreyAlpha,
+             [](Rgba c) {
+                 return Bytes{char(c.r), char(c.a)};
+             }),
+         Expect(kGreyAlpha, true)},
         {"tga rle true colour with a run", Tga({10, 24, 0x00}, kColours, Bgr), Expect(kColours, false)},
         {"tga rle true colour top-down with the footer", Tga({10, 24, 0x20, 0, {}, 0, 0, 0, true}, kColours, Bgr),
          Expect(kColours, false)},
