@@ -66,6 +66,20 @@ int main(int argc, char** argv)
         {"picture.tiff", EncodeWithQt(small, "tiff")},
         {"picture.webp", EncodeWithQt(small, "webp")},
         {"picture.tga", EncodeTga(small)},
+        // Kinds that no writer above makes, for the readers of our own.
+        // A 3 x 2 run-length TGA of 16 bits from the bottom right, with an ID.
+        {"rle16-right.tga",
+         QByteArray("\x02\0\x0A\0\0\0\0\0\0\0\0\0\x03\0\x02\0\x10\x11id\x82\x1F\x80\x00\x01\xE0\x81\x1F\x7C", 29)},
+        // A 3 x 2 run-length colour-mapped TGA, top-down, its map from index 1.
+        {"rle-mapped.tga",
+         QByteArray("\0\x01\x09\x01\0\x02\0\x18\0\0\0\0\x03\0\x02\0\x08\x20"
+                    "\0\0\xFF\xFF\0\0\x85\x02",
+                    26)},
+        {"plain.pbm", "P1\n# no spaces\n5 2\n1010101010\n"},
+        {"plain.pgm", "P2 3 2 15 0 7 15 20 1 2\n"},
+        {"plain16.ppm", "P3 2 1 1000 0 500 999 1000 1 2\n"},
+        {"x10.xbm",
+         "#define w_width 20\n#define w_height 2\nstatic short w_bits[] = {\n0x8001, 0x0008, 0x0003, 0x000c};\n"},
     };
     for (const auto& seed : seeds)
         if (!Write(pictures.filePath(seed.name), seed.bytes)) {

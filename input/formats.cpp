@@ -8,9 +8,13 @@
 #include "input/bmp_reader.h"
 #include "input/byte_source.h"
 #include "input/gif_reader.h"
+#include "input/ico_reader.h"
 #include "input/jpeg_reader.h"
 #include "input/png_reader.h"
+#include "input/pnm_reader.h"
+#include "input/tga_reader.h"
 #include "input/webp_reader.h"
+#include "input/xbm_reader.h"
 
 namespace {
 
@@ -67,9 +71,11 @@ bool IsWebp(const std::uint8_t* data, std::size_t size)
 {
     return size >= 12 && StartsWith(data, size, "RIFF") && std::memcmp(data + 8, "WEBP", 4) == 0;
 }
+// An icon (type 1) or a cursor (type 2), with at least one entry.
 bool IsIco(const std::uint8_t* data, std::size_t size)
 {
-    return size >= 6 && StartsWith(data, size, std::string_view("\0\0\1\0", 4)) && (data[4] | data[5]) != 0;
+    return size >= 6 && data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0
+        && (data[4] | data[5]) != 0;
 }
 bool IsPbm(const std::uint8_t* data, std::size_t size) { return IsNetpbm(data, size, '1', '4'); }
 bool IsPgm(const std::uint8_t* data, std::size_t size) { return IsNetpbm(data, size, '2', '5'); }
@@ -111,19 +117,19 @@ constexpr std::array kTable{
     FormatEntry{F::Bmp, "BMP", "BMP", IsBmp, {"bmp dib"}, {"image/bmp"}, ReadBmp, nullptr, nullptr, false},
     FormatEntry{F::Tiff, "TIFF", "TIFF", IsTiff, {"tif tiff"}, {"image/tiff"}, nullptr, "tiff", "libtiff6", false},
     FormatEntry{F::WebP, "WebP", "WebP", IsWebp, {"webp"}, {"image/webp"}, ReadWebp, nullptr, "libwebp7", false},
-    FormatEntry{F::Ico, "ICO", "ICO", IsIco, {"ico"}, {"image/vnd.microsoft.icon"}, nullptr, "qtbridge", kQtGui,
+    // ICO's PNG pictures are read by libpng, its BMP pictures by our own code.
+    FormatEntry{F::Ico, "ICO", "ICO", IsIco, {"ico cur"}, {"image/vnd.microsoft.icon image/x-win-bitmap"}, ReadIco,
+                nullptr, "libpng16-16", false},
+    FormatEntry{F::Pbm, "PBM", "PBM/PGM/PPM", IsPbm, {"pbm"}, {"image/x-portable-bitmap"}, ReadPnm, nullptr, nullptr,
                 false},
-    FormatEntry{F::Pbm, "PBM", "PBM/PGM/PPM", IsPbm, {"pbm"}, {"image/x-portable-bitmap"}, nullptr, "qtbridge",
-                kQtGui, false},
-    FormatEntry{F::Pgm, "PGM", "PBM/PGM/PPM", IsPgm, {"pgm"}, {"image/x-portable-graymap"}, nullptr, "qtbridge",
-                kQtGui, false},
-    FormatEntry{F::Ppm, "PPM", "PBM/PGM/PPM", IsPpm, {"ppm"}, {"image/x-portable-pixmap"}, nullptr, "qtbridge",
-                kQtGui, false},
+    FormatEntry{F::Pgm, "PGM", "PBM/PGM/PPM", IsPgm, {"pgm"}, {"image/x-portable-graymap"}, ReadPnm, nullptr, nullptr,
+                false},
+    FormatEntry{F::Ppm, "PPM", "PBM/PGM/PPM", IsPpm, {"ppm"}, {"image/x-portable-pixmap"}, ReadPnm, nullptr, nullptr,
+                false},
     FormatEntry{F::Xpm, "XPM", "XPM", IsXpm, {"xpm"}, {"image/x-xpixmap"}, nullptr, "qtbridge", kQtGui, false},
-    FormatEntry{F::Xbm, "XBM", "XBM", IsXbm, {"xbm"}, {"image/x-xbitmap"}, nullptr, "qtbridge", kQtGui, false},
+    FormatEntry{F::Xbm, "XBM", "XBM", IsXbm, {"xbm"}, {"image/x-xbitmap"}, ReadXbm, nullptr, nullptr, false},
     // Last: without a signature, it is what is left.
-    FormatEntry{F::Tga, "TGA", "TGA", IsTga, {"tga"}, {"image/x-tga"}, nullptr, "qtbridge",
-                "qt6-image-formats-plugins", true},
+    FormatEntry{F::Tga, "TGA", "TGA", IsTga, {"tga"}, {"image/x-tga"}, ReadTga, nullptr, nullptr, false},
     // clang-format on
 };
 

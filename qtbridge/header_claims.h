@@ -3,11 +3,20 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/limits.h"
-#include "input/formats.h"
+// Qt's XPM reader decodes a file whole, spends time on every colour, and
+// fills rows it finds short: an XPM is held to what a real icon needs and
+// checked to be whole before Qt reads it.
 
-// Checks what the header of a format read whole claims before anything is
-// allocated for it: a file too short for the pixels its header claims, an
-// icon holding a PNG over the budget, and RLE-compressed TGA, which is not
-// read. Throws PictureFault naming the fault.
-void CheckHeaderClaims(PictureFormat format, const std::uint8_t* data, std::size_t size, const Limits& limits);
+// The largest XPM file read: icons are a few kilobytes.
+inline constexpr std::uint64_t kXpmMostBytes = std::uint64_t(8) << 20;
+// The most colours: more than any icon has, few enough to look up quickly.
+inline constexpr std::uint64_t kXpmMostColours = 65536;
+// The most characters a pixel, which 65536 colours need fewer than.
+inline constexpr std::uint64_t kXpmMostCharacters = 4;
+
+// Throws PictureFault for an XPM file of `size` bytes over kXpmMostBytes.
+void CheckXpmSize(std::uint64_t size);
+
+// Throws PictureFault for an XPM whose values are over the bounds above, or
+// whose strings are fewer or shorter than its values say (cut short).
+void CheckXpm(const std::uint8_t* data, std::size_t size);

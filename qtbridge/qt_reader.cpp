@@ -83,19 +83,13 @@ void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limit
     const std::string qtName = QtFormatName(format);
     if (qtName.empty())
         throw PictureFault(std::string(DisplayName(format)) + " is not read through Qt", ErrorKind::Unsupported);
+    if (format == PictureFormat::Xpm)
+        CheckXpmSize(source.Size());
     // Qt's readers take the whole file at once.
     const std::vector<std::uint8_t> whole = ReadWhole(source, budget);
     const std::uint8_t* data = whole.data();
     const std::size_t size = whole.size();
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    // Qt's TGA reader skips a TGA's image ID twice, and so reads every pixel
-    // late: give it the file without the ID, which holds no pixels.
-    if (format == PictureFormat::Tga && size > 18 && data[0] != 0) {
-        bytes = QByteArray(reinterpret_cast<const char*>(data), 18);
-        bytes[0] = 0;
-        const std::size_t pixels = std::min(size, std::size_t(18) + data[0]);
-        bytes.append(reinterpret_cast<const char*>(data) + pixels, static_cast<qsizetype>(size - pixels));
-    }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     // Qt counts whole megabytes, and 0 would mean none.
@@ -105,11 +99,8 @@ void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limit
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
     const std::string what = DisplayName(format);
-    // An icon's pictures and a TGA's compression are checked before Qt looks
-    // further; the others once the claimed size is within the budget.
-    const bool checkedFirst = format == PictureFormat::Tga || format == PictureFormat::Ico;
-    if (checkedFirst)
-        CheckHeaderClaims(format, data, size, limits);
+    if (format == PictureFormat::Xpm)
+        CheckXpm(data, size);
     if (!reader.canRead())
         throw PictureFault("the " + what + " data is damaged (" + reader.errorString().toStdString() + ")");
 
@@ -121,8 +112,6 @@ void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limit
             ? 8
             : std::max(1, QImage::toPixelFormat(pixelFormat).bitsPerPixel() / 8);
         CheckClaimedSize(claimed.width(), claimed.height(), bytesPerPixel, budget);
-        if (!checkedFirst)
-            CheckHeaderClaims(format, data, size, limits);
         // A reader that accepts a short file leaves the pixels it did not
         // reach as they were: make them a fixed colour rather than old memory.
         if (pixelFormat != QImage::Format_Invalid) {

@@ -10,10 +10,9 @@
 #include "input/picture.h"
 #include "input/row_sink.h"
 
-// Reads one of the formats without a reader of our own (PBM, PGM, PPM, XBM,
-// XPM, ICO, TGA) through Qt's reader for that format alone, whole, within
-// the decode budget, and delivers what the sink needs. Throws PictureFault
-// naming the fault.
+// Reads the format without a reader of our own (XPM) through Qt's reader
+// for that format alone, whole, within the decode budget, and delivers what
+// the sink needs. Throws PictureFault naming the fault.
 void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limits& limits);
 
 // The same as a picture of the top-left `visible` pixels, as the module gives it.

@@ -337,7 +337,7 @@ Loaded RunTracingLibraries(const QString& program, const QStringList& args)
 }  // namespace
 
 // The common formats are converted without loading Qt, and only a TIFF loads
-// libtiff; the other formats load Qt on demand.
+// libtiff; XPM, the one format left to Qt, loads it on demand.
 TEST(Program, CommonFormatsLoadNoQt)
 {
     TestFiles files;
@@ -353,6 +353,11 @@ TEST(Program, CommonFormatsLoadNoQt)
         {"tiff", EncodeWithQt(picture, "tiff")},
         {"webp", EncodeWithQt(picture, "webp")},
         {"progressive jpeg", EncodeWithQt(picture, "jpeg", true)},
+        {"ppm", EncodeWithQt(picture, "ppm")},
+        {"pbm", EncodeWithQt(picture, "pbm")},
+        {"xbm", EncodeWithQt(picture, "xbm")},
+        {"ico", EncodeWithQt(picture, "ico")},
+        {"tga", EncodeTga(picture)},
     };
     for (const auto& [name, bytes] : common) {
         const QString path = files.Write(bytes, QString("logo-%1").arg(name));
@@ -362,11 +367,11 @@ TEST(Program, CommonFormatsLoadNoQt)
         EXPECT_FALSE(run.err.contains("libQt6")) << name;
         EXPECT_EQ(run.err.contains("libtiff"), std::string(name) == "tiff") << name;
     }
-    const QString ppm = files.Write(EncodeWithQt(picture, "ppm"), "logo.ppm");
-    const Loaded run = RunTracingLibraries(VFDCONV_PROGRAM, {ppm});
+    const QString xpm = files.Write(EncodeWithQt(picture, "xpm"), "logo.xpm");
+    const Loaded run = RunTracingLibraries(VFDCONV_PROGRAM, {xpm});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.toStdString(), expected);
-    EXPECT_TRUE(run.err.contains("libQt6Gui")) << "the PPM was not read through Qt";
+    EXPECT_TRUE(run.err.contains("libQt6Gui")) << "the XPM was not read through Qt";
 }
 
 // Installed to another prefix, the command line still finds its reader modules and the window.
@@ -388,9 +393,9 @@ TEST(Program, WorksWhenInstalled)
     EXPECT_EQ(page, ReadFile(VFDCONV_BUILD_DIR "/cli/vfdconv.1.gz"));
     EXPECT_EQ(completion, ReadFile(VFDCONV_BUILD_DIR "/cli/vfdconv-completion.bash"));
     const QImage picture = TestPattern(200, 30);
-    const QString ppm = files.Write(EncodeWithQt(picture, "ppm"), "logo.ppm");
+    const QString xpm = files.Write(EncodeWithQt(picture, "xpm"), "logo.xpm");
     const std::string expected = Command({files.Save(picture, "logo.png").toStdString()}).out;
-    const Loaded converted = RunTracingLibraries(program, {ppm});
+    const Loaded converted = RunTracingLibraries(program, {xpm});
     EXPECT_EQ(converted.status, 0);
     EXPECT_EQ(converted.out.toStdString(), expected);
     EXPECT_TRUE(converted.err.contains(

@@ -58,14 +58,15 @@ Limits Budget(std::size_t bytes)
     return limits;
 }
 
-QByteArray RleTga()
+// A true-colour TGA of 8 bits a pixel, which the format does not define.
+QByteArray EightBitTrueColourTga()
 {
     QByteArray out(18, '\0');
-    out[2] = 10;
+    out[2] = 2;
     out[12] = 2;
     out[14] = 1;
-    out[16] = 24;
-    return out + QByteArray("\x81\0\0\xFF", 4);
+    out[16] = 8;
+    return out + QByteArray("\0\0", 2);
 }
 
 std::vector<KindCase> KindCases()
@@ -73,7 +74,7 @@ std::vector<KindCase> KindCases()
     const QByteArray png = EncodePng(Grey(40, 40), PNG_COLOR_TYPE_RGB, 8, false);
     return {
         {"not a picture", [] { Decode("plain words\n"); }, ErrorKind::Unsupported},
-        {"RLE TGA, through a module", [] { Decode(RleTga()); }, ErrorKind::Unsupported},
+        {"a TGA of a kind not read", [] { Decode(EightBitTrueColourTga()); }, ErrorKind::Unsupported},
         {"frames of a PNG",
          [=] {
              MemorySource source(reinterpret_cast<const std::uint8_t*>(png.constData()), std::size_t(png.size()));

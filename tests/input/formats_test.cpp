@@ -141,7 +141,8 @@ TEST(Formats, ThePackageNeedsThePluginsQtOpens)
             EXPECT_NE(depends.find(entry.package), std::string::npos) << entry.name << ": " << depends;
         }
     }
-    EXPECT_NE(ReaderPackages(true).find("qt6-image-formats-plugins"), std::string::npos);
+    // TGA, the one format Qt read through a plugin, has a reader of its own.
+    EXPECT_EQ(ReaderPackages(true), "");
     // The linked ones are found by the package tools, and listed in full.
     EXPECT_EQ(depends.find("libpng16-16"), std::string::npos) << depends;
     EXPECT_NE(ReaderPackages(false).find("libpng16-16"), std::string::npos);

@@ -50,8 +50,9 @@ QByteArray IcoHolding(const QByteArray& png)
     return out + png;
 }
 
-// A valid run-length TGA of 2 x 1 red pixels.
-QByteArray RleTga()
+// A run-length TGA of 2 x 1 pixels whose one run paints `run` red pixels:
+// valid with 2.
+QByteArray RleTga(int run = 2)
 {
     QByteArray out(18, '\0');
     out[2] = 10;
@@ -59,7 +60,7 @@ QByteArray RleTga()
     out[14] = 1;
     out[16] = 24;
     out[17] = 0x20;
-    return out + QByteArray("\x81\0\0\xFF", 4);
+    return out + char(0x80 + run - 1) + QByteArray("\0\0\xFF", 3);
 }
 
 QByteArray BmpClaiming(qint32 width, qint32 height)
@@ -139,10 +140,13 @@ std::vector<HostileCase> HostileCases()
         {"truncated PPM", Cut(EncodeWithQt(noise, "ppm"), 0.5), "the PPM data is cut short (461 x 61 pixels need"},
         {"PPM header of 11000 x 11000", "P6\n11000 11000\n255\n", "the PPM data is cut short"},
         {"PGM header of 20000 x 20000", "P5 20000 20000 255\n", "the PGM data is cut short"},
-        {"RLE TGA", RleTga(), "RLE-compressed TGA is not read"},
+        {"RLE TGA", RleTga(), nullptr},
+        {"RLE TGA with a run past its last pixel", RleTga(3),
+         "the TGA data is damaged (a packet runs past the last pixel)"},
         {"ICO holding a broken PNG", IcoHolding(BrokenPng()), "the ICO data is damaged"},
+        // Only its top rows are decoded, and they are not there.
         {"ICO holding a 16-bit PNG of 20000 x 20000", IcoHolding(PngClaiming(20000, 20000, false, 16)),
-         "the picture is 20000 x 20000 pixels, more than"},
+         "the ICO data is damaged (picture 1: the PNG data is damaged or cut short"},
         {"PNG claiming 50000 x 50000", PngClaiming(50000, 50000), "the PNG data is damaged or cut short"},
         {"PNG claiming 2^31 - 1 wide", PngClaiming(0x7FFFFFFF, 1), "the PNG data is damaged or cut short"},
         {"interlaced PNG claiming 50000 x 50000", PngClaiming(50000, 50000, true),

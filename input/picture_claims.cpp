@@ -1,0 +1,33 @@
+#include "input/picture_claims.h"
+
+#include <string>
+
+#include "input/picture_fault.h"
+
+namespace {
+
+std::string SizeText(std::uint64_t width, std::uint64_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+}  // namespace
+
+void CheckClaimedPixels(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel, const Limits& limits)
+{
+    if (width == 0 || height == 0)
+        throw PictureFault("the picture has no pixels (" + SizeText(width, height) + ")");
+    if (double(width) * double(height) * double(bytesPerPixel) > double(limits.decodeBudget))
+        throw PictureFault("the picture is " + SizeText(width, height)
+                               + " pixels, more than this program decodes at once",
+                           ErrorKind::TooLarge);
+}
+
+void CheckClaimedBytes(const char* format, std::uint64_t width, std::uint64_t height, std::uint64_t need,
+                       std::uint64_t have)
+{
+    if (need > have)
+        throw PictureFault(std::string("the ") + format + " data is cut short (" + SizeText(width, height)
+                           + " pixels need at least " + std::to_string(need) + " bytes, the file has "
+                           + std::to_string(have) + ")");
+}
