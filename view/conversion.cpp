@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "capture/capture.h"
+#include "input/picture_fault.h"
 #include "view/view_geometry.h"
 #include "view/view_surface.h"
 
@@ -31,6 +32,64 @@ Drawn Draw(const Picture& picture, const ConversionSettings& settings, bool keep
     return drawn;
 }
 
+// Passes every row on, and keeps the whole picture's size that the reader tells.
+class Measured final : public RowSink {
+public:
+    explicit Measured(RowSink& inner) : inner_(inner) { }
+    Size Needs() const override { return inner_.Needs(); }
+    void Begin(const RowFormat& format) override
+    {
+        whole_ = format.size;
+        inner_.Begin(format);
+    }
+    bool Take(const PictureRow& row) override { return inner_.Take(row); }
+    Size Whole() const { return whole_; }
+
+private:
+    RowSink& inner_;
+    Size whole_;
+};
+
+// A fault after the read names the picture as the read's own would.
+template <typename Step> auto Named(const std::string& name, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const PictureFault& fault) {
+        throw LoadError("Cannot load " + name + ": " + fault.what(), fault.Kind());
+    }
+}
+
+DisplayImage DotsOf(const DotColours& colours, const ConversionSettings& settings)
+{
+    DotValues values{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        values[i] = ToneOf(colours[i], settings.channel);
+    return DitherDots(values, settings.dither, settings.lit);
+}
+
+// The frames of an animation are whole pictures in memory; a placed one
+// keeps up to this much of each, so that a scaled frame has its pixels.
+constexpr Size kPlacedFrameArea{2048, 2048};
+
+ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, const ConversionSettings& settings)
+{
+    ConversionResult result;
+    if (settings.frames) {
+        for (const AnimationFrame& frame : DecodeAnimation(source, name, kPlacedFrameArea, settings.limits)) {
+            PlacementSink sink(settings.placement, settings.background, settings.limits);
+            Named(name, [&] { StreamPicture(frame.picture, sink); });
+            result.frames.push_back({DotsOf(Named(name, [&] { return sink.Result(); }), settings), frame.delayMs});
+        }
+        return result;
+    }
+    PlacementSink sink(settings.placement, settings.background, settings.limits);
+    ReadPicture(source, name, sink, settings.readers, settings.limits);
+    result.picture = Named(name, [&] { return sink.PictureSize(); });
+    result.frames.push_back({DotsOf(sink.Result(), settings), 0});
+    return result;
+}
+
 }  // namespace
 
 ConversionResult Convert(const ConversionInput& input, const ConversionSettings& settings)
@@ -43,6 +102,9 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
     } else {
         source = std::get<ByteSource*>(input.from);
     }
+
+    if (settings.Placed())
+        return ConvertPlaced(*source, input.name, settings);
 
     ConversionResult result;
     const auto add = [&](const Picture& picture, int delayMs) {
