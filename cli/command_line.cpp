@@ -79,14 +79,14 @@ std::string Difference(const DisplayImage& want, const DisplayImage& have)
 }
 
 // --check: where the array file differs from what each picture gives, a line for each picture that differs.
-std::vector<std::string> CheckArrays(const Options& options, std::istream& in)
+std::vector<std::string> CheckArrays(const Options& options, std::istream& in, std::ostream& err)
 {
     const std::vector<DisplayArray> arrays = ReadArrayInput(options.check, in);
     const std::vector<std::string> names = ArrayNames(options);
     std::vector<std::string> report;
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
         const std::string& picture = options.inputs[i];
-        const std::vector<DisplayFrame> frames = ConvertPicture(picture, in, options);
+        const std::vector<DisplayFrame> frames = ConvertPicture(picture, in, err, options);
         // With one array it is the one; with several, the one of the picture's name.
         const DisplayArray* array = arrays.size() == 1 ? &arrays.front() : nullptr;
         const std::string fileName = picture == "-" ? names[i] : IdentifierFromFileName(picture);
@@ -119,7 +119,7 @@ std::vector<std::string> CheckArrays(const Options& options, std::istream& in)
 
 // The text or picture that the options ask for; throws on any failure, so
 // nothing is written until it is complete.
-std::string Produce(const Options& options, std::istream& in)
+std::string Produce(const Options& options, std::istream& in, std::ostream& err)
 {
     if (options.mode == Options::Mode::Decode) {
         const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
@@ -129,7 +129,7 @@ std::string Produce(const Options& options, std::istream& in)
     const std::vector<std::string> names = ArrayNames(options);
     std::string text;
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
-        const std::vector<DisplayFrame> frames = ConvertPicture(options.inputs[i], in, options);
+        const std::vector<DisplayFrame> frames = ConvertPicture(options.inputs[i], in, err, options);
         if (options.format == Options::Format::Bin) {
             for (const DisplayFrame& frame : frames)
                 text.append(frame.image.begin(), frame.image.end());
@@ -203,7 +203,7 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     case Options::Mode::Help: Deliver(out, UsageText()); return kExitDone;
     case Options::Mode::Version: Deliver(out, "vfdconv " VFDCONV_VERSION "\n"); return kExitDone;
     case Options::Mode::Check: {
-        const std::vector<std::string> differences = CheckArrays(options, in);
+        const std::vector<std::string> differences = CheckArrays(options, in, err);
         for (const std::string& difference : differences)
             ReportError(err, VfdError(difference, ErrorKind::Mismatch));
         return differences.empty() ? kExitDone : ExitStatus(ErrorKind::Mismatch);
@@ -211,7 +211,7 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     case Options::Mode::Convert:
     case Options::Mode::Decode: break;
     }
-    const std::string result = Produce(options, in);
+    const std::string result = Produce(options, in, err);
     if (options.output)
         WriteFileAtomically(*options.output, result);
     else

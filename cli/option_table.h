@@ -19,6 +19,17 @@ enum OptionId : int {
     kFormat,
     kFrames,
     kWindow,
+    kRotate,
+    kMirror,
+    kFlip,
+    kFit,
+    kFill,
+    kScale,
+    kOffset,
+    kCenter,
+    kChannel,
+    kDither,
+    kQuiet,
 };
 
 // What the shell offers for an option's value.

@@ -119,7 +119,11 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
         for (const AnimationFrame& frame : DecodeAnimation(*source, input.name, kViewInterior))
             add(frame.picture, frame.delayMs);
     } else {
-        add(DecodeSource(*source, input.name, kViewInterior, settings.readers), 0);
+        PictureCollector collector(kViewInterior);
+        Measured measured(collector);
+        ReadPicture(*source, input.name, measured, settings.readers);
+        add(Named(input.name, [&] { return std::move(collector).Result(); }), 0);
+        result.picture = measured.Whole();
     }
     return result;
 }
