@@ -69,7 +69,7 @@ PlacementSink::PlacementSink(const Placement& placement, Rgb background, const L
 {
 }
 
-void PlacementSink::Begin(const RowFormat& format)
+void PlacementSink::BeginReduced(const RowFormat& format, Size original)
 {
     if (format.size.width <= 0 || format.size.height <= 0)
         throw PictureFault("the picture has no pixels");
@@ -78,9 +78,13 @@ void PlacementSink::Begin(const RowFormat& format)
                                + std::to_string(format.size.height) + " pixels, more than this program decodes at once",
                            ErrorKind::TooLarge);
     format_ = format;
-    const Landing landing = Land(format.size, placement_);
-    xAxis_.emplace(landing.turned.width, landing.size.width, landing.at.x, kDisplayColumns);
-    yAxis_.emplace(landing.turned.height, landing.size.height, landing.at.y, kDisplayRows);
+    original_ = original;
+    // The size and place come from the picture's own size; a reduced one
+    // only spreads fewer pixels over the same dots.
+    const Landing landing = Land(original, placement_);
+    const Landing delivered = Land(format.size, placement_);
+    xAxis_.emplace(delivered.turned.width, landing.size.width, landing.at.x, kDisplayColumns);
+    yAxis_.emplace(delivered.turned.height, landing.size.height, landing.at.y, kDisplayRows);
 
     // Where a pixel (x, y) of a row goes once turned, mirrored and flipped:
     // along the display's rows or its columns, and from which end.
@@ -136,16 +140,27 @@ bool PlacementSink::Take(const PictureRow& row)
     return row.y < lastRow_;
 }
 
+std::optional<Size> PlacementSink::LeastSize(Size full) const
+{
+    if (placement_.scale == Placement::Scale::None)
+        return std::nullopt;
+    const Size size = Land(full, placement_).size;
+    const bool turned = placement_.rotate == 90 || placement_.rotate == 270;
+    return Size{2 * (turned ? size.height : size.width), 2 * (turned ? size.width : size.height)};
+}
+
 Size PlacementSink::PictureSize() const
 {
     if (!format_)
         throw PictureFault("the reader gave no picture", ErrorKind::Internal);
-    return format_->size;
+    return original_;
 }
 
 DotColours PlacementSink::Result() const
 {
-    const Size size = PictureSize();
+    if (!format_)
+        throw PictureFault("the reader gave no picture", ErrorKind::Internal);
+    const Size size = format_->size;
     const std::uint64_t total = std::uint64_t(size.width) * std::uint64_t(size.height);
     DotColours dots;
     dots.fill(background_);

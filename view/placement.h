@@ -55,8 +55,11 @@ class PlacementSink final : public RowSink {
 public:
     PlacementSink(const Placement& placement, Rgb background, const Limits& limits);
     Size Needs() const override { return needs_; }
-    void Begin(const RowFormat& format) override;
+    void Begin(const RowFormat& format) override { BeginReduced(format, format.size); }
+    void BeginReduced(const RowFormat& format, Size original) override;
     bool Take(const PictureRow& row) override;
+    // Twice the scaled size, so that the box filter does the last step.
+    std::optional<Size> LeastSize(Size full) const override;
 
     // The whole picture's size; throws PictureFault if no reader began one.
     Size PictureSize() const;
@@ -66,7 +69,8 @@ private:
     Placement placement_;
     Rgb background_;
     Size needs_;
-    std::optional<RowFormat> format_;
+    std::optional<RowFormat> format_;  // of the rows that come
+    Size original_;
     std::optional<BoxAxis> xAxis_, yAxis_;
     std::optional<ShareTable> along_;  // the shares of a row's pixels
     bool alongIsX_ = true;  // a row of the picture runs along the display's rows

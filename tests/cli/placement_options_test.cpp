@@ -136,6 +136,22 @@ TEST(Placement, EveryOutputHonoursIt)
         << scaled.out.substr(0, 200);
 }
 
+// A JPEG may come reduced by its DCT, to no less than twice the size it
+// is scaled to: the box still lands on the same dots.
+TEST(Placement, AReducedJpegLandsOnTheSameDots)
+{
+    TestFiles files;
+    const std::string jpeg = files.Write(EncodeWithQt(WideBox(), "jpeg"), "box.jpg").toStdString();
+    const std::string progressive = files.Write(EncodeWithQt(WideBox(), "jpeg", true), "box-p.jpg").toStdString();
+    for (const std::string& path : {jpeg, progressive}) {
+        const Outcome run = Command({"--fit", "--format", "bin", path});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, Bytes(LitIn(20, 2, 59, 5))) << path;
+        // Turned, the same box in other dots.
+        EXPECT_EQ(Command({"--fit", "--rotate", "180", "--format", "bin", path}).out, Bytes(LitIn(80, 10, 119, 13)));
+    }
+}
+
 // Each frame of an animation is placed as a picture is.
 TEST(Placement, FramesArePlacedOneByOne)
 {
