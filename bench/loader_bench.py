@@ -2,8 +2,9 @@
 """Wall time and peak memory of `vfdconv PICTURE` beside the equivalent
 ImageMagick pipeline (crop the top-left 140 x 16, threshold the blue channel
 at 128), on inputs this script makes, and beside a floor: a small program
-that reads the logo's 61 rows with libpng and thresholds them. Prints a
-Markdown table and whether the targets are met.
+that reads the logo's 61 rows with libpng and thresholds them; then
+`vfdconv --fit PICTURE` beside `convert PICTURE -resize 140x16`, which reads
+the whole picture. Prints Markdown tables and whether the targets are met.
 
 Usage: loader_bench.py VFDCONV PNG_FLOOR"""
 
@@ -96,6 +97,13 @@ def main():
                               "-threshold", "50.2%", "pbm:-"])
             rows.append((name, ours, theirs))
         floor = measure([floor_program, inputs["small logo PNG (300 x 40)"]])
+        fitted = []
+        for name in ("small logo PNG (300 x 40)", "12 MP baseline JPEG", "12000 x 12000 PNG"):
+            path = inputs[name]
+            ours = measure([program, "--fit", path])
+            theirs = measure(["convert", path, "-resize", "140x16", "-channel", "B", "-separate", "-threshold",
+                              "50.2%", "pbm:-"])
+            fitted.append((name, ours, theirs))
 
     def cell(result):
         return "refused" if result is None else f"{result[0]:.1f} ms, {result[1]:.1f} MB"
@@ -108,7 +116,17 @@ def main():
         print(f"| {name} | {cell(ours)} | {cell(theirs)} | {ratio} |")
     print(f"| small logo PNG, libpng floor | {cell(floor)} | | |")
 
+    print("\nThe whole picture scaled into the display: `vfdconv --fit` beside `convert -resize 140x16`.\n")
+    print("| input | vfdconv --fit | ImageMagick -resize | time ratio |")
+    print("|---|---|---|---|")
+    for name, ours, theirs in fitted:
+        ratio = f"{ours[0] / theirs[0]:.3f}" if ours and theirs else "n/a"
+        print(f"| {name} | {cell(ours)} | {cell(theirs)} | {ratio} |")
+
     by_name = {name: (ours, theirs) for name, ours, theirs in rows}
+    fit_by_name = {name: (ours, theirs) for name, ours, theirs in fitted}
+    fit_jpeg, fit_jpeg_im = fit_by_name["12 MP baseline JPEG"]
+    fit_huge, _ = fit_by_name["12000 x 12000 PNG"]
     logo, logo_im = by_name["small logo PNG (300 x 40)"]
     huge, _ = by_name["12000 x 12000 PNG"]
     others = [n for n in by_name if n != "small logo PNG (300 x 40)" and by_name[n][1]]
@@ -119,6 +137,9 @@ def main():
          all(by_name[n][0] and by_name[n][0][0] <= 0.05 * by_name[n][1][0] for n in others)),
         ("12000 x 12000 PNG within 3 times the logo's time", huge and logo and huge[0] <= 3 * logo[0]),
         ("under 10 MB for every input", all(by_name[n][0] and by_name[n][0][1] < 10 for n in by_name)),
+        ("--fit of the 12 MP JPEG within 0.1 of ImageMagick's time",
+         fit_jpeg and fit_jpeg_im and fit_jpeg[0] <= 0.1 * fit_jpeg_im[0]),
+        ("--fit of the 12000 x 12000 PNG under 20 MB", fit_huge and fit_huge[1] < 20),
     ]
     print()
     for text, ok in checks:

@@ -74,15 +74,15 @@ down. What the picture does not cover shows the background.)",
 140 \(mu 16 dots.)",
                Completion::None, nullptr},
     OptionSpec{kChannel, "channel", 0, "blue|red|green|luma",
-               "the value the threshold applies to (default blue; luma is\n"
-               "(299 R + 587 G + 114 B + 500) div 1000)",
+               "the value the threshold applies to\n"
+               "(default blue; luma is (299 R + 587 G + 114 B + 500) div 1000)",
                R"(The value of each dot's colour that \fB\-\-threshold\fR applies to: its
 \fBblue\fR (the default), \fBred\fR or \fBgreen\fR byte, or \fBluma\fR,
 (299 R + 587 G + 114 B + 500) div 1000.)",
                Completion::Words, "blue red green luma"},
     OptionSpec{kDither, "dither", 0, "none|floyd-steinberg|atkinson|ordered",
-               "dither the values around the threshold (default none; ordered\n"
-               "stays still from frame to frame)",
+               "dither around the threshold\n"
+               "(default none; ordered stays still from frame to frame)",
                R"(Dither the values with the threshold as their middle, in integers so that the
 bytes are the same everywhere: \fBnone\fR (the default), \fBfloyd\-steinberg\fR or
 \fBatkinson\fR error diffusion left to right on every row, or \fBordered\fR with
