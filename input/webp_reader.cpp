@@ -1,5 +1,6 @@
 #include "input/webp_reader.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 #include <webp/decode.h>
@@ -52,14 +53,33 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits& limits)
     config.options.crop_width = kept.width;
     config.options.crop_height = kept.height;
     config.output.colorspace = MODE_RGBA;  // straight alpha
+    // A sink that averages the whole picture may take it scaled down by
+    // libwebp, only as far as it allows.
+    Size delivered = kept;
+    if (const std::optional<Size> least = sink.LeastSize(full); least && kept == full) {
+        for (const int denominator : {8, 4, 2}) {
+            const Size scaled{(full.width + denominator - 1) / denominator,
+                              (full.height + denominator - 1) / denominator};
+            if (scaled.width >= least->width && scaled.height >= least->height) {
+                config.options.use_scaling = 1;
+                config.options.scaled_width = scaled.width;
+                config.options.scaled_height = scaled.height;
+                delivered = scaled;
+                break;
+            }
+        }
+    }
     const VP8StatusCode status = WebPDecode(data, size, &config);
     if (status != VP8_STATUS_OK)
         throw PictureFault("the WebP data is damaged or cut short (" + Reason(status) + ")");
 
     const WebPRGBABuffer& rgba = config.output.u.RGBA;
-    sink.Begin({full, 8, Picture::Alpha::Straight});
-    RowBuffer row(kept.width);
-    for (int y = 0; y < kept.height; ++y) {
+    if (delivered == kept)
+        sink.Begin({full, 8, Picture::Alpha::Straight});
+    else
+        sink.BeginReduced({delivered, 8, Picture::Alpha::Straight}, full);
+    RowBuffer row(delivered.width);
+    for (int y = 0; y < delivered.height; ++y) {
         row.SetFrom8(rgba.rgba + std::size_t(rgba.stride) * std::size_t(y));
         if (!sink.Take(row.Row(y)))
             return;

@@ -136,14 +136,17 @@ TEST(Placement, EveryOutputHonoursIt)
         << scaled.out.substr(0, 200);
 }
 
-// A JPEG may come reduced by its DCT, to no less than twice the size it
-// is scaled to: the box still lands on the same dots.
+// A JPEG may come reduced by its DCT, and a WebP scaled by libwebp, to no
+// less than twice the size they are scaled to: the box still lands on the
+// same dots.
 TEST(Placement, AReducedJpegLandsOnTheSameDots)
 {
     TestFiles files;
     const std::string jpeg = files.Write(EncodeWithQt(WideBox(), "jpeg"), "box.jpg").toStdString();
     const std::string progressive = files.Write(EncodeWithQt(WideBox(), "jpeg", true), "box-p.jpg").toStdString();
-    for (const std::string& path : {jpeg, progressive}) {
+    const std::string webp = files.Write(EncodeWebp(WideBox(), false), "box.webp").toStdString();
+    const std::string lossless = files.Write(EncodeWebp(WideBox(), true), "box-l.webp").toStdString();
+    for (const std::string& path : {jpeg, progressive, webp, lossless}) {
         const Outcome run = Command({"--fit", "--format", "bin", path});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, Bytes(LitIn(20, 2, 59, 5))) << path;
