@@ -221,6 +221,7 @@ std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, cons
     std::vector<GifPixelType> line;
     // Every frame is decoded whole to reach the next: that work has a bound.
     double decoded = 0;
+    double canvasBytes = 0;
     Frame frame;
     while (NextFrame(gif.get(), frame)) {
         if (static_cast<int>(frames.size()) == maxFrames)
@@ -231,8 +232,11 @@ std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, cons
         if (!canvas) {
             const int screenWidth = gif->SWidth > 0 ? gif->SWidth : frame.left + frame.width;
             const int screenHeight = gif->SHeight > 0 ? gif->SHeight : frame.top + frame.height;
-            canvas.emplace(VisiblePart({screenWidth, screenHeight}, visible).width,
-                           VisiblePart({screenWidth, screenHeight}, visible).height, 8);
+            const Size kept = VisiblePart({screenWidth, screenHeight}, visible);
+            canvasBytes = 8 * double(kept.width) * double(kept.height);
+            if (canvasBytes > double(budget) / 4)
+                throw PictureFault("the GIF's frames are more than this program decodes at once", ErrorKind::TooLarge);
+            canvas.emplace(kept.width, kept.height, 8);
         } else if (last.disposal == 2) {
             ClearFrame(last, *canvas);
         } else if (last.disposal == 3 && beforeLast) {
@@ -241,6 +245,10 @@ std::vector<AnimationFrame> ReadGifFrames(ByteSource& source, Size visible, cons
         if (frame.disposal == 3)
             beforeLast = *canvas;
         DrawFrame(gif.get(), frame, *canvas, line);
+        // Every frame is kept whole: a sink that keeps a large part of the
+        // screen keeps fewer of them.
+        if (canvasBytes * double(frames.size() + 1) > double(budget))
+            throw PictureFault("the GIF's frames are more than this program decodes at once", ErrorKind::TooLarge);
         frames.push_back({*canvas, frame.delayMs});
         last = frame;
     }

@@ -1,5 +1,6 @@
 #include "view/conversion.h"
 
+#include <climits>
 #include <memory>
 #include <utility>
 
@@ -68,15 +69,15 @@ DisplayImage DotsOf(const DotColours& colours, const ConversionSettings& setting
     return DitherDots(values, settings.dither, settings.lit);
 }
 
-// The frames of an animation are whole pictures in memory; a placed one
-// keeps up to this much of each, so that a scaled frame has its pixels.
-constexpr Size kPlacedFrameArea{2048, 2048};
+// A placed frame is scaled from the whole screen; the reader bounds what
+// the frames hold.
+constexpr Size kWholeScreen{INT_MAX, INT_MAX};
 
 ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, const ConversionSettings& settings)
 {
     ConversionResult result;
     if (settings.frames) {
-        for (const AnimationFrame& frame : DecodeAnimation(source, name, kPlacedFrameArea, settings.limits)) {
+        for (const AnimationFrame& frame : DecodeAnimation(source, name, kWholeScreen, settings.limits)) {
             PlacementSink sink(settings.placement, settings.background, settings.limits);
             Named(name, [&] { StreamPicture(frame.picture, sink); });
             result.frames.push_back({DotsOf(Named(name, [&] { return sink.Result(); }), settings), frame.delayMs});

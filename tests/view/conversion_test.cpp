@@ -206,3 +206,33 @@ TEST(Conversion, StreamsFilesAndTheLimit)
     EXPECT_EQ(refusal({*longSource, "standard input"}),
               "Cannot load standard input: the input is more than the 1 MB this program reads");
 }
+
+// A placed animation keeps each frame's whole screen, so the frames are
+// bounded by the budget: 8 bytes a pixel, 180,000 a frame of 150 x 150.
+TEST(Conversion, PlacedFramesAreBoundedByTheBudget)
+{
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    std::vector<GifFrame> frames;
+    for (int i = 0; i < 8; ++i) {
+        QImage indexed(1, 1, QImage::Format_Indexed8);
+        indexed.setColorTable(colours);
+        indexed.fill(uint(i % 2));
+        GifFrame frame;
+        frame.indexed = indexed;
+        frame.disposal = 1;
+        frames.push_back(frame);
+    }
+    const Encoded file{EncodeAnimatedGif(150, 150, colours, frames)};
+    ConversionSettings settings;
+    settings.frames = true;
+    settings.placement.scale = Placement::Scale::Fit;
+    EXPECT_EQ(ConvertFile(file, settings).frames.size(), 8u);
+    settings.limits.decodeBudget = 1000000;  // five frames
+    try {
+        ConvertFile(file, settings);
+        ADD_FAILURE() << "eight frames were kept";
+    } catch (const LoadError& error) {
+        EXPECT_EQ(error.Kind(), ErrorKind::TooLarge);
+        EXPECT_NE(std::string(error.what()).find("frames are more than"), std::string::npos) << error.what();
+    }
+}
