@@ -165,6 +165,7 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
         }
         return;
     }
+    CheckHeldWhole({screenWidth, screenHeight}, kept, budget);
     Picture picture(kept.width, kept.height, 8);  // all transparent
     int keptRows = 0;
     const int rowsInView = std::clamp(kept.height - frame.top, 0, frame.height);

@@ -56,6 +56,11 @@ public:
 // every row, and how many rows there are at most.
 inline Size Kept(Size full, const RowSink& sink) { return VisiblePart(full, sink.Needs()); }
 
+// For a reader that holds the kept part of a picture of `full` size whole
+// before its rows go out: refused, naming the size, when that part takes
+// more than `budget` bytes, as a sink that keeps every column may ask.
+void CheckHeldWhole(Size full, Size kept, std::size_t budget);
+
 // A row being filled, at the picture's own precision.
 class RowBuffer {
 public:

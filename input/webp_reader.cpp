@@ -69,6 +69,8 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits& limits)
             }
         }
     }
+    // libwebp decodes what comes out whole, at half a Picture's bytes.
+    CheckHeldWhole(full, {delivered.width, (delivered.height + 1) / 2}, limits.decodeBudget);
     const VP8StatusCode status = WebPDecode(data, size, &config);
     if (status != VP8_STATUS_OK)
         throw PictureFault("the WebP data is damaged or cut short (" + Reason(status) + ")");
