@@ -155,6 +155,28 @@ TEST(Placement, AReducedJpegLandsOnTheSameDots)
     }
 }
 
+// A reader that holds the picture whole (an RLE BMP) refuses, by its size,
+// one that a placement would keep whole beyond the budget.
+TEST(Placement, AWholeDecodeOverTheBudgetIsRefused)
+{
+    QImage indexed(10, 10, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    indexed.fill(1u);
+    QByteArray bytes = EncodeBmp(indexed, {8, BmpOptions::Kind::Rle});
+    for (const int at : {18, 22}) {  // width and height: 100,000 each
+        const std::uint32_t side = 100000;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((side >> (8 * i)) & 0xFF);
+    }
+    TestFiles files;
+    const std::string path = files.Write(bytes, "claims.bmp").toStdString();
+    const Outcome run = Command({"--fit", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("the picture is 100000 x 100000 pixels, more than this program decodes at once"),
+              std::string::npos)
+        << run.err;
+}
+
 // Each frame of an animation is placed as a picture is.
 TEST(Placement, FramesArePlacedOneByOne)
 {
