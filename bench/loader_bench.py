@@ -4,8 +4,9 @@ ImageMagick's cheapest pipeline that reads the same pixels (crop the
 top-left 140 x 16, take the blue channel, threshold it) in the same run, and
 beside a floor: a small program that reads the logo's 61 rows with libpng.
 A second table gives each format with 1, 10 and 100 times the view's bytes
-after it, where a reader that stops at the view costs the same. Inputs are
-made here. Prints Markdown tables.
+after it, where a reader that stops at the view costs the same. A third gives
+`vfdconv --fit PICTURE` beside `convert PICTURE -resize 140x16`, which both
+read the whole picture. Inputs are made here. Prints Markdown tables.
 
 Usage: loader_bench.py VFDCONV PNG_FLOOR"""
 
@@ -159,6 +160,12 @@ def main():
         tall = make_tall_inputs(folder)
         tall_rows = {key: measure([program, path]) for key, path in tall.items()}
         sizes = {key: os.path.getsize(path) for key, path in tall.items()}
+        fitted = []
+        for name in ("logo PNG (300 x 40)", "12 MP baseline JPEG", "12000 x 12000 PNG"):
+            path = inputs[name]
+            fitted.append((name, measure([program, "--fit", path]),
+                           measure(["convert", path, "-resize", "140x16", "-channel", "B", "-separate",
+                                    "-threshold", "50.2%", "gray:-"])))
 
     print(f"Median wall time of {RUNS} runs; peak resident memory of one more; the libpng floor is "
           f"{cell(floor)}.\n")
@@ -177,6 +184,13 @@ def main():
         cells = [f"{cell(r)} ({sizes[(fmt, t)] >> 10} KB)" for r, t in zip(results, (1, 10, 100))]
         growth = f"{results[2][0] / results[0][0]:.2f}" if results[0] and results[2] else "n/a"
         print(f"| {fmt} | {' | '.join(cells)} | {growth} |")
+
+    print("\nThe whole picture scaled into the display: `vfdconv --fit` beside `convert -resize 140x16`:\n")
+    print("| input | vfdconv --fit | ImageMagick -resize | time ratio |")
+    print("|---|---|---|---|")
+    for name, ours, theirs in fitted:
+        ratio = f"{ours[0] / theirs[0]:.3f}" if ours and theirs else "n/a"
+        print(f"| {name} | {cell(ours)} | {cell(theirs)} | {ratio} |")
     return 0
 
 

@@ -104,7 +104,7 @@ const DisplayArray* ArrayOf(const std::vector<DisplayArray>& arrays, const std::
 }
 
 // --check: where the array file differs from what the pictures give, a line for each fault.
-std::vector<std::string> CheckArrays(const Options& options, std::istream& in)
+std::vector<std::string> CheckArrays(const Options& options, std::istream& in, std::ostream& err)
 {
     const std::vector<DisplayArray> arrays = ReadArrayInput(*options.check, in);
     const std::vector<std::string> names = ArrayNames(options);
@@ -116,7 +116,7 @@ std::vector<std::string> CheckArrays(const Options& options, std::istream& in)
                          + " pictures");
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
         const std::string& picture = options.inputs[i];
-        const std::vector<DisplayFrame> frames = ConvertPicture(picture, in, options);
+        const std::vector<DisplayFrame> frames = ConvertPicture(picture, in, err, options);
         const std::string fileName = picture == "-" ? names[i] : IdentifierFromFileName(picture);
         const DisplayArray* array = ArrayOf(arrays, names[i], fileName, options);
         if (array == nullptr) {
@@ -149,7 +149,7 @@ struct Product {
     std::string text, source;
 };
 
-Product Produce(const Options& options, std::istream& in)
+Product Produce(const Options& options, std::istream& in, std::ostream& err)
 {
     if (options.mode == Options::Mode::Decode) {
         const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
@@ -160,7 +160,7 @@ Product Produce(const Options& options, std::istream& in)
     std::string text;
     std::vector<HeaderArray> arrays;
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
-        std::vector<DisplayFrame> frames = ConvertPicture(options.inputs[i], in, options);
+        std::vector<DisplayFrame> frames = ConvertPicture(options.inputs[i], in, err, options);
         if (options.format == Options::Format::Bin) {
             for (const DisplayFrame& frame : frames)
                 text.append(frame.image.begin(), frame.image.end());
@@ -262,7 +262,7 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     case Options::Mode::Help: Deliver(out, UsageText()); return kExitDone;
     case Options::Mode::Version: Deliver(out, "vfdconv " VFDCONV_VERSION "\n"); return kExitDone;
     case Options::Mode::Check: {
-        const std::vector<std::string> differences = CheckArrays(options, in);
+        const std::vector<std::string> differences = CheckArrays(options, in, err);
         for (const std::string& difference : differences)
             ReportError(err, VfdError(difference, ErrorKind::Mismatch));
         return differences.empty() ? kExitDone : ExitStatus(ErrorKind::Mismatch);
@@ -272,7 +272,7 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     }
     // Writes what the options ask for: both files of --source, or the one.
     const auto write = [&] {
-        const Product result = Produce(options, in);
+        const Product result = Produce(options, in, err);
         if (options.source) {
             const std::array<FileToWrite, 2> both{FileToWrite{*options.output, result.text},
                                                   FileToWrite{*options.source, result.source}};

@@ -1,6 +1,9 @@
 #include "cli/inputs.h"
 
+#include <algorithm>
 #include <iostream>
+
+#include "base/printable.h"
 
 #include "base/limits.h"
 #include "view/conversion.h"
@@ -18,18 +21,43 @@ ConversionSettings SettingsOf(const Options& options)
     settings.background = options.background;
     settings.lit = options.lit;
     settings.frames = options.frames;
+    settings.placement = options.placement;
+    settings.channel = options.channel;
+    settings.dither = options.dither;
     return settings;
+}
+
+// Only the top-left part of a larger picture reaches the display; when all
+// of its dots are the same, the user most likely meant another part.
+void NoteUnreached(const std::string& path, const ConversionResult& result, std::ostream& err, const Options& options)
+{
+    const Size whole = result.picture;
+    // The message's words hold for a picture that covers the whole display and reaches past it.
+    const bool covers = whole.width >= kDisplayColumns && whole.height >= kDisplayRows;
+    if (options.quiet || options.placement.Moves() || !covers
+        || (whole.width == kDisplayColumns && whole.height == kDisplayRows))
+        return;
+    const DisplayImage& image = result.Image();
+    if (std::all_of(image.begin(), image.end(), [&](std::uint8_t byte) { return byte == image.front(); })
+        && (image.front() == 0 || image.front() == 0xFF))
+        err << "vfdconv: " << Printable(InputName(path)) << ": nothing of its " << whole.width << " x " << whole.height
+            << " pixels but the top-left " << kDisplayColumns << " x " << kDisplayRows
+            << " reaches the display (see --fit or --offset)\n";
 }
 
 }  // namespace
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, const Options& options)
+std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,
+                                         const Options& options)
 {
-    if (path == "-" && !IsOwnStandardInput(in))
-        return Convert({in, InputName(path)}, SettingsOf(options)).frames;
-    return Convert({path, InputName(path)}, SettingsOf(options)).frames;
+    const ConversionSettings settings = SettingsOf(options);
+    const ConversionResult result = path == "-" && !IsOwnStandardInput(in)
+        ? Convert({in, InputName(path)}, settings)
+        : Convert({path, InputName(path)}, settings);
+    NoteUnreached(path, result, err, options);
+    return result.frames;
 }
 
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in)

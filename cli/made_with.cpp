@@ -29,6 +29,31 @@ std::string MadeWith(const Options& options)
         add("--threshold " + std::to_string(options.lit.threshold));
     if (options.lit.invert)
         add("--invert");
+    const Placement& placement = options.placement;
+    if (placement.rotate != 0)
+        add("--rotate " + std::to_string(placement.rotate));
+    if (placement.mirror)
+        add("--mirror");
+    if (placement.flip)
+        add("--flip");
+    switch (placement.scale) {
+    case Placement::Scale::Fit: add("--fit"); break;
+    case Placement::Scale::Fill: add("--fill"); break;
+    case Placement::Scale::Exact:
+        add("--scale " + std::to_string(placement.size.width) + "x" + std::to_string(placement.size.height));
+        break;
+    case Placement::Scale::None: break;
+    }
+    if (placement.offset)
+        add("--offset " + std::to_string(placement.offset->x) + "," + std::to_string(placement.offset->y));
+    if (placement.center)
+        add("--center");
+    static constexpr const char* kChannels[] = {"blue", "red", "green", "luma"};
+    if (options.channel != Channel::Blue)
+        add(std::string("--channel ") + kChannels[static_cast<int>(options.channel)]);
+    static constexpr const char* kDithers[] = {"none", "floyd-steinberg", "atkinson", "ordered"};
+    if (options.dither != Dither::None)
+        add(std::string("--dither ") + kDithers[static_cast<int>(options.dither)]);
     if (options.frames)
         add("--frames");
     return made;

@@ -69,11 +69,60 @@ written atomically, or neither.)",
 \fB#RRGGBB\fR, \fBRRGGBB\fR, \fBblack\fR or \fBwhite\fR. The default is the
 window's button face (#EFEFEF), so that the output equals the window's.)",
                Completion::Words, "black white"},
-    OptionSpec{kThreshold, "threshold", 0, "N", "light a dot when its blue byte is above N (0-255, default 128)",
-               R"(Light a dot when its blue byte is above \fIN\fR (0\(en255, default 128).)", Completion::None,
-               nullptr},
+    OptionSpec{kThreshold, "threshold", 0, "N",
+               "light a dot when its blue byte (or --channel) is above N\n"
+               "(0-255, default 128)",
+               R"(Light a dot when its blue byte, or the value \fB\-\-channel\fR chooses, is above
+\fIN\fR (0\(en255, default 128). With \fB\-\-dither\fR it is the dither's middle.)",
+               Completion::None, nullptr},
     OptionSpec{kInvert, "invert", 0, nullptr, "light the dots that would be dark, and the reverse",
                "Light the dots that would be dark, and the reverse.", Completion::None, nullptr},
+    OptionSpec{kRotate, "rotate", 0, "90|180|270", "turn the picture clockwise first",
+               R"(Turn the picture clockwise by 90, 180 or 270 degrees before anything else.)", Completion::Words,
+               "90 180 270"},
+    OptionSpec{kMirror, "mirror", 0, nullptr, "mirror the turned picture left to right",
+               "Mirror the picture left to right, after turning it.", Completion::None, nullptr},
+    OptionSpec{kFlip, "flip", 0, nullptr, "flip the mirrored picture top to bottom",
+               "Flip the picture top to bottom, after turning and mirroring it.", Completion::None, nullptr},
+    OptionSpec{kFit, "fit", 0, nullptr, "scale the whole picture into the 140 x 16 dots, centred",
+               R"(Scale the picture by the smaller of 140/\fIW\fR and 16/\fIH\fR, to whole pixels
+rounded to the nearest (a half down), and centre it. Each dot is the average of
+the exact source area it covers, composed over the background first.)",
+               Completion::None, nullptr},
+    OptionSpec{kFill, "fill", 0, nullptr, "scale the picture to cover all the dots, centred, the rest cut off",
+               R"(As \fB\-\-fit\fR, with the larger of 140/\fIW\fR and 16/\fIH\fR: the picture covers
+every dot and what reaches past the edges is cut off.)",
+               Completion::None, nullptr},
+    OptionSpec{kScale, "scale", 0, "WxH", "scale the picture to W x H pixels (e.g. 140x16), aspect not kept",
+               R"(Scale the picture to exactly \fIW\fR\(mu\fIH\fR pixels, written with a lowercase
+x (such as \fB140x16\fR), by the same area average; the aspect is not kept.)",
+               Completion::None, nullptr},
+    OptionSpec{kOffset, "offset", 0, "X,Y",
+               "the picture's pixel X,Y lands on the top-left dot (negative moves\n"
+               "the picture right or down)",
+               R"(The pixel \fIX\fR,\fIY\fR of the turned (and, with \fB\-\-scale\fR, scaled) picture
+lands on the display's top-left dot; negative values move the picture right or
+down. What the picture does not cover shows the background.)",
+               Completion::None, nullptr},
+    OptionSpec{kCenter, "center", 0, nullptr, "place the picture (unscaled, or as --scale makes it) in the middle",
+               R"(Place the picture, unscaled or as \fB\-\-scale\fR makes it, in the middle of the
+140 \(mu 16 dots.)",
+               Completion::None, nullptr},
+    OptionSpec{kChannel, "channel", 0, "blue|red|green|luma",
+               "the value the threshold applies to\n"
+               "(default blue; luma is (299 R + 587 G + 114 B + 500) div 1000)",
+               R"(The value of each dot's colour that \fB\-\-threshold\fR applies to: its
+\fBblue\fR (the default), \fBred\fR or \fBgreen\fR byte, or \fBluma\fR,
+(299 R + 587 G + 114 B + 500) div 1000.)",
+               Completion::Words, "blue red green luma"},
+    OptionSpec{kDither, "dither", 0, "none|floyd-steinberg|atkinson|ordered",
+               "dither around the threshold\n"
+               "(default none; ordered stays still from frame to frame)",
+               R"(Dither the values with the threshold as their middle, in integers so that the
+bytes are the same everywhere: \fBnone\fR (the default), \fBfloyd\-steinberg\fR or
+\fBatkinson\fR error diffusion left to right on every row, or \fBordered\fR with
+the 8 \(mu 8 Bayer matrix, which stays still from frame to frame.)",
+               Completion::Words, "none floyd-steinberg atkinson ordered"},
     OptionSpec{kFormat, "format", 0, "c|bin", "the C array (default), or the 280 display bytes raw",
                R"(The C array (default), or the 280 display bytes raw, in the same order.
 Binary is not written to a terminal.)",
@@ -112,6 +161,10 @@ line for each run (\(lqlogo.h: written from logo.png\(rq) or its error, until
 SIGINT or SIGTERM end it after the run in progress, with status 0. A run that
 fails leaves the file as the last good run wrote it; a picture that is deleted
 is said on a line, and watched for its return. Not for standard input.)",
+               Completion::None, nullptr},
+    OptionSpec{kQuiet, "quiet", 0, nullptr, "print no notes, only errors",
+               R"(Print no notes, such as the one when nothing of a picture larger than the
+display but its top-left 140 \(mu 16 pixels reaches it; errors are still printed.)",
                Completion::None, nullptr},
     OptionSpec{kHelp, "help", 'h', nullptr, "show this help", "Show the options.", Completion::None, nullptr},
     OptionSpec{kVersion, "version", 'V', nullptr, "show the version", "Show the version.", Completion::None, nullptr},

@@ -22,6 +22,17 @@ enum OptionId : int {
     kWatch,
     kTarget,
     kSource,
+    kRotate,
+    kMirror,
+    kFlip,
+    kFit,
+    kFill,
+    kScale,
+    kOffset,
+    kCenter,
+    kChannel,
+    kDither,
+    kQuiet,
 };
 
 // What the shell offers for an option's value.

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The largest size or offset: far beyond any display, small enough for exact sums.
+constexpr int kMostPixels = 100000;
+
 int ParseThreshold(const std::string& text)
 {
     if (text.empty() || text.size() > 3
@@ -38,6 +41,98 @@ Rgb ParseColour(const std::string& text)
         throw UsageError("--background takes #RRGGBB, RRGGBB, black or white, not '" + text + "'");
     const auto part = [&](int at) { return static_cast<std::uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)); };
     return {part(0), part(2), part(4)};
+}
+
+// A whole number within +-100000, as typed: an optional sign and digits.
+std::optional<int> ParseWhole(const std::string& text, bool sign)
+{
+    std::size_t at = sign && !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    const std::string digits = text.substr(at);
+    if (digits.empty() || digits.size() > 6
+        || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int value = std::stoi(digits);
+    if (value > kMostPixels)
+        return std::nullopt;
+    return text[0] == '-' ? -value : value;
+}
+
+// Two whole numbers with one separator between them.
+std::optional<std::pair<int, int>> ParsePair(const std::string& text, char separator, bool sign)
+{
+    const std::size_t at = text.find(separator);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const std::optional<int> first = ParseWhole(text.substr(0, at), sign);
+    const std::optional<int> second = ParseWhole(text.substr(at + 1), sign);
+    if (!first || !second)
+        return std::nullopt;
+    return std::pair{*first, *second};
+}
+
+Size ParseScale(const std::string& text)
+{
+    const auto size = ParsePair(text, 'x', false);
+    if (!size || size->first == 0 || size->second == 0)
+        throw UsageError("--scale takes WIDTHxHEIGHT, each from 1 to " + std::to_string(kMostPixels)
+                         + " (such as 140x16), not '" + text + "'");
+    return {size->first, size->second};
+}
+
+Point ParseOffset(const std::string& text)
+{
+    const auto offset = ParsePair(text, ',', true);
+    if (!offset)
+        throw UsageError("--offset takes X,Y, each a whole number from -" + std::to_string(kMostPixels) + " to "
+                         + std::to_string(kMostPixels) + " (such as -10,4), not '" + text + "'");
+    return {offset->first, offset->second};
+}
+
+int ParseRotate(const std::string& text)
+{
+    if (text != "0" && text != "90" && text != "180" && text != "270")
+        throw UsageError("--rotate takes 90, 180 or 270, not '" + text + "'");
+    return std::stoi(text);
+}
+
+Channel ParseChannel(const std::string& text)
+{
+    if (text == "blue")
+        return Channel::Blue;
+    if (text == "red")
+        return Channel::Red;
+    if (text == "green")
+        return Channel::Green;
+    if (text == "luma")
+        return Channel::Luma;
+    throw UsageError("--channel takes blue, red, green or luma, not '" + text + "'");
+}
+
+Dither ParseDither(const std::string& text)
+{
+    if (text == "none")
+        return Dither::None;
+    if (text == "floyd-steinberg")
+        return Dither::FloydSteinberg;
+    if (text == "atkinson")
+        return Dither::Atkinson;
+    if (text == "ordered")
+        return Dither::Ordered;
+    throw UsageError("--dither takes none, floyd-steinberg, atkinson or ordered, not '" + text + "'");
+}
+
+// The placement options that cannot go together.
+void CheckPlacement(const Placement& placement, bool fit, bool fill, bool scale)
+{
+    if (fit && fill)
+        throw UsageError("--fit and --fill go separately");
+    if (scale && (fit || fill))
+        throw UsageError(std::string("--scale and ") + (fit ? "--fit" : "--fill") + " go separately");
+    if (placement.offset && (fit || fill))
+        throw UsageError(std::string("--offset and ") + (fit ? "--fit" : "--fill")
+                         + " go separately: they place the picture themselves");
+    if (placement.offset && placement.center)
+        throw UsageError("--center and --offset go separately");
 }
 
 // Words of identifier characters and single spaces: a plain C declaration specifier.
@@ -136,6 +231,7 @@ Options ParseOptions(const std::vector<std::string>& args)
     Options options;
     std::optional<std::string> decode;
     std::optional<std::string> type, targetType;
+    bool fit = false, fill = false, scale = false;
     const int argc = static_cast<int>(words.size());
     for (;;) {
         const int c = getopt_long(argc, argv.data(), table.letters.c_str(), table.longOptions.data(), nullptr);
@@ -183,6 +279,20 @@ Options ParseOptions(const std::vector<std::string>& args)
         case kBackground: options.background = ParseColour(value); break;
         case kFrames: options.frames = true; break;
         case kWatch: options.watch = true; break;
+        case kRotate: options.placement.rotate = ParseRotate(value); break;
+        case kMirror: options.placement.mirror = true; break;
+        case kFlip: options.placement.flip = true; break;
+        case kFit: fit = true; break;
+        case kFill: fill = true; break;
+        case kScale:
+            options.placement.size = ParseScale(value);
+            scale = true;
+            break;
+        case kOffset: options.placement.offset = ParseOffset(value); break;
+        case kCenter: options.placement.center = true; break;
+        case kChannel: options.channel = ParseChannel(value); break;
+        case kDither: options.dither = ParseDither(value); break;
+        case kQuiet: options.quiet = true; break;
         case kFormat:
             if (value != "c" && value != "bin")
                 throw UsageError("--format takes c or bin, not '" + value + "'");
@@ -196,6 +306,11 @@ Options ParseOptions(const std::vector<std::string>& args)
             throw UsageError("unknown option '" + (optopt != 0 ? "-" + std::string(1, char(optopt)) : given) + "'");
         }
     }
+    CheckPlacement(options.placement, fit, fill, scale);
+    options.placement.scale = fit ? Placement::Scale::Fit
+        : fill                    ? Placement::Scale::Fill
+        : scale                   ? Placement::Scale::Exact
+                                  : Placement::Scale::None;
     for (int i = optind; i < argc; ++i)
         options.inputs.push_back(argv[static_cast<std::size_t>(i)]);
     options.type = type.value_or(targetType.value_or(options.type));

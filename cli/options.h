@@ -9,6 +9,9 @@
 
 #include "display/display_geometry.h"
 #include "output/c_names.h"
+#include "view/dither.h"
+#include "view/placement.h"
+#include "view/tone.h"
 #include "view/view_composition.h"
 
 struct Options {
@@ -28,6 +31,10 @@ struct Options {
     bool header = false;
     bool frames = false;
     bool watch = false;
+    Placement placement;
+    Channel channel = Channel::Blue;
+    Dither dither = Dither::None;
+    bool quiet = false;  // no notes
 };
 
 class UsageError : public VfdError {

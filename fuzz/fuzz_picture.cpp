@@ -1,5 +1,5 @@
 // Any bytes through the conversion (our own readers and Qt's, the
-// composition, the capture, the encoder): a picture that is accepted gives
+// composition, the capture, the encoder, and placed): a picture that is accepted gives
 // a well-formed array text, one that is refused gives a message, and
 // nothing else may happen.
 #include <QCoreApplication>
@@ -78,11 +78,38 @@ void CheckAnimation(const std::uint8_t* data, std::size_t size)
     }
 }
 
+// The same bytes placed, as the last byte chooses: the whole picture read,
+// turned, scaled and dithered; a result or a refusal, nothing else.
+void CheckPlaced(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return;
+    const unsigned choice = data[size - 1];
+    ConversionSettings settings = Settings(false);
+    settings.placement.rotate = 90 * int(choice & 3);
+    settings.placement.mirror = (choice & 4) != 0;
+    settings.placement.scale = static_cast<Placement::Scale>((choice >> 3) & 3);
+    settings.placement.size = {1 + int(choice % 300), 1 + int(choice % 20)};
+    if ((choice & 0x80) != 0)
+        settings.placement.offset = Point{int(choice) - 200, int(choice % 16) - 8};
+    settings.channel = Channel::Luma;
+    settings.dither = static_cast<Dither>((choice >> 5) & 3);
+    try {
+        MemorySource source(data, size);
+        Convert({source, "input"}, settings);
+    } catch (const LoadError& error) {
+        CheckRefusal(error);
+    } catch (const std::exception& error) {
+        Fail("unexpected error", error.what());
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CheckAnimation(data, size);
+    CheckPlaced(data, size);
     std::optional<ConversionResult> result;
     try {
         MemorySource source(data, size);

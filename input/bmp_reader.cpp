@@ -321,7 +321,7 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
 
 }  // namespace
 
-void ReadBmp(ByteSource& source, RowSink& sink, const Limits&)
+void ReadBmp(ByteSource& source, RowSink& sink, const Limits& limits)
 {
     const std::vector<std::uint8_t> head = ReadRange(source, 0, kHeadBytes);
     const Header h = ReadHeader(Bytes{head.data(), head.size()});
@@ -329,6 +329,7 @@ void ReadBmp(ByteSource& source, RowSink& sink, const Limits&)
     const Size kept = Kept(full, sink);
     sink.Begin({full, 8, Picture::Alpha::Straight});
     if (h.compression == kRle8 || h.compression == kRle4) {
+        CheckHeldWhole(full, kept, limits.decodeBudget);
         Picture picture(kept.width, kept.height, 8);
         ReadRunLength(source, h, picture);
         DeliverRows(picture, sink);

@@ -165,6 +165,7 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
         }
         return;
     }
+    CheckHeldWhole({screenWidth, screenHeight}, kept, budget);
     Picture picture(kept.width, kept.height, 8);  // all transparent
     int keptRows = 0;
     const int rowsInView = std::clamp(kept.height - frame.top, 0, frame.height);
@@ -260,6 +261,9 @@ int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const 
             const int screenWidth = gif->SWidth > 0 ? gif->SWidth : frame.left + frame.width;
             const int screenHeight = gif->SHeight > 0 ? gif->SHeight : frame.top + frame.height;
             const Size kept = VisiblePart({screenWidth, screenHeight}, visible);
+            const double canvasBytes = 8 * double(kept.width) * double(kept.height);
+            if (canvasBytes > double(budget) / 4)
+                throw PictureFault("the GIF's frames are more than this program decodes at once", ErrorKind::TooLarge);
             canvas.emplace(kept.width, kept.height, 8);
         } else if (last.disposal == 2) {
             ClearFrame(last, *canvas);

@@ -328,7 +328,7 @@ void ReadJpeg(ByteSource& file, RowSink& sink, const Limits& limits)
     // those, and pass over the rest of each scan as data after its end.
     const Header claimed = header;
     const Size visible = sink.Needs();
-    const unsigned keep = std::min(header.height, static_cast<unsigned>(visible.height));
+    unsigned keep = std::min(header.height, static_cast<unsigned>(visible.height));
     const unsigned cut = (keep + header.mcuHeight - 1) / header.mcuHeight * header.mcuHeight;
     if (header.progressive && cut < header.height) {
         if (const std::uint64_t at = FrameHeightOffset(file)) {
@@ -344,8 +344,34 @@ void ReadJpeg(ByteSource& file, RowSink& sink, const Limits& limits)
         job.cinfo.mem->max_memory_to_use = std::min<long>(need, static_cast<long>(budget));
     }
 
-    const unsigned keepWidth = std::min(header.width, static_cast<unsigned>(visible.width));
-    sink.Begin({{static_cast<int>(claimed.width), static_cast<int>(claimed.height)}, 8, Picture::Alpha::Straight});
+    unsigned keepWidth = std::min(header.width, static_cast<unsigned>(visible.width));
+    RowFormat format;
+    format.size = {static_cast<int>(claimed.width), static_cast<int>(claimed.height)};
+    const Size original = format.size;
+    // A sink that takes the whole picture to average it may take it reduced
+    // by the DCT, which skips most of the work; only as far as it allows.
+    const std::optional<Size> least = sink.LeastSize(format.size);
+    if (least && keep == claimed.height && keepWidth == claimed.width) {
+        for (const unsigned denominator : {8u, 4u, 2u}) {
+            const unsigned width = (claimed.width + denominator - 1) / denominator;
+            const unsigned height = (claimed.height + denominator - 1) / denominator;
+            if (width >= static_cast<unsigned>(least->width) && height >= static_cast<unsigned>(least->height)) {
+                job.cinfo.scale_num = 1;
+                job.cinfo.scale_denom = denominator;
+                // The box filter averages what comes, so the faster of libjpeg's ways serve.
+                job.cinfo.dct_method = JDCT_IFAST;
+                job.cinfo.do_fancy_upsampling = FALSE;
+                format.size = {static_cast<int>(width), static_cast<int>(height)};
+                keep = height;
+                keepWidth = width;
+                break;
+            }
+        }
+    }
+    if (format.size == original)
+        sink.Begin(format);
+    else
+        sink.BeginReduced(format, original);
     RowBuffer out(static_cast<int>(keepWidth));
     std::vector<std::uint8_t> row;
     if (!ReadRows(job, static_cast<int>(keep), header.cmyk, sink, out, row)) {

@@ -1,8 +1,18 @@
 #include "input/row_sink.h"
 
 #include <algorithm>
+#include <string>
 
 #include "input/picture_fault.h"
+
+void CheckHeldWhole(Size full, Size kept, std::size_t budget)
+{
+    // Four 16-bit samples a pixel, as a Picture holds them.
+    if (8 * double(kept.width) * double(kept.height) > double(budget))
+        throw PictureFault("the picture is " + std::to_string(full.width) + " x " + std::to_string(full.height)
+                               + " pixels, more than this program decodes at once",
+                           ErrorKind::TooLarge);
+}
 
 void PictureCollector::Begin(const RowFormat& format)
 {

@@ -35,11 +35,31 @@ public:
     virtual void Begin(const RowFormat& format) = 0;
     // A row of Kept(...).width pixels; false when no more are wanted.
     virtual bool Take(const PictureRow& row) = 0;
+    // How small a reader that can decode a picture of `full` size smaller
+    // (libjpeg's DCT scaling) may make it: none for a sink that wants the
+    // picture's own pixels, which is every sink but one that averages them.
+    virtual std::optional<Size> LeastSize(Size full) const
+    {
+        (void)full;
+        return std::nullopt;
+    }
+    // Begin for rows of the picture reduced to `format.size` from its own
+    // `original` size, within what LeastSize allowed.
+    virtual void BeginReduced(const RowFormat& format, Size original)
+    {
+        (void)original;
+        Begin(format);
+    }
 };
 
 // The part of a picture of `full` size that `sink` keeps: the width of
 // every row, and how many rows there are at most.
 inline Size Kept(Size full, const RowSink& sink) { return VisiblePart(full, sink.Needs()); }
+
+// For a reader that holds the kept part of a picture of `full` size whole
+// before its rows go out: refused, naming the size, when that part takes
+// more than `budget` bytes, as a sink that keeps every column may ask.
+void CheckHeldWhole(Size full, Size kept, std::size_t budget);
 
 // A row being filled, at the picture's own precision.
 class RowBuffer {

@@ -1,10 +1,12 @@
 #include "view/conversion.h"
 
+#include <climits>
 #include <memory>
 #include <utility>
 
 #include "capture/capture.h"
 #include "input/input_file.h"
+#include "input/picture_fault.h"
 #include "view/view_geometry.h"
 #include "view/view_surface.h"
 
@@ -30,6 +32,65 @@ Drawn Draw(const Picture& picture, const ConversionSettings& settings, bool keep
         drawn.capture = CapturedCopy{std::move(capture.pixels), picTo.PersistentImage()};
     }
     return drawn;
+}
+
+// Passes every row on, and keeps the whole picture's size that the reader tells.
+class Measured final : public RowSink {
+public:
+    explicit Measured(RowSink& inner) : inner_(inner) { }
+    Size Needs() const override { return inner_.Needs(); }
+    void Begin(const RowFormat& format) override
+    {
+        whole_ = format.size;
+        inner_.Begin(format);
+    }
+    bool Take(const PictureRow& row) override { return inner_.Take(row); }
+    Size Whole() const { return whole_; }
+
+private:
+    RowSink& inner_;
+    Size whole_;
+};
+
+// A fault after the read names the picture as the read's own would.
+template <typename Step> auto Named(const std::string& name, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const PictureFault& fault) {
+        throw LoadError("Cannot load " + name + ": " + fault.what(), fault.Kind());
+    }
+}
+
+DisplayImage DotsOf(const DotColours& colours, const ConversionSettings& settings)
+{
+    DotValues values{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        values[i] = ToneOf(colours[i], settings.channel);
+    return DitherDots(values, settings.dither, settings.lit);
+}
+
+// A placed frame is scaled from the whole screen; the reader bounds what
+// the frames hold.
+constexpr Size kWholeScreen{INT_MAX, INT_MAX};
+
+ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, const ConversionSettings& settings)
+{
+    ConversionResult result;
+    if (settings.frames) {
+        // Each frame is placed as it is composed: only its dots are kept.
+        DecodeAnimation(source, name, kWholeScreen, settings.limits, [&](const Picture& picture, int delayMs) {
+            PlacementSink sink(settings.placement, settings.background, settings.limits);
+            Named(name, [&] { StreamPicture(picture, sink); });
+            result.frames.push_back({DotsOf(Named(name, [&] { return sink.Result(); }), settings), delayMs});
+        });
+        return result;
+    }
+    PlacementSink sink(settings.placement, settings.background, settings.limits);
+    ReadPicture(source, name, sink, settings.readers, settings.limits);
+    result.picture = Named(name, [&] { return sink.PictureSize(); });
+    result.frames.push_back({DotsOf(sink.Result(), settings), 0});
+    return result;
 }
 
 }  // namespace
@@ -62,6 +123,9 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
     std::unique_ptr<ByteSource> opened;
     ByteSource* const source = &OpenConversionInput(input, settings.limits.decodeBudget, opened);
 
+    if (settings.Placed())
+        return ConvertPlaced(*source, input.name, settings);
+
     ConversionResult result;
     const auto add = [&](const Picture& picture, int delayMs) {
         Drawn drawn = Draw(picture, settings, settings.view && result.frames.empty());
@@ -75,7 +139,11 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
         // Each frame is encoded as it is composed: only its bytes are kept.
         DecodeAnimation(*source, input.name, kViewInterior, settings.limits, add);
     } else {
-        add(DecodeSource(*source, input.name, kViewInterior, settings.readers, settings.limits), 0);
+        PictureCollector collector(kViewInterior);
+        Measured measured(collector);
+        ReadPicture(*source, input.name, measured, settings.readers, settings.limits);
+        add(Named(input.name, [&] { return std::move(collector).Result(); }), 0);
+        result.picture = measured.Whole();
     }
     return result;
 }

@@ -15,6 +15,9 @@
 #include "input/byte_source.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"
+#include "view/dither.h"
+#include "view/placement.h"
+#include "view/tone.h"
 #include "view/view_composition.h"
 
 // What is converted: a file, standard input for "-", a stream (read as
@@ -44,6 +47,14 @@ struct ConversionSettings {
     OutsideReaders readers = ReaderModules();
     bool frames = false;  // every frame of an animated GIF rather than the picture
     bool view = false;  // also the composed view and the captured copy, for the window to show
+    // Where the picture goes, which value of a dot's colour decides, and how
+    // the values become dots. With any of them other than the default the
+    // picture is placed without the views, which are then not kept.
+    Placement placement;
+    Channel channel = Channel::Blue;
+    Dither dither = Dither::None;
+
+    bool Placed() const { return placement.Moves() || channel != Channel::Blue || dither != Dither::None; }
 };
 
 // The capture as the window keeps and shows it.
@@ -58,6 +69,9 @@ struct ConversionResult {
     // Only when the view was asked for; of the first frame of an animation.
     std::optional<ViewImage> view;
     std::optional<CapturedCopy> capture;
+    // The whole picture's size, of which only a part may reach the display;
+    // empty for an animation.
+    Size picture;
 
     const DisplayImage& Image() const { return frames.front().image; }
 };

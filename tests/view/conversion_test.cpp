@@ -215,3 +215,36 @@ TEST(Conversion, StreamsFilesAndTheLimit)
     EXPECT_EQ(refusal({*longSource, "standard input"}),
               "Cannot load standard input: the input is more than the 1 MB this program reads");
 }
+
+// A placed animation keeps each frame's whole screen, so the frames are
+// bounded by the budget: 8 bytes a pixel, 180,000 a frame of 150 x 150.
+TEST(Conversion, PlacedFramesHoldOneCanvasWithinTheBudget)
+{
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    std::vector<GifFrame> frames;
+    for (int i = 0; i < 8; ++i) {
+        QImage indexed(1, 1, QImage::Format_Indexed8);
+        indexed.setColorTable(colours);
+        indexed.fill(uint(i % 2));
+        GifFrame frame;
+        frame.indexed = indexed;
+        frame.disposal = 1;
+        frames.push_back(frame);
+    }
+    // The 150 x 150 screen is 180,000 bytes at 8 bytes a pixel: eight kept
+    // whole would be 1,440,000.
+    const Encoded file{EncodeAnimatedGif(150, 150, colours, frames)};
+    ConversionSettings settings;
+    settings.frames = true;
+    settings.placement.scale = Placement::Scale::Fit;
+    settings.limits.decodeBudget = 1000000;
+    EXPECT_EQ(ConvertFile(file, settings).frames.size(), 8u) << "the frames are kept, not one canvas";
+    settings.limits.decodeBudget = 400000;  // a canvas may take a quarter of it
+    try {
+        ConvertFile(file, settings);
+        ADD_FAILURE() << "a canvas over the budget was kept";
+    } catch (const LoadError& error) {
+        EXPECT_EQ(error.Kind(), ErrorKind::TooLarge);
+        EXPECT_NE(std::string(error.what()).find("frames are more than"), std::string::npos) << error.what();
+    }
+}

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include "command_runner.h"
+#include "display/array_reader.h"
+#include "picture_writers.h"
+#include "test_pictures.h"
+
+namespace {
+
+// 1400 x 160, black, with a white box at 200-599 x 20-59: a tenth of it is
+// dots 20-59 x 2-5.
+QImage WideBox()
+{
+    return PatternPicture(1400, 160, [](int x, int y) {
+        return x >= 200 && x <= 599 && y >= 20 && y <= 59 ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    });
+}
+
+// The bytes of the dots lit in a rectangle, packed by the module's rule.
+DisplayImage LitIn(int left, int top, int right, int bottom)
+{
+    DisplayImage image{};
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            image[std::size_t(y / 8 * 140 + x)] |= std::uint8_t(0x80 >> (y % 8));
+    return image;
+}
+
+std::string Bytes(const DisplayImage& image) { return std::string(image.begin(), image.end()); }
+
+std::string PreviewOf(const DisplayImage& image)
+{
+    std::string text;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 140; ++x)
+            text += image[std::size_t(y / 8 * 140 + x)] & (0x80 >> (y % 8)) ? '#' : '.';
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(Placement, BadValuesAndConflictsAreUsageErrors)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> named;  // words the message holds
+    } cases[] = {
+        {{"--offset", "3;4"}, {"--offset", "'3;4'"}},
+        {{"--offset", "3x4"}, {"--offset", "'3x4'"}},
+        {{"--offset", "a,4"}, {"--offset", "'a,4'"}},
+        {{"--offset", "100001,0"}, {"--offset", "'100001,0'"}},
+        {{"--offset", "0,-100001"}, {"--offset", "'0,-100001'"}},
+        {{"--offset", "1,2,3"}, {"--offset", "'1,2,3'"}},
+        {{"--scale", "0x16"}, {"--scale", "'0x16'"}},
+        {{"--scale", "140X16"}, {"--scale", "'140X16'"}},
+        {{"--scale", "140,16"}, {"--scale", "'140,16'"}},
+        {{"--scale", "-140x16"}, {"--scale", "'-140x16'"}},
+        {{"--scale", "140x100001"}, {"--scale", "'140x100001'"}},
+        {{"--scale", "x16"}, {"--scale", "'x16'"}},
+        {{"--rotate", "45"}, {"--rotate", "'45'"}},
+        {{"--channel", "alpha"}, {"--channel", "'alpha'"}},
+        {{"--dither", "random"}, {"--dither", "'random'"}},
+        {{"--fit", "--fill"}, {"--fit", "--fill"}},
+        {{"--scale", "10x10", "--fit"}, {"--scale", "--fit"}},
+        {{"--fill", "--scale", "10x10"}, {"--scale", "--fill"}},
+        {{"--offset", "1,1", "--fit"}, {"--offset", "--fit"}},
+        {{"--fill", "--offset", "1,1"}, {"--offset", "--fill"}},
+        {{"--center", "--offset", "1,1"}, {"--center", "--offset"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("logo.png");
+        const Outcome run = Command(args);
+        EXPECT_EQ(run.status, 2) << c.args.front();
+        EXPECT_TRUE(run.out.empty());
+        for (const std::string& word : c.named)
+            EXPECT_NE(run.err.find(word), std::string::npos) << run.err;
+    }
+}
+
+// --fit on every output: the C array, the raw bytes, the preview text and
+// picture, --check, several pictures and the header's comment.
+TEST(Placement, EveryOutputHonoursIt)
+{
+    TestFiles files;
+    const std::string logo = files.Save(WideBox(), "logo.png").toStdString();
+    const std::string other = files.Save(WideBox().mirrored(true, false), "other.png").toStdString();
+    const DisplayImage want = LitIn(20, 2, 59, 5);
+    const DisplayImage mirrored = LitIn(80, 2, 119, 5);
+
+    const Outcome bin = Command({"--fit", "--format", "bin", logo, other}, {});
+    ASSERT_EQ(bin.status, 0) << bin.err;
+    EXPECT_EQ(bin.out, Bytes(want) + Bytes(mirrored));
+
+    const Outcome array = Command({"--fit", logo});
+    ASSERT_EQ(array.status, 0) << array.err;
+    const std::vector<DisplayArray> arrays = ReadDisplayArrays(array.out);
+    ASSERT_EQ(arrays.size(), 1u);
+    EXPECT_EQ(arrays[0].frames.at(0), want);
+
+    EXPECT_EQ(Command({"--fit", "--preview", logo}).out, PreviewOf(want));
+
+    const std::string wantFile
+        = files.Write(QByteArray(reinterpret_cast<const char*>(want.data()), 280), "want.bin").toStdString();
+    EXPECT_EQ(Command({"--check", wantFile, "--fit", logo}).status, 0);
+    EXPECT_EQ(Command({"--check", wantFile, logo}).status, 1);
+    EXPECT_EQ(Command({"--check", wantFile, "--fit", "--mirror", logo}).status, 1);
+
+    // The dot picture of the placed bytes is the one of a picture that holds those dots unplaced.
+    const std::string drawn = files
+                                  .Save(PatternPicture(140, 16,
+                                                       [](int x, int y) {
+                                                           return x >= 20 && x <= 59 && y >= 2 && y <= 5
+                                                               ? QColor(255, 255, 255)
+                                                               : QColor(0, 0, 0);
+                                                       }),
+                                        "drawn.png")
+                                  .toStdString();
+    const QString placedPng = files.Path("placed.png"), drawnPng = files.Path("drawn-dots.png");
+    ASSERT_EQ(Command({"--fit", "--preview", "-o", placedPng.toStdString(), logo}).status, 0);
+    ASSERT_EQ(Command({"--preview", "-o", drawnPng.toStdString(), drawn}).status, 0);
+    EXPECT_EQ(ReadFile(placedPng), ReadFile(drawnPng));
+
+    const Outcome header = Command({"--header", "--rotate", "180", "--mirror", "--flip", "--fit", "--channel", "luma",
+                                    "--dither", "ordered", logo});
+    ASSERT_EQ(header.status, 0) << header.err;
+    EXPECT_EQ(
+        header.out.rfind("/* Made by vfdconv " VFDCONV_VERSION
+                         " from logo.png with --rotate 180 --mirror --flip --fit --channel luma --dither ordered. */\n",
+                         0),
+        0u)
+        << header.out.substr(0, 200);
+    const Outcome scaled = Command({"--header", "--scale", "14x2", "--offset", "-3,4", "--quiet", logo});
+    EXPECT_EQ(scaled.out.rfind(
+                  "/* Made by vfdconv " VFDCONV_VERSION " from logo.png with --scale 14x2 --offset -3,4. */\n", 0),
+              0u)
+        << scaled.out.substr(0, 200);
+}
+
+// A JPEG may come reduced by its DCT, and a WebP scaled by libwebp, to no
+// less than twice the size they are scaled to: the box still lands on the
+// same dots.
+TEST(Placement, AReducedJpegLandsOnTheSameDots)
+{
+    TestFiles files;
+    const std::string jpeg = files.Write(EncodeWithQt(WideBox(), "jpeg"), "box.jpg").toStdString();
+    const std::string progressive = files.Write(EncodeWithQt(WideBox(), "jpeg", true), "box-p.jpg").toStdString();
+    const std::string webp = files.Write(EncodeWebp(WideBox(), false), "box.webp").toStdString();
+    const std::string lossless = files.Write(EncodeWebp(WideBox(), true), "box-l.webp").toStdString();
+    for (const std::string& path : {jpeg, progressive, webp, lossless}) {
+        const Outcome run = Command({"--fit", "--format", "bin", path});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, Bytes(LitIn(20, 2, 59, 5))) << path;
+        // Turned, the same box in other dots.
+        EXPECT_EQ(Command({"--fit", "--rotate", "180", "--format", "bin", path}).out, Bytes(LitIn(80, 10, 119, 13)));
+    }
+}
+
+// A reader that holds the picture whole (an RLE BMP) refuses, by its size,
+// one that a placement would keep whole beyond the budget.
+TEST(Placement, AWholeDecodeOverTheBudgetIsRefused)
+{
+    QImage indexed(10, 10, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    indexed.fill(1u);
+    QByteArray bytes = EncodeBmp(indexed, {8, BmpOptions::Kind::Rle});
+    for (const int at : {18, 22}) {  // width and height: 100,000 each
+        const std::uint32_t side = 100000;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((side >> (8 * i)) & 0xFF);
+    }
+    TestFiles files;
+    const std::string path = files.Write(bytes, "claims.bmp").toStdString();
+    const Outcome run = Command({"--fit", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("the picture is 100000 x 100000 pixels, more than this program decodes at once"),
+              std::string::npos)
+        << run.err;
+}
+
+// Each frame of an animation is placed as a picture is.
+TEST(Placement, FramesArePlacedOneByOne)
+{
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    std::vector<GifFrame> frames;
+    for (const int left : {0, 1}) {
+        QImage indexed(4, 2, QImage::Format_Indexed8);
+        indexed.setColorTable(colours);
+        indexed.fill(0u);
+        indexed.setPixel(left, 0, 1);
+        indexed.setPixel(left, 1, 1);
+        GifFrame frame;
+        frame.indexed = indexed;
+        frame.disposal = 1;
+        frames.push_back(frame);
+    }
+    TestFiles files;
+    const std::string path = files.Write(EncodeAnimatedGif(4, 2, colours, frames), "moving.gif").toStdString();
+    // 4 x 2 fits at 32 x 16, centred at 54: each pixel is 8 x 8 dots.
+    const Outcome run = Command({"--frames", "--fit", "--background", "black", "--format", "bin", "-o",
+                                 files.Path("out.bin").toStdString(), path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(files.Path("out.bin")).toStdString(), Bytes(LitIn(54, 0, 61, 15)) + Bytes(LitIn(62, 0, 69, 15)));
+}
+
+// The value the threshold applies to, on pictures of known colours.
+TEST(Placement, ChannelsChooseTheValue)
+{
+    TestFiles files;
+    const std::string yellow = files.Save(SolidPicture(140, 16, QColor(255, 255, 0)), "yellow.png").toStdString();
+    const QImage redWithWhite
+        = PatternPicture(140, 16, [](int x, int) { return x < 70 ? QColor(255, 255, 255) : QColor(255, 0, 0); });
+    const std::string red = files.Save(redWithWhite, "red.png").toStdString();
+    const DisplayImage none{}, all = LitIn(0, 0, 139, 15), white = LitIn(0, 0, 69, 15);
+    const struct {
+        const std::string& picture;
+        const char* channel;
+        DisplayImage want;
+    } cases[] = {
+        {yellow, "blue", none}, {yellow, "red", all}, {yellow, "green", all}, {yellow, "luma", all},
+        {red, "blue", white},   {red, "red", all},    {red, "green", white},  {red, "luma", white},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Command({"--channel", c.channel, "--format", "bin", c.picture});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, Bytes(c.want)) << c.picture << " " << c.channel;
+    }
+    // Luma 226 of yellow is above 225 and not above 226.
+    EXPECT_EQ(Command({"--channel", "luma", "--threshold", "225", "--format", "bin", yellow}).out, Bytes(all));
+    EXPECT_EQ(Command({"--channel", "luma", "--threshold", "226", "--format", "bin", yellow}).out, Bytes(none));
+}
+
+// A grey ramp dithered: the same bytes every time, and each method its own.
+TEST(Placement, DithersGiveTheSameBytesTwice)
+{
+    TestFiles files;
+    const std::string ramp
+        = files
+              .Save(PatternPicture(1400, 160,
+                                   [](int x, int) { return QColor(x * 255 / 1399, x * 255 / 1399, x * 255 / 1399); }),
+                    "ramp.png")
+              .toStdString();
+    std::vector<std::string> seen;
+    for (const char* dither : {"none", "floyd-steinberg", "atkinson", "ordered"}) {
+        const Outcome first = Command({"--fit", "--dither", dither, "--format", "bin", ramp});
+        const Outcome second = Command({"--fit", "--dither", dither, "--format", "bin", ramp});
+        ASSERT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(first.out, second.out) << dither;
+        for (const std::string& other : seen)
+            EXPECT_NE(first.out, other) << dither;
+        seen.push_back(first.out);
+    }
+}
+
+// One line when a larger picture shows nothing but its top-left corner.
+TEST(Placement, NotesAPictureOfWhichNothingReachesTheDisplay)
+{
+    TestFiles files;
+    const std::string away
+        = files
+              .Save(PatternPicture(
+                        1400, 160,
+                        [](int x, int y) { return x >= 600 && y >= 40 ? QColor(255, 255, 255) : QColor(0, 0, 0); }),
+                    "away.png")
+              .toStdString();
+    const std::string white = files.Save(SolidPicture(300, 40, QColor(255, 255, 255)), "white.png").toStdString();
+    const std::string small = files.Save(SolidPicture(140, 16, QColor(0, 0, 0)), "small.png").toStdString();
+    const std::string corner
+        = files
+              .Save(PatternPicture(
+                        1400, 160,
+                        [](int x, int y) { return x < 10 && y < 10 ? QColor(255, 255, 255) : QColor(0, 0, 0); }),
+                    "corner.png")
+              .toStdString();
+    const std::string note = "vfdconv: " + away
+        + ": nothing of its 1400 x 160 pixels but the top-left 140 x 16 reaches the display (see --fit or --offset)\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{away}, note},
+        {{"--channel", "luma", away}, note},
+        {{"--preview", away}, note},
+        {{white},
+         "vfdconv: " + white
+             + ": nothing of its 300 x 40 pixels but the top-left 140 x 16 reaches the display (see --fit or "
+               "--offset)\n"},
+        {{"--quiet", away}, ""},
+        {{"--fit", away}, ""},
+        {{"--offset", "0,0", away}, ""},
+        {{small}, ""},
+        {{corner}, ""},  // its corner reaches the display
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Command(c.args);
+        EXPECT_EQ(run.status, 0) << c.args.front();
+        EXPECT_EQ(run.err, c.err) << c.args.front();
+        EXPECT_FALSE(run.out.empty());
+    }
+}

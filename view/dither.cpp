@@ -1,0 +1,82 @@
+#include "view/dither.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int kDots = kDisplayColumns * kDisplayRows;
+
+// The standard 8 x 8 Bayer matrix, a row for each y mod 8.
+constexpr std::uint8_t kBayer[8][8] = {
+    {0, 32, 8, 40, 2, 34, 10, 42},    {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},   {63, 31, 55, 23, 61, 29, 53, 21},
+};
+
+struct Spread {
+    int dx, dy;
+    int numerator;  // of sixteenths or eighths; 0 for what is left of the error
+};
+
+// Error diffusion left to right on every row; what would leave the display is dropped.
+template <std::size_t N>
+std::array<bool, kDots> Diffuse(const DotValues& values, int threshold, const std::array<Spread, N>& spread,
+                                int denominator)
+{
+    std::vector<int> v(values.begin(), values.end());
+    std::array<bool, kDots> lit{};
+    for (int y = 0; y < kDisplayRows; ++y) {
+        for (int x = 0; x < kDisplayColumns; ++x) {
+            const int value = v[std::size_t(y * kDisplayColumns + x)];
+            const bool on = value > threshold;
+            lit[std::size_t(y * kDisplayColumns + x)] = on;
+            const int error = value - (on ? 255 : 0);
+            int left = error;
+            for (const Spread& s : spread) {
+                // C++ division rounds toward zero, as the rule says.
+                const int share = s.numerator != 0 ? error * s.numerator / denominator : left;
+                left -= share;
+                const int tx = x + s.dx, ty = y + s.dy;
+                if (tx >= 0 && tx < kDisplayColumns && ty < kDisplayRows)
+                    v[std::size_t(ty * kDisplayColumns + tx)] += share;
+            }
+        }
+    }
+    return lit;
+}
+
+std::array<bool, kDots> Choose(const DotValues& values, Dither dither, int threshold)
+{
+    static constexpr std::array<Spread, 4> kFloydSteinberg{{{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 0}}};
+    static constexpr std::array<Spread, 6> kAtkinson{
+        {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1}, {0, 1, 1}, {1, 1, 1}, {0, 2, 1}}};
+    std::array<bool, kDots> lit{};
+    switch (dither) {
+    case Dither::FloydSteinberg: return Diffuse(values, threshold, kFloydSteinberg, 16);
+    case Dither::Atkinson: return Diffuse(values, threshold, kAtkinson, 8);
+    case Dither::Ordered:
+        for (int y = 0; y < kDisplayRows; ++y)
+            for (int x = 0; x < kDisplayColumns; ++x) {
+                const std::size_t i = std::size_t(y * kDisplayColumns + x);
+                lit[i] = values[i] > threshold - 128 + 4 * kBayer[y % 8][x % 8] + 2;
+            }
+        return lit;
+    case Dither::None: break;
+    }
+    for (std::size_t i = 0; i < lit.size(); ++i)
+        lit[i] = values[i] > threshold;
+    return lit;
+}
+
+}  // namespace
+
+DisplayImage DitherDots(const DotValues& values, Dither dither, LitTest lit)
+{
+    const std::array<bool, kDots> chosen = Choose(values, dither, lit.threshold);
+    DisplayImage image{};
+    for (int y = 0; y < kDisplayRows; ++y)
+        for (int x = 0; x < kDisplayColumns; ++x)
+            if (chosen[std::size_t(y * kDisplayColumns + x)] != lit.invert)
+                image[std::size_t(y / kBandRows * kDisplayColumns + x)] |= std::uint8_t(0x80 >> (y % kBandRows));
+    return image;
+}

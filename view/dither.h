@@ -1,0 +1,17 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "display/display_geometry.h"
+
+// How the values of the 140 x 16 dots become lit and dark ones.
+enum class Dither { None, FloydSteinberg, Atkinson, Ordered };
+
+// One value a dot, row by row from the top left.
+using DotValues = std::array<std::uint8_t, kDisplayColumns * kDisplayRows>;
+
+// The display bytes of `values`: the threshold alone, or a dither with the
+// threshold as its middle, all in integers. `lit.invert` swaps lit and dark
+// after the choice, so the error a dither passes on does not depend on it.
+DisplayImage DitherDots(const DotValues& values, Dither dither, LitTest lit);

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "base/limits.h"
+#include "display/display_geometry.h"
+#include "input/row_sink.h"
+#include "view/box_filter.h"
+#include "view/view_composition.h"
+
+struct Point {
+    int x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+// Where a picture goes on the display: turned, then mirrored, then flipped,
+// then scaled, then placed.
+struct Placement {
+    enum class Scale { None, Fit, Fill, Exact };
+    int rotate = 0;  // clockwise: 0, 90, 180 or 270
+    bool mirror = false;  // left to right
+    bool flip = false;  // top to bottom
+    Scale scale = Scale::None;
+    Size size;  // with Scale::Exact
+    // The pixel of the turned (and scaled) picture on the display's top-left dot.
+    std::optional<Point> offset;
+    bool center = false;
+
+    bool operator==(const Placement&) const = default;
+    // Whether the picture goes anywhere but at its own size at the top left.
+    bool Moves() const { return !(*this == Placement{}); }
+};
+
+// The picture as it lands: its size once turned, its size on the display,
+// and where its top-left pixel goes.
+struct Landing {
+    Size turned;
+    Size size;
+    Point at;
+};
+
+Landing Land(Size picture, const Placement& placement);
+
+// One colour a dot, row by row from the top left.
+using DotColours = std::array<Rgb, kDisplayColumns * kDisplayRows>;
+
+// Takes every row of a picture, composes it over the background and adds
+// it into the sums of the dots it lands on; only the sums and a table of
+// one row's shares are kept, so a picture of any height is read in a
+// bounded memory. A row wider than the decode budget allows is refused.
+class PlacementSink final : public RowSink {
+public:
+    PlacementSink(const Placement& placement, Rgb background, const Limits& limits);
+    Size Needs() const override { return needs_; }
+    void Begin(const RowFormat& format) override { BeginReduced(format, format.size); }
+    void BeginReduced(const RowFormat& format, Size original) override;
+    bool Take(const PictureRow& row) override;
+    // Twice the scaled size, so that the box filter does the last step.
+    std::optional<Size> LeastSize(Size full) const override;
+
+    // The whole picture's size; throws PictureFault if no reader began one.
+    Size PictureSize() const;
+    DotColours Result() const;
+
+private:
+    Placement placement_;
+    Rgb background_;
+    Size needs_;
+    std::optional<RowFormat> format_;  // of the rows that come
+    Size original_;
+    std::optional<BoxAxis> xAxis_, yAxis_;
+    std::optional<ShareTable> along_;  // the shares of a row's pixels
+    bool alongIsX_ = true;  // a row of the picture runs along the display's rows
+    bool acrossReversed_ = false;
+    std::int64_t lastRow_ = -1;  // the last row that reaches a dot
+    BoxSums sums_{kDisplayColumns, kDisplayRows};
+    std::vector<std::uint64_t> line_;  // one row's sums along it, three channels a cell
+    std::vector<BoxAxis::Share> across_;
+};
