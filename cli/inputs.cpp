@@ -53,9 +53,8 @@ std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& 
                                          const Options& options)
 {
     const ConversionSettings settings = SettingsOf(options);
-    const ConversionResult result = path == "-" && !IsOwnStandardInput(in)
-        ? Convert({in, InputName(path)}, settings)
-        : Convert({path, InputName(path)}, settings);
+    const ConversionResult result = path == "-" && !IsOwnStandardInput(in) ? Convert({in, InputName(path)}, settings)
+                                                                           : Convert({path, InputName(path)}, settings);
     NoteUnreached(path, result, err, options);
     return result.frames;
 }
