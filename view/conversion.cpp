@@ -18,10 +18,32 @@ struct Drawn {
     std::optional<CapturedCopy> capture;
 };
 
+// The display's own part of the view: all that a caller that shows no view needs.
+constexpr Size kDisplayArea{kDisplayColumns, kDisplayRows};
+
+// The captured pixels are the composed ones, so a caller that shows no view
+// gets the same bytes from the display's part alone, composed directly.
+DisplayImage EncodeComposed(const Picture& picture, const ConversionSettings& settings)
+{
+    const ViewImage composed = ComposeView(&picture, kDisplayArea, settings.background);
+    PixelArray pixels(4, kDisplayColumns, kDisplayRows);
+    for (int y = 0; y < kDisplayRows; ++y)
+        for (int x = 0; x < kDisplayColumns; ++x) {
+            const Rgb colour = composed.Pixel(x, y);
+            pixels(1, x + 1, y + 1) = colour.blue;
+            pixels(2, x + 1, y + 1) = colour.green;
+            pixels(3, x + 1, y + 1) = colour.red;
+            pixels(4, x + 1, y + 1) = 0xFF;
+        }
+    return EncodeDisplayImage(pixels, settings.lit);
+}
+
 // Both views exist only for the capture; their images are kept when the
 // caller shows them.
 Drawn Draw(const Picture& picture, const ConversionSettings& settings, bool keepViews)
 {
+    if (!settings.view)
+        return {EncodeComposed(picture, settings), std::nullopt, std::nullopt};
     ViewSurface picFrom(kViewInterior, settings.background);
     ViewSurface picTo(kViewInterior, settings.background);
     picFrom.SetPicture(picture);
@@ -135,6 +157,9 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
         }
         result.frames.push_back({drawn.image, delayMs});
     };
+    // The view's part is read even when only the display's is shown: a
+    // decoder's edges (JPEG's upsampling, where a read is cut short) fall
+    // where the window's do, so both give the same bytes and refusals.
     if (settings.frames) {
         // Each frame is encoded as it is composed: only its bytes are kept.
         DecodeAnimation(*source, input.name, kViewInterior, settings.limits, add);
