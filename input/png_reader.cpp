@@ -185,10 +185,13 @@ void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
     const Size kept = Kept(full, sink);
     // The inflate, the unfiltering and the transforms run over whole rows:
     // over every row of an interlaced picture, over the kept rows of
-    // another. An eighth of the budget keeps that under a second.
+    // another. An eighth of the budget keeps that under a second. A sink
+    // that averages the whole picture holds a row at a time: reading it all
+    // is what it asks for, and what it holds is bounded by its own budget.
+    const bool streamed = !header.interlaced && sink.LeastSize(full).has_value();
     const double rowsInflated = header.interlaced ? double(header.height) : double(kept.height);
     const double inflated = (double(header.rowBytes) + 1) * rowsInflated;
-    if (inflated > double(limits.decodeBudget) / 8)
+    if (!streamed && inflated > double(limits.decodeBudget) / 8)
         throw PictureFault(std::string(header.interlaced ? "the interlaced picture is " : "the picture is ")
                                + std::to_string(header.width) + " x " + std::to_string(header.height)
                                + " pixels, more than this program decodes at once",

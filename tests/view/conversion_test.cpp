@@ -248,3 +248,24 @@ TEST(Conversion, PlacedFramesHoldOneCanvasWithinTheBudget)
         EXPECT_NE(std::string(error.what()).find("frames are more than"), std::string::npos) << error.what();
     }
 }
+
+// A placed picture is read whole a row at a time: its rows count against
+// nothing but what the sink holds, so a budget far below the picture's
+// inflated rows still reads it.
+TEST(Conversion, APlacedPictureIsStreamedWithinASmallBudget)
+{
+    // 1400 x 160, white over 200-599 x 40-119: --fit scales it by a tenth,
+    // so the box covers dots 20-59 x 4-11 exactly.
+    const QImage picture = PatternPicture(1400, 160, [](int x, int y) {
+        return x >= 200 && x < 600 && y >= 40 && y < 120 ? QColor(Qt::white) : QColor(Qt::black);
+    });
+    const Encoded file{EncodePng(picture, PNG_COLOR_TYPE_RGB, 8, false)};
+    ConversionSettings settings;
+    settings.placement.scale = Placement::Scale::Fit;
+    settings.limits.decodeBudget = 2 << 20;  // an eighth is 256 KB; the rows inflate to 672 KB
+    DisplayImage expected{};
+    for (int row = 4; row < 12; ++row)
+        for (int column = 20; column < 60; ++column)
+            expected[std::size_t(row / 8 * 140 + column)] |= std::uint8_t(0x80 >> (row % 8));
+    EXPECT_EQ(ConvertFile(file, settings).Image(), expected);
+}
