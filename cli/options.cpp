@@ -201,13 +201,13 @@ struct GetoptTable {
 GetoptTable MakeGetoptTable()
 {
     GetoptTable table;
-    for (const OptionSpec& spec : OptionTable()) {
-        if (spec.reader != Reader::CommandLine)
+    for (const OptionSpec& option : OptionTable()) {
+        if (option.reader != Reader::CommandLine)
             continue;
-        const int argument = spec.value != nullptr ? required_argument : no_argument;
-        table.longOptions.push_back({spec.name, argument, nullptr, spec.id});
-        if (spec.letter != 0)
-            table.letters += std::string(1, spec.letter) + (spec.value != nullptr ? ":" : "");
+        const int argument = option.value != nullptr ? required_argument : no_argument;
+        table.longOptions.push_back({option.name, argument, nullptr, option.id});
+        if (option.letter != 0)
+            table.letters += std::string(1, option.letter) + (option.value != nullptr ? ":" : "");
     }
     table.longOptions.push_back({nullptr, 0, nullptr, 0});
     return table;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "counting_source.h"
 #include "input/picture_loader.h"
 #include "linked_readers.h"
 #include "picture_writers.h"
@@ -564,26 +565,6 @@ TEST(OwnReaders, AnXpmAtItsBoundIsRead)
 
 namespace {
 
-// Counts the bytes a reader takes.
-class CountingSource final : public ByteSource {
-public:
-    explicit CountingSource(const Bytes& bytes)
-        : memory_(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())
-    {
-    }
-    std::uint64_t Size() const override { return memory_.Size(); }
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) noexcept override
-    {
-        const std::size_t got = memory_.ReadAt(offset, to, count);
-        read += got;
-        return got;
-    }
-    std::uint64_t read = 0;
-
-private:
-    MemorySource memory_;
-};
-
 // A picture of 600 x 3000 pixels, grey by column and row, in `format`.
 Bytes Large(const std::string& format)
 {
@@ -650,7 +631,7 @@ TEST(OwnReaders, ReadOnlyTheViewsRows)
         const Picture picture = DecodeSource(source, "in", {461, 61}, LinkedReaders());
         ASSERT_EQ(picture.Width(), 461) << format;
         ASSERT_EQ(picture.Height(), 61) << format;
-        EXPECT_LT(source.read, bytes.size() / 10) << format;
+        EXPECT_LT(source.bytes, bytes.size() / 10) << format;
         for (int y = 0; y < 61; ++y)
             for (int x = 0; x < 461; ++x) {
                 const int want = format == "xbm" ? ((0x5a >> (x % 8)) & 1 ? 0 : 255) : (x + 3 * y) & 0xFF;

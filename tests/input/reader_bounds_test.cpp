@@ -7,6 +7,8 @@
 #include <sstream>
 #include <zlib.h>
 
+#include "case_names.h"
+#include "counting_source.h"
 #include "hostile_files.h"
 #include "input/input_file.h"
 #include "input/picture_loader.h"
@@ -19,30 +21,6 @@
 // picture it holds (or its refusal).
 
 namespace {
-
-// Counts what readers ask of a source held in memory.
-class CountingSource final : public ByteSource {
-public:
-    explicit CountingSource(QByteArray bytes)
-        : bytes_(std::move(bytes)),
-          memory_(reinterpret_cast<const std::uint8_t*>(bytes_.constData()), std::size_t(bytes_.size()))
-    {
-    }
-    std::uint64_t Size() const override { return memory_.Size(); }
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) noexcept override
-    {
-        ++reads;
-        const std::size_t got = memory_.ReadAt(offset, to, count);
-        bytes += got;
-        return got;
-    }
-    std::uint64_t reads = 0;
-    std::uint64_t bytes = 0;
-
-private:
-    QByteArray bytes_;
-    MemorySource memory_;
-};
 
 QImage DecodeWithQt(const QByteArray& bytes)
 {
@@ -285,15 +263,6 @@ std::vector<BoundCase> BoundCases()
 
 class BoundTest : public testing::TestWithParam<BoundCase> { };
 
-std::string CaseName(const testing::TestParamInfo<BoundCase>& info)
-{
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 }  // namespace
 
 TEST_P(BoundTest, ReadsWhatTheContentNeeds)
@@ -320,7 +289,7 @@ TEST_P(BoundTest, ReadsWhatTheContentNeeds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, BoundTest, testing::ValuesIn(BoundCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Readers, BoundTest, testing::ValuesIn(BoundCases()), CaseName());
 
 // Each frame of an animation is decoded as far as its rows in view and
 // the rest passed over: the next frame still starts where it should.

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "case_names.h"
+#include "counting_source.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"
 #include "linked_readers.h"
@@ -12,27 +14,6 @@
 // converted reading only the view's part, or refused naming the size.
 
 namespace {
-
-// Counts the bytes a reader takes.
-class CountingSource final : public ByteSource {
-public:
-    explicit CountingSource(const QByteArray& bytes)
-        : bytes_(bytes), memory_(reinterpret_cast<const std::uint8_t*>(bytes_.constData()), std::size_t(bytes_.size()))
-    {
-    }
-    std::uint64_t Size() const override { return memory_.Size(); }
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) noexcept override
-    {
-        const std::size_t got = memory_.ReadAt(offset, to, count);
-        read += got;
-        return got;
-    }
-    std::uint64_t read = 0;
-
-private:
-    QByteArray bytes_;
-    MemorySource memory_;
-};
 
 TiffLayout Layout(int width, int height, int photometric, int bits, int samples)
 {
@@ -93,15 +74,6 @@ class TiffBoundTest : public testing::TestWithParam<BoundCase> { };
 
 void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
 
-std::string CaseName(const testing::TestParamInfo<BoundCase>& info)
-{
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 }  // namespace
 
 TEST_P(TiffBoundTest, ConvertsWithinTheBoundOrNamesTheSize)
@@ -129,7 +101,7 @@ TEST_P(TiffBoundTest, ConvertsWithinTheBoundOrNamesTheSize)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TiffBounds, TiffBoundTest, testing::ValuesIn(BoundCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(TiffBounds, TiffBoundTest, testing::ValuesIn(BoundCases()), CaseName());
 
 namespace {
 
@@ -149,7 +121,7 @@ std::uint64_t BytesRead(const QByteArray& bytes)
     EXPECT_EQ(picture.Height(), 61);
     for (int x = 0; x < picture.Width(); x += 97)
         EXPECT_EQ(picture.Row(60)[4 * x + 1], Scrambled(x, 60, 1)) << x;
-    return source.read;
+    return source.bytes;
 }
 
 }  // namespace
