@@ -696,6 +696,13 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
     EXPECT_EQ(Completions({"vfdconv", "--fr"}, folder), QStringList{"--frames"});
     EXPECT_EQ(Completions({"vfdconv", "--invert", ""}, folder), QStringList{"pic.png"});
     EXPECT_EQ(Completions({"vfdconv", "--invert="}, folder), QStringList{});
+    // After "--" only files, even for a word that looks like an option.
+    const QString dashed = files.Path("dashed");
+    QDir().mkpath(dashed);
+    files.Write("x", "dashed/-dash.png");
+    files.Write("x", "dashed/pic.png");
+    EXPECT_EQ(Completions({"vfdconv", "--", "-"}, dashed), QStringList{"-dash.png"});
+    EXPECT_EQ(Completions({"vfdconv", "--", "--invert", ""}, dashed), Sorted({"-dash.png", "pic.png"}));
 
     // The values the options take, by the names --help gives them.
     const std::map<QString, QStringList> valueWords{
