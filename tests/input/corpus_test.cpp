@@ -10,21 +10,33 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 
 #include "input/formats.h"
 #include "test_pictures.h"
 #include "view/conversion.h"
 
-// The picture files of another project's test suite (Debian's
-// gdk-pixbuf-tests), each converted as the command line converts it and
-// its top-left 140 x 16 dots compared with those of the pixels that suite
+// The picture files of other projects' test suites (Debian's
+// gdk-pixbuf-tests, and the image test files of Go's sources and of
+// golang.org/x/image), each converted as the command line converts it and
+// its top-left 140 x 16 dots compared with those of the pixels a suite
 // ships as the expected ones, or, where it ships none, of PIL's decode. Each
 // file where this program knowingly differs is listed with its reason; any
 // other difference fails.
 
 namespace {
 
-const char* const kSuite = VFDCONV_PIXBUF_TESTS;
+// A suite: the name its files are known by here, and the folder they sit in.
+struct Suite {
+    const char* name;
+    const char* root;
+};
+
+const Suite kSuites[]{
+    {"gdk-pixbuf", VFDCONV_PIXBUF_TESTS},
+    {"go", VFDCONV_GO_IMAGE_TESTS},
+    {"go-x-image", VFDCONV_GO_X_IMAGE_TESTS},
+};
 
 // The files where the program and the reference differ, knowingly: a
 // pattern of their paths in the suite, and why.
@@ -36,41 +48,43 @@ struct KnownDifference {
 const std::vector<KnownDifference>& KnownDifferences()
 {
     static const std::vector<KnownDifference> known{
-        {"large\\.(jpg|png)|issue205\\.jpg",
+        {"gdk-pixbuf/(.*/)?(large\\.(jpg|png)|issue205\\.jpg)",
          "PIL refuses a picture of this many pixels as a decompression bomb, so there is no second decoder; the "
          "program reads only its top rows"},
-        {"premature-end\\.jpg", "a JPEG cut short that libjpeg fills with grey: not yet refused as cut short"},
-        {"test-images/fail/bug776694\\.bmp",
-         "an RLE4 BMP of 131168 x 4096 whose data ends before the view's rows: gdk-pixbuf refuses it, the BMP "
-         "reader leaves those rows unfilled"},
-        {"test-images/fail/invalid\\.1\\.ico", "Qt's ICO reader, which reads ICO here, accepts it"},
-        {"test-images/fail/invalid\\.2\\.ppm|test-images/randomly-modified/invalid\\.4\\.ppm",
-         "a '#' right after the maxval: Qt's PPM reader takes it as a pixel, gdk-pixbuf and PIL otherwise"},
-        {"test-images/randomly-modified/valid\\.1\\.xbm", "a damaged XBM that Qt's reader fills in its own way"},
-        {"test-images/reftests/bug696331\\.png", "a PNG cut short whose rows gdk-pixbuf shows as far as they go"},
-        {"test-images/reftests/bug785447\\.ico", "ICO takes directory entry 0; gdk-pixbuf the largest"},
-        {"test-images/gif-test-suite/max-codes\\.gif",
+        {"gdk-pixbuf/(.*/)?premature-end\\.jpg",
+         "a JPEG cut short that libjpeg fills with grey: not yet refused as cut short"},
+        {"gdk-pixbuf/test-images/fail/bug776694\\.bmp",
+         "a valid RLE4 BMP of 131168 x 4096 whose runs end, by an end-of-picture marker, 138 rows up, before "
+         "the view: BMP leaves the pixels after it at index 0; gdk-pixbuf refuses the size of its own row buffer"},
+        {"gdk-pixbuf/test-images/reftests/bug696331\\.png",
+         "a PNG cut short whose rows gdk-pixbuf shows as far as they go"},
+        {"gdk-pixbuf/test-images/reftests/(colormap-too-small|rle-too-many-pixels(-2)?)\\.tga",
+         "a damaged TGA (a colour past its map; a run past the last pixel) that gdk-pixbuf shows as far as it goes: "
+         "the TGA reader refuses it as damaged"},
+        {"go/png/testdata/invalid-palette\\.png",
+         "a pixel index past its palette of 255: libpng, as Go's own test expects, shows opaque black, PIL white"},
+        {"go/png/testdata/invalid-zlib\\.png",
+         "a wrong zlib checksum, at the end of the pixel data: PIL and Go refuse it; the program reads only the rows "
+         "the view shows and never reaches it"},
+        {"gdk-pixbuf/test-images/reftests/bug785447\\.ico", "ICO takes directory entry 0; gdk-pixbuf the largest"},
+        {"gdk-pixbuf/test-images/gif-test-suite/max-codes\\.gif",
          "giflib refuses a code table that stays full without a clear code"},
-        {"test-images/gif-test-suite/(high-color|images-combine|images-overlap|dispose-restore-previous)\\.gif",
+        {"gdk-pixbuf/test-images/gif-test-suite/"
+         "(high-color|images-combine|images-overlap|dispose-restore-previous)\\.gif",
          "the first image block alone, where the suite composes the blocks shown together"},
-        {"test-images/gif-test-suite/(image-zero-(width|height|size)|no-data)\\.gif",
+        {"gdk-pixbuf/test-images/gif-test-suite/(image-zero-(width|height|size)|no-data)\\.gif",
          "an image block with no pixels, which giflib refuses and the suite shows as transparent"},
-        {"test-images/gif-test-suite/(invalid-colors|plain-text)\\.gif",
+        {"gdk-pixbuf/test-images/gif-test-suite/(invalid-colors|plain-text)\\.gif",
          "the suite lists no frame (a colour past the table; an image after plain text); giflib reads the image"},
-        {"test-images/reftests/(colormap-too-small|rle-too-many-pixels(-2)?)\\.tga|"
-         "test-images/reftests/tga/gtk-logo-(16bpp|cmap|gray-16bpp|gray-rle|rle|cmap-rle)-.*\\.tga",
-         "Qt's TGA reader, which reads TGA here, refuses RLE, colour-mapped, 16-bit and grey 16-bit TGA"},
-        {"test-images/reftests/tga/gtk-logo-(24bpp|32bpp|gray-8bpp)-(bottom|top)-right\\.tga",
-         "Qt's TGA reader does not mirror a right-hand origin"},
     };
     return known;
 }
 
-const char* KnownReason(const std::string& path)
+const KnownDifference* KnownEntry(const std::string& key)
 {
     for (const KnownDifference& entry : KnownDifferences())
-        if (std::regex_match(path, std::regex(entry.paths)))
-            return entry.reason;
+        if (std::regex_match(key, std::regex(entry.paths)))
+            return &entry;
     return nullptr;
 }
 
@@ -91,11 +105,10 @@ QImage FromRgba(const QByteArray& rgba, int width, int height)
     return image;
 }
 
-// What PIL decodes of each file, by its path in the suite.
+// What PIL decodes of each file, by its path.
 std::map<std::string, Reference> PilDecodes(const QStringList& files)
 {
     QProcess pil;
-    pil.setWorkingDirectory(kSuite);
     pil.start(VFDCONV_SOURCE_DIR "/tests/input/pil_top_left.py", {});
     if (!pil.waitForStarted())
         return {};
@@ -162,45 +175,87 @@ struct Tally {
     int files = 0, exact = 0, refused = 0, known = 0;
 };
 
+// A corpus file: its full path, and its name here (the suite's name, then
+// its path in the suite).
+struct CorpusFile {
+    QString path;
+    std::string key;
+};
+
+PictureFormat SniffFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return PictureFormat::Unknown;
+    const QByteArray head = file.read(64 * 1024);
+    return SniffPictureFormat(reinterpret_cast<const std::uint8_t*>(head.constData()), std::size_t(head.size()));
+}
+
+// Every file of the suites whose content this program takes for a format it reads.
+std::vector<CorpusFile> CorpusFiles()
+{
+    std::vector<CorpusFile> files;
+    for (const Suite& suite : kSuites) {
+        QStringList names;
+        QDirIterator walk(suite.root, QDir::Files, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const QString path = walk.next();
+            const QString suffix = QFileInfo(path).suffix().toLower();
+            // Raw pixels and descriptions; TGA has no signature to tell them apart.
+            if (suffix == "rgba" || suffix == "conf" || suffix == "pixdata" || suffix.isEmpty())
+                continue;
+            if (SniffFile(path) != PictureFormat::Unknown)
+                names << QDir(suite.root).relativeFilePath(path);
+        }
+        names.sort();
+        for (const QString& name : names)
+            files.push_back({QDir(suite.root).filePath(name), std::string(suite.name) + "/" + name.toStdString()});
+    }
+    return files;
+}
+
+// Files that their suite has as damaged by design: each must be refused.
+bool MustFail(const std::string& key)
+{
+    static const std::regex damaged("gdk-pixbuf/test-images/fail/.*|go/png/testdata/pngsuite/x[^/]*");
+    return std::regex_match(key, damaged);
+}
+
+bool RandomlyModified(const std::string& key) { return key.rfind("gdk-pixbuf/test-images/randomly-modified/", 0) == 0; }
+
 }  // namespace
 
 TEST(Corpus, OtherProjectsTestFilesGiveTheirExpectedDots)
 {
-    ASSERT_TRUE(QFileInfo(QString(kSuite) + "/test-images").isDir())
-        << "the suite is missing: install Debian's gdk-pixbuf-tests";
-    // Every file whose content this program takes for a format it reads.
-    QStringList files;
-    QDirIterator walk(kSuite, QDir::Files, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QString path = walk.next();
-        const QString suffix = QFileInfo(path).suffix().toLower();
-        // Raw pixels and descriptions; TGA has no signature to tell them apart.
-        if (suffix == "rgba" || suffix == "conf" || suffix == "pixdata" || suffix.isEmpty())
-            continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray head = file.read(64 * 1024);
-        if (SniffPictureFormat(reinterpret_cast<const std::uint8_t*>(head.constData()), std::size_t(head.size()))
-            != PictureFormat::Unknown)
-            files << QDir(kSuite).relativeFilePath(path);
-    }
-    files.sort();
-    ASSERT_GT(files.size(), 200) << "the suite has fewer files than it ships";
-    const std::map<std::string, Reference> pil = PilDecodes(files);
-    ASSERT_EQ(pil.size(), std::size_t(files.size())) << "PIL (Debian's python3-pil) did not run";
+    for (const Suite& suite : kSuites)
+        ASSERT_TRUE(QFileInfo(suite.root).isDir())
+            << "the " << suite.name << " suite is missing: `make deps` installs its Debian package";
+    ASSERT_TRUE(QFileInfo(QString(VFDCONV_PIXBUF_TESTS) + "/test-images").isDir());
+    const std::vector<CorpusFile> files = CorpusFiles();
+    std::map<std::string, int> perSuite;
+    for (const CorpusFile& file : files)
+        ++perSuite[file.key.substr(0, file.key.find('/'))];
+    EXPECT_GT(perSuite["gdk-pixbuf"], 200) << "gdk-pixbuf's suite has fewer files than it ships";
+    EXPECT_GT(perSuite["go"], 80) << "Go's image test files are fewer than it ships";
+    EXPECT_GT(perSuite["go-x-image"], 60) << "golang.org/x/image's test files are fewer than it ships";
+    QStringList paths;
+    for (const CorpusFile& file : files)
+        paths << file.path;
+    const std::map<std::string, Reference> pil = PilDecodes(paths);
+    ASSERT_EQ(pil.size(), files.size()) << "PIL (Debian's python3-pil) did not run";
 
     std::map<std::string, Tally> tallies;
     std::vector<std::string> differences;
-    for (const QString& name : files) {
-        const std::string key = name.toStdString();
-        const QString path = QDir(kSuite).filePath(name);
-        const bool mustFail = name.startsWith("test-images/fail/");
-        const bool modified = name.startsWith("test-images/randomly-modified/");
-        Reference reference = pil.at(key);
+    std::set<const KnownDifference*> used;
+    for (const CorpusFile& file : files) {
+        const std::string& key = file.key;
+        const QString& path = file.path;
+        const bool mustFail = MustFail(key);
+        const bool modified = RandomlyModified(key);
+        Reference reference = pil.at(path.toStdString());
         if (QFileInfo::exists(path + ".ref.png"))
             reference = {QImage(path + ".ref.png").convertToFormat(QImage::Format_ARGB32), "its .ref.png"};
-        else if (name.startsWith("test-images/gif-test-suite/") && name.endsWith(".gif"))
+        else if (key.rfind("gdk-pixbuf/test-images/gif-test-suite/", 0) == 0 && path.endsWith(".gif"))
             reference = GifSuiteReference(path).value_or(reference);
 
         std::optional<DisplayImage> dots;
@@ -210,18 +265,16 @@ TEST(Corpus, OtherProjectsTestFilesGiveTheirExpectedDots)
         } catch (const std::exception& error) {
             refusal = error.what();
         }
-        QFile head(path);
-        head.open(QIODevice::ReadOnly);
-        const QByteArray first = head.read(64 * 1024);
-        Tally& tally = tallies[DisplayName(
-            SniffPictureFormat(reinterpret_cast<const std::uint8_t*>(first.constData()), std::size_t(first.size())))];
+        Tally& tally = tallies[key.substr(0, key.find('/')) + " " + DisplayName(SniffFile(path))];
         ++tally.files;
         tally.refused += !dots;
 
         std::string fault;
-        if (mustFail) {
+        if (!dots && refusal.find('\n') != std::string::npos) {
+            fault = "refused with more than one line";
+        } else if (mustFail) {
             if (dots)
-                fault = "converted, though the suite has it as damaged";
+                fault = "converted, though its suite has it as damaged";
         } else if (!dots) {
             if (!modified && reference.pixels)
                 fault = "refused (" + refusal + "), though " + reference.source + " decodes it";
@@ -236,7 +289,9 @@ TEST(Corpus, OtherProjectsTestFilesGiveTheirExpectedDots)
             tally.exact += dots.has_value();
             continue;
         }
-        if (KnownReason(key) != nullptr) {
+        if (const KnownDifference* known = KnownEntry(key)) {
+            std::cout << "known: " << key << ": " << fault << "\n";
+            used.insert(known);
             ++tally.known;
             continue;
         }
@@ -249,4 +304,37 @@ TEST(Corpus, OtherProjectsTestFilesGiveTheirExpectedDots)
     for (const std::string& line : differences)
         list += "\n  " + line;
     EXPECT_TRUE(differences.empty()) << differences.size() << " new differences:" << list;
+    // A difference that is gone leaves its entry behind, which would hide its return.
+    for (const KnownDifference& entry : KnownDifferences())
+        EXPECT_TRUE(used.count(&entry) > 0) << "no file differs any more as listed: " << entry.paths;
+}
+
+// A damaged file, or one changed at random, run through the program itself:
+// it ends in time, by itself, and a refusal is one line and exit status 1.
+TEST(Corpus, DamagedFilesEndWithOneLineOrTheirDots)
+{
+    int checked = 0;
+    for (const CorpusFile& file : CorpusFiles()) {
+        if (!MustFail(file.key) && !RandomlyModified(file.key))
+            continue;
+        ++checked;
+        QProcess program;
+        program.start(VFDCONV_PROGRAM, {file.path});
+        ASSERT_TRUE(program.waitForStarted());
+        const bool ended = program.waitForFinished(60000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        const QByteArray errors = program.readAllStandardError();
+        EXPECT_TRUE(ended) << file.key << ": still running after a minute";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << file.key << ": crashed";
+        if (program.exitCode() == 0 && !MustFail(file.key))
+            continue;
+        if (MustFail(file.key) && program.exitCode() == 0 && KnownEntry(file.key) != nullptr)
+            continue;
+        EXPECT_EQ(program.exitCode(), 1) << file.key << ": " << errors.toStdString();
+        EXPECT_EQ(errors.count('\n'), 1) << file.key << ": " << errors.toStdString();
+    }
+    EXPECT_GT(checked, 40) << "gdk-pixbuf's damaged files are fewer than it ships";
 }

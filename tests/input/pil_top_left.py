@@ -14,9 +14,15 @@ for line in sys.stdin:
             picture.load()
             width, height = picture.size
             top = picture.crop((0, 0, min(width, 461), min(height, 61)))
-            # PIL clamps deep grey to 8 bits when it converts; keep the high byte instead.
+            # PIL clamps deep grey to 8 bits when it converts; scale it to the
+            # nearest 8-bit value instead (v / 257, which never falls on a half).
             if top.mode in ("I;16", "I;16B", "I;16L", "I"):
-                top = top.point(lambda v: v * (1 / 256)).convert("L")
+                near = bytes((2 * min(max(v, 0), 65535) + 257) // 514 for v in top.getdata())
+                top = Image.frombytes("L", top.size, near)
+            # PIL shows an XBM's set bits white; X11, gdk-pixbuf and this
+            # program show them as the foreground, black.
+            if picture.format == "XBM":
+                top = top.point(lambda v: 255 - v)
             rgba = top.convert("RGBA").tobytes()
         print("ok", width, height, rgba.hex())
     except Exception as fault:  # every fault of PIL is a refusal here
