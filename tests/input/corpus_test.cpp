@@ -221,6 +221,19 @@ bool MustFail(const std::string& key)
     return std::regex_match(key, damaged);
 }
 
+// golang.org/x/image ships the pixels of its lossless files as a PNG of the
+// same name (lossy ones only as YCbCr, which another decoder need not match).
+std::optional<QString> GoExpectedPixels(const std::string& key, const QString& path)
+{
+    if (key.rfind("go-x-image/", 0) != 0)
+        return std::nullopt;
+    static const QRegularExpression lossless("\\.(lossless\\.webp|bmp|tiff)$");
+    const QString expected = QString(path).replace(lossless, ".png");
+    if (expected == path || !QFileInfo::exists(expected))
+        return std::nullopt;
+    return expected;
+}
+
 bool RandomlyModified(const std::string& key) { return key.rfind("gdk-pixbuf/test-images/randomly-modified/", 0) == 0; }
 
 }  // namespace
@@ -257,6 +270,8 @@ TEST(Corpus, OtherProjectsTestFilesGiveTheirExpectedDots)
             reference = {QImage(path + ".ref.png").convertToFormat(QImage::Format_ARGB32), "its .ref.png"};
         else if (key.rfind("gdk-pixbuf/test-images/gif-test-suite/", 0) == 0 && path.endsWith(".gif"))
             reference = GifSuiteReference(path).value_or(reference);
+        else if (const std::optional<QString> shipped = GoExpectedPixels(key, path))
+            reference = {QImage(*shipped).convertToFormat(QImage::Format_ARGB32), "its .png"};
 
         std::optional<DisplayImage> dots;
         std::string refusal;
