@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <webp/decode.h>
 
@@ -175,19 +176,14 @@ private:
 
 std::uint32_t Padded(std::uint32_t size) { return size + (size & 1); }
 
-}  // namespace
+// The RIFF header libwebp is given before the image chunk alone, with its
+// alpha when it has one, and the image chunk's own header.
+struct Heads {
+    std::vector<std::uint8_t> head, imageHead;
+};
 
-void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
+Heads HeadsOf(const Layout& layout)
 {
-    std::uint8_t riff[12];
-    if (source.ReadAt(0, riff, 12) != 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WEBP", 4) != 0)
-        Damaged("not enough data");
-    const std::uint64_t end = 8 + std::uint64_t(Le(riff + 4, 4));
-    Layout layout;
-    if (!FindImage(source, 12, end, layout, true))
-        Damaged("no picture");
-
-    // libwebp is given the image chunk alone, with its alpha when it has one.
     const Chunk& image = layout.image;
     std::vector<std::uint8_t> head;
     PutTag(head, "RIFF");
@@ -196,12 +192,18 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
     PutTag(head, "WEBP");
     std::vector<std::uint8_t> imageHead(image.kind.begin(), image.kind.end());
     PutLe(imageHead, image.size, 4);
+    return {std::move(head), std::move(imageHead)};
+}
 
-    // Its size, from the start of its bitstream.
-    std::vector<std::uint8_t> probe = head;
-    probe.insert(probe.end(), imageHead.begin(), imageHead.end());
+// The image's size, from the start of its bitstream.
+Size ImageSize(ByteSource& source, const Layout& layout)
+{
+    const Chunk& image = layout.image;
+    const Heads heads = HeadsOf(layout);
+    std::vector<std::uint8_t> probe = heads.head;
+    probe.insert(probe.end(), heads.imageHead.begin(), heads.imageHead.end());
     probe.resize(probe.size() + 32);
-    const std::size_t start = head.size() + imageHead.size();
+    const std::size_t start = heads.head.size() + heads.imageHead.size();
     const std::size_t got = source.ReadAt(image.at, probe.data() + start, std::min<std::uint32_t>(32, image.size));
     probe.resize(start + got);
     const std::uint32_t probeRiff = 4 + 8 + Padded(image.size);
@@ -211,7 +213,76 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
     const VP8StatusCode found = WebPGetFeatures(probe.data(), probe.size(), &features);
     if (found != VP8_STATUS_OK)
         Damaged(Reason(found));
-    const Size frame{features.width, features.height};
+    return {features.width, features.height};
+}
+
+// Decodes the image's top-left `across` x `down` pixels as straight RGBA,
+// fed no further than those rows; the pixels live as long as `decoder`.
+const std::uint8_t* DecodeTopLeft(ByteSource& source, const Layout& layout, Size frame, int across, int down,
+                                  Decoder& decoder, int& stride)
+{
+    const Chunk& image = layout.image;
+    const Heads heads = HeadsOf(layout);
+    if (!WebPInitDecoderConfig(&decoder.config))
+        throw PictureFault("libwebp could not start", ErrorKind::Internal);
+    WebPDecoderConfig& config = decoder.config;
+    config.options.use_cropping = 1;
+    config.options.crop_left = 0;
+    config.options.crop_top = 0;
+    config.options.crop_width = across;
+    config.options.crop_height = down;
+    config.output.colorspace = MODE_RGBA;  // straight alpha
+    decoder.idec = WebPIDecode(nullptr, 0, &config);
+    if (decoder.idec == nullptr)
+        throw PictureFault("libwebp could not start", ErrorKind::Internal);
+    // The decoder stops being fed once the view's rows are out.
+    Feeder feed(source, decoder.idec, down, image.Is("VP8L") ? BufferedSource::kWindow : 1024);
+    bool more = feed.Bytes(heads.head);
+    if (more && layout.alpha) {
+        std::vector<std::uint8_t> extended;
+        PutTag(extended, "VP8X");
+        PutLe(extended, 10, 4);
+        PutLe(extended, 0x10, 4);  // it has alpha
+        PutLe(extended, std::uint32_t(frame.width - 1), 3);
+        PutLe(extended, std::uint32_t(frame.height - 1), 3);
+        PutTag(extended, "ALPH");
+        PutLe(extended, layout.alpha->size, 4);
+        // With its padding byte: a chunk that lacks it is cut short too.
+        more = feed.Bytes(extended) && feed.Range(layout.alpha->at, Padded(layout.alpha->size));
+    }
+    if (more && feed.Bytes(heads.imageHead))
+        feed.Range(image.at, Padded(image.size));
+    if (feed.Cut() || feed.Rows() < down) {
+        const VP8StatusCode status = feed.Status();
+        throw PictureFault("the WebP data is damaged or cut short ("
+                           + Reason(feed.Cut() || status == VP8_STATUS_OK ? VP8_STATUS_NOT_ENOUGH_DATA : status) + ")");
+    }
+    int lastY = 0, width = 0, height = 0;
+    const std::uint8_t* pixels = WebPIDecGetRGB(decoder.idec, &lastY, &width, &height, &stride);
+    if (pixels == nullptr)
+        throw PictureFault("the WebP data is damaged or cut short (not enough data)");
+    return pixels;
+}
+
+// The end of the RIFF chunk, after checking its header.
+std::uint64_t RiffEnd(ByteSource& source)
+{
+    std::uint8_t riff[12];
+    if (source.ReadAt(0, riff, 12) != 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WEBP", 4) != 0)
+        Damaged("not enough data");
+    return 8 + std::uint64_t(Le(riff + 4, 4));
+}
+
+}  // namespace
+
+void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
+{
+    const std::uint64_t end = RiffEnd(source);
+    Layout layout;
+    if (!FindImage(source, 12, end, layout, true))
+        Damaged("no picture");
+
+    const Size frame = ImageSize(source, layout);
     const Size full = layout.canvas.value_or(frame);
     const Size kept = Kept(full, sink);
     const int across = std::clamp(kept.width - layout.left, 0, frame.width);
@@ -222,47 +293,8 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
     const std::uint8_t* pixels = nullptr;
     int stride = 0;
     Decoder decoder;
-    if (across > 0 && down > 0) {
-        if (!WebPInitDecoderConfig(&decoder.config))
-            throw PictureFault("libwebp could not start", ErrorKind::Internal);
-        WebPDecoderConfig& config = decoder.config;
-        config.options.use_cropping = 1;
-        config.options.crop_left = 0;
-        config.options.crop_top = 0;
-        config.options.crop_width = across;
-        config.options.crop_height = down;
-        config.output.colorspace = MODE_RGBA;  // straight alpha
-        decoder.idec = WebPIDecode(nullptr, 0, &config);
-        if (decoder.idec == nullptr)
-            throw PictureFault("libwebp could not start", ErrorKind::Internal);
-        // The decoder stops being fed once the view's rows are out.
-        Feeder feed(source, decoder.idec, down, image.Is("VP8L") ? BufferedSource::kWindow : 1024);
-        bool more = feed.Bytes(head);
-        if (more && layout.alpha) {
-            std::vector<std::uint8_t> extended;
-            PutTag(extended, "VP8X");
-            PutLe(extended, 10, 4);
-            PutLe(extended, 0x10, 4);  // it has alpha
-            PutLe(extended, std::uint32_t(frame.width - 1), 3);
-            PutLe(extended, std::uint32_t(frame.height - 1), 3);
-            PutTag(extended, "ALPH");
-            PutLe(extended, layout.alpha->size, 4);
-            // With its padding byte: a chunk that lacks it is cut short too.
-            more = feed.Bytes(extended) && feed.Range(layout.alpha->at, Padded(layout.alpha->size));
-        }
-        if (more && feed.Bytes(imageHead))
-            feed.Range(image.at, Padded(image.size));
-        if (feed.Cut() || feed.Rows() < down) {
-            const VP8StatusCode status = feed.Status();
-            throw PictureFault("the WebP data is damaged or cut short ("
-                               + Reason(feed.Cut() || status == VP8_STATUS_OK ? VP8_STATUS_NOT_ENOUGH_DATA : status)
-                               + ")");
-        }
-        int lastY = 0, width = 0, height = 0;
-        pixels = WebPIDecGetRGB(decoder.idec, &lastY, &width, &height, &stride);
-        if (pixels == nullptr)
-            throw PictureFault("the WebP data is damaged or cut short (not enough data)");
-    }
+    if (across > 0 && down > 0)
+        pixels = DecodeTopLeft(source, layout, frame, across, down, decoder, stride);
     // An animation's canvas around its first frame is transparent.
     for (int y = 0; y < kept.height; ++y) {
         row.Clear();
