@@ -308,3 +308,117 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
             return;
     }
 }
+
+namespace {
+
+// An animation frame's place on the canvas and what comes after it.
+struct Placement {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool dispose = false;  // its place goes back to transparent before the next frame
+};
+
+void ClearPlace(const Placement& place, Picture& canvas)
+{
+    for (int y = std::max(place.top, 0); y < std::min(place.top + place.height, canvas.Height()); ++y)
+        for (int x = std::max(place.left, 0); x < std::min(place.left + place.width, canvas.Width()); ++x)
+            canvas.Set(x, y, 0, 0, 0, 0);
+}
+
+// A frame's pixel over the canvas's, as the container's alpha blending has
+// it for straight alpha: the rounded quotient of the weighted colours.
+void Blend(const std::uint8_t* from, std::uint16_t* to)
+{
+    const int sourceAlpha = from[3];
+    if (sourceAlpha == 0)
+        return;
+    const int behind = to[3] * (255 - sourceAlpha);  // the canvas's share, times 255
+    const int total = sourceAlpha * 255 + behind;  // the blended alpha, times 255
+    for (int c = 0; c < 3; ++c)
+        to[c] = static_cast<std::uint16_t>((from[c] * sourceAlpha * 255 + to[c] * behind + total / 2) / total);
+    to[3] = static_cast<std::uint16_t>((total + 127) / 255);
+}
+
+}  // namespace
+
+int ReadWebpFrames(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit)
+{
+    const std::size_t budget = limits.decodeBudget;
+    const std::uint64_t end = RiffEnd(source);
+    std::optional<Size> canvasSize;
+    std::optional<Picture> canvas;
+    Placement last;
+    int count = 0;
+    // The frames' rows up to the view are decoded: that work has a bound.
+    double decoded = 0;
+    for (std::uint64_t at = 12; at + 8 <= end;) {
+        std::uint8_t header[8];
+        if (source.ReadAt(at, header, 8) != 8)
+            Damaged("cut short");
+        Chunk chunk;
+        std::memcpy(chunk.kind.data(), header, 4);
+        chunk.at = at + 8;
+        chunk.size = Le(header + 4, 4);
+        at = chunk.at + Padded(chunk.size);
+        if (chunk.Is("VP8 ") || chunk.Is("VP8L"))
+            return 1;  // a still picture
+        if (chunk.Is("VP8X")) {
+            std::uint8_t info[10];
+            if (chunk.size < 10 || source.ReadAt(chunk.at, info, 10) != 10)
+                Damaged("cut short");
+            canvasSize = Size{int(Le(info + 4, 3) + 1), int(Le(info + 7, 3) + 1)};
+            continue;
+        }
+        if (!chunk.Is("ANMF"))
+            continue;
+        if (count == limits.maxFrames)
+            throw PictureFault("the WebP has more than " + std::to_string(limits.maxFrames) + " frames",
+                               ErrorKind::TooLarge);
+        std::uint8_t info[16];
+        if (chunk.size < 16 || source.ReadAt(chunk.at, info, 16) != 16)
+            Damaged("cut short");
+        Layout layout;
+        if (!FindImage(source, chunk.at + 16, chunk.at + chunk.size, layout, false))
+            Damaged("no picture");
+        const Size frame = ImageSize(source, layout);
+        Placement place{2 * int(Le(info, 3)), 2 * int(Le(info + 3, 3)), frame.width, frame.height, (info[15] & 1) != 0};
+        const bool blend = (info[15] & 2) == 0;
+        const int delayMs = int(Le(info + 12, 3));
+        if (!canvas) {
+            const Size kept
+                = VisiblePart(canvasSize.value_or(Size{place.left + frame.width, place.top + frame.height}), visible);
+            if (8 * double(kept.width) * double(kept.height) > double(budget) / 4)
+                throw PictureFault("the WebP's frames are more than this program decodes at once", ErrorKind::TooLarge);
+            canvas.emplace(kept.width, kept.height, 8);
+        } else if (last.dispose) {
+            ClearPlace(last, *canvas);
+        }
+        const int across = std::clamp(canvas->Width() - place.left, 0, frame.width);
+        const int down = std::clamp(canvas->Height() - place.top, 0, frame.height);
+        decoded += double(frame.width) * down;
+        if (decoded > double(budget) / 4)
+            throw PictureFault("the WebP's frames are more than this program decodes at once", ErrorKind::TooLarge);
+        if (across > 0 && down > 0) {
+            Decoder decoder;
+            int stride = 0;
+            const std::uint8_t* pixels = DecodeTopLeft(source, layout, frame, across, down, decoder, stride);
+            for (int y = 0; y < down; ++y) {
+                const std::uint8_t* from = pixels + std::size_t(stride) * std::size_t(y);
+                std::uint16_t* to = canvas->Row(place.top + y) + std::size_t(4) * std::size_t(place.left);
+                for (int x = 0; x < across; ++x, from += 4, to += 4) {
+                    if (blend) {
+                        Blend(from, to);
+                        continue;
+                    }
+                    for (int c = 0; c < 4; ++c)
+                        to[c] = from[c];
+                }
+            }
+        }
+        visit(*canvas, delayMs);
+        ++count;
+        last = place;
+    }
+    if (count == 0)
+        Damaged("no picture");
+    return count;
+}

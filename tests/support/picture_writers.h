@@ -29,6 +29,11 @@ QByteArray EncodeCmykJpeg(int width, int height, const std::function<std::array<
 // A WebP written by libwebp from `picture` (with its alpha), lossless or at quality 90.
 QByteArray EncodeWebp(const QImage& picture, bool lossless);
 
+// An animated WebP written losslessly by libwebp's animation encoder, which
+// picks each frame's rectangle, blending and disposal itself: `frames` are
+// the whole canvas as it is to be shown, each for its delay in milliseconds.
+QByteArray EncodeAnimatedWebp(const std::vector<QImage>& frames, const std::vector<int>& delaysMs);
+
 // An uncompressed 24-bit TGA, top-down.
 QByteArray EncodeTga(const QImage& picture);
 
