@@ -184,3 +184,47 @@ TEST(Animation, AOneFrameWebpIsRefusedInItsOwnWords)
         EXPECT_EQ(run.err, "vfdconv: Cannot load " + path + ": the WebP has one frame, not an animation\n");
     }
 }
+
+namespace {
+
+// A 10 x 16 block: its left half `left`, its right half `right`.
+QImage Block(QRgb left, QRgb right)
+{
+    QImage image(10, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 10; ++x)
+            image.setPixel(x, y, x < 5 ? left : right);
+    return image;
+}
+
+}  // namespace
+
+// Each frame's own disposal and blending, over white (lit): yellow is dark,
+// and a transparent place shows the white.
+TEST(Animation, WebpDisposalAndBlendingPerFrame)
+{
+    const QRgb yellow = qRgb(255, 255, 0), white = qRgb(255, 255, 255), clear = qRgba(0, 0, 0, 0);
+    QImage full(140, 16, QImage::Format_ARGB32);
+    full.fill(yellow);
+    const std::vector<WebpFrame> frames{
+        {full, 0, 0, true, true, 10},  // gone before the next frame
+        {Block(yellow, yellow), 40, 0, false, true, 20},
+        {Block(clear, white), 40, 0, false, false, 30},  // replaces what is there, clear too
+        {Block(clear, yellow), 100, 0, false, true, 40},  // leaves what is there where clear
+        {Block(yellow, clear), 40, 0, false, true, 50},
+    };
+    TestFiles files;
+    const std::string path = files.Write(MuxAnimatedWebp(140, 16, frames), "blend.webp").toStdString();
+    const Outcome run = Command({"--frames", "--background", "white", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<DisplayArray> arrays = ReadDisplayArrays(run.out);
+    ASSERT_EQ(arrays.size(), 1u);
+    ASSERT_EQ(arrays[0].frames.size(), 5u);
+    const auto& shown = arrays[0].frames;
+    EXPECT_EQ(Columns(shown[0]), std::string(140, '.'));
+    EXPECT_EQ(Columns(shown[1]), DarkAt({{40, 49}}));
+    EXPECT_EQ(Columns(shown[2]), DarkAt({}));
+    EXPECT_EQ(Columns(shown[3]), DarkAt({{105, 109}}));
+    EXPECT_EQ(Columns(shown[4]), DarkAt({{40, 44}, {105, 109}}));
+    EXPECT_NE(run.out.find("/* frame 5: 50 ms */"), std::string::npos);
+}

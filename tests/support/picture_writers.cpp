@@ -243,6 +243,32 @@ QByteArray EncodeAnimatedWebp(const std::vector<QImage>& frames, const std::vect
     return out;
 }
 
+QByteArray MuxAnimatedWebp(int width, int height, const std::vector<WebpFrame>& frames)
+{
+    const std::unique_ptr<WebPMux, void (*)(WebPMux*)> mux(WebPMuxNew(), WebPMuxDelete);
+    for (const WebpFrame& frame : frames) {
+        const QByteArray still = EncodeWebp(frame.picture, true);
+        WebPMuxFrameInfo info{};
+        info.bitstream = {reinterpret_cast<const std::uint8_t*>(still.constData()), std::size_t(still.size())};
+        info.x_offset = frame.left;
+        info.y_offset = frame.top;
+        info.duration = frame.delayMs;
+        info.id = WEBP_CHUNK_ANMF;
+        info.dispose_method = frame.dispose ? WEBP_MUX_DISPOSE_BACKGROUND : WEBP_MUX_DISPOSE_NONE;
+        info.blend_method = frame.blend ? WEBP_MUX_BLEND : WEBP_MUX_NO_BLEND;
+        WebPMuxPushFrame(mux.get(), &info, 1);
+    }
+    WebPMuxAnimParams params{0, 0};
+    WebPMuxSetAnimationParams(mux.get(), &params);
+    WebPMuxSetCanvasSize(mux.get(), width, height);
+    WebPData data;
+    WebPDataInit(&data);
+    WebPMuxAssemble(mux.get(), &data);
+    QByteArray out(reinterpret_cast<const char*>(data.bytes), qsizetype(data.size));
+    WebPDataClear(&data);
+    return out;
+}
+
 QByteArray EncodeTga(const QImage& picture)
 {
     QByteArray out(18, '\0');
