@@ -12,7 +12,7 @@
 std::string InputName(const std::string& path);
 
 // The display bytes of a picture file, or of standard input for "-": one
-// frame, or with --frames every frame of an animated GIF. A picture larger
+// frame, or with --frames every frame of an animated GIF or WebP. A picture larger
 // than the display whose dots all come out the same, with no placement,
 // gets a note on `err` unless --quiet.
 std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,

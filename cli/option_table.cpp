@@ -127,8 +127,8 @@ the 8 \(mu 8 Bayer matrix, which stays still from frame to frame.)",
                R"(The C array (default), or the 280 display bytes raw, in the same order.
 Binary is not written to a terminal.)",
                Completion::Words, "c bin"},
-    OptionSpec{kFrames, "frames", 0, nullptr, "every frame of an animated GIF, as NAME[FRAMES][280]",
-               R"(Every frame of an animated GIF, composed as a viewer shows it, as
+    OptionSpec{kFrames, "frames", 0, nullptr, "every frame of an animated GIF or WebP, as NAME[FRAMES][280]",
+               R"(Every frame of an animated GIF or WebP, composed as a viewer shows it, as
 \fINAME\fR[\fIFRAMES\fR][280] with each frame's delay in a comment.)",
                Completion::None, nullptr},
     OptionSpec{kPreview, "preview", 0, nullptr,

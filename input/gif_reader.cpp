@@ -1,26 +1,19 @@
 #include "input/gif_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <gif_lib.h>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "input/gif_lzw.h"
 #include "input/picture_fault.h"
 
 namespace {
-
-int ReadFromSource(GifFileType* gif, GifByteType* out, int count)
-{
-    auto* file = static_cast<SourceCursor*>(gif->UserData);
-    return static_cast<int>(file->Read(out, static_cast<std::size_t>(std::max(count, 0))));
-}
-
-struct GifClose {
-    void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
-};
 
 [[noreturn]] void Damaged(int error)
 {
@@ -29,81 +22,147 @@ struct GifClose {
                        + ")");
 }
 
+using Colours = std::vector<std::array<std::uint8_t, 3>>;
+
 struct Frame {
     int left = 0, top = 0, width = 0, height = 0;
     bool interlaced = false;
-    const ColorMapObject* colours = nullptr;
+    Colours colours;
     int transparent = -1;
     int disposal = 0;  // 2: back to transparent, 3: back to what was there before
     int delayMs = 0;
+    int codeSize = 0;
 };
 
-// Reads records up to the next image; its transparent index, disposal and
-// delay come from the graphic control extension before it. False at the end.
-bool NextFrame(GifFileType* gif, Frame& frame)
-{
-    frame = Frame{};
-    for (;;) {
-        GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
-            Damaged(gif->Error);
-        if (type == TERMINATE_RECORD_TYPE)
-            return false;
-        if (type == EXTENSION_RECORD_TYPE) {
-            int code = 0;
-            GifByteType* block = nullptr;
-            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
-                Damaged(gif->Error);
-            if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
-                frame.transparent = (block[1] & 1) ? block[4] : -1;
-                frame.disposal = (block[1] >> 2) & 7;
-                frame.delayMs = 10 * (block[2] | (block[3] << 8));
-            }
-            while (block != nullptr)
-                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
-                    Damaged(gif->Error);
-            continue;
-        }
-        if (type != IMAGE_DESC_RECORD_TYPE)
-            continue;
-        if (DGifGetImageDesc(gif) == GIF_ERROR)
-            Damaged(gif->Error);
-        const GifImageDesc& desc = gif->Image;
-        frame.left = desc.Left;
-        frame.top = desc.Top;
-        frame.width = desc.Width;
-        frame.height = desc.Height;
-        frame.interlaced = desc.Interlace;
-        frame.colours = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
-        if (frame.width <= 0 || frame.height <= 0)
-            throw PictureFault("the picture has no pixels (" + std::to_string(frame.width) + " x "
-                               + std::to_string(frame.height) + ")");
-        return true;
+// The GIF's records, read by our own code since giflib refuses image data
+// whose code size is above 8 bits, which browsers read. Its faults have
+// giflib's names, as the refusals have always given them.
+class GifFile {
+public:
+    explicit GifFile(ByteSource& source) : file_(source)
+    {
+        std::uint8_t stamp[6];
+        Read(stamp, 6);
+        if (std::memcmp(stamp, "GIF", 3) != 0)
+            Damaged(D_GIF_ERR_NOT_GIF_FILE);
+        width_ = Word();
+        height_ = Word();
+        const int flags = Byte();
+        Byte();  // background
+        Byte();  // aspect
+        if (flags & 0x80)
+            global_ = ColourTable(flags);
     }
-}
 
-Frame FirstFrame(GifFileType* gif)
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Reads records up to the next image; its transparent index, disposal
+    // and delay come from the graphic control extension before it. False at
+    // the end.
+    bool NextFrame(Frame& frame)
+    {
+        frame = Frame{};
+        for (;;) {
+            const int type = Byte();
+            if (type == ';')
+                return false;
+            if (type == '!') {
+                const int code = Byte();
+                bool first = true;
+                while (const int length = Byte()) {
+                    std::uint8_t block[255];
+                    Read(block, std::size_t(length));
+                    if (first && code == 0xf9 && length >= 4) {
+                        frame.transparent = (block[0] & 1) ? block[3] : -1;
+                        frame.disposal = (block[0] >> 2) & 7;
+                        frame.delayMs = 10 * (block[1] | (block[2] << 8));
+                    }
+                    first = false;
+                }
+                continue;
+            }
+            if (type != ',')
+                Damaged(D_GIF_ERR_WRONG_RECORD);
+            frame.left = Word();
+            frame.top = Word();
+            frame.width = Word();
+            frame.height = Word();
+            const int flags = Byte();
+            frame.interlaced = (flags & 0x40) != 0;
+            frame.colours = (flags & 0x80) ? ColourTable(flags) : global_;
+            frame.codeSize = Byte();
+            // Codes of more than 12 bits do not exist.
+            if (frame.codeSize > 11)
+                Damaged(D_GIF_ERR_READ_FAILED);
+            if (frame.width <= 0 || frame.height <= 0)
+                throw PictureFault("the picture has no pixels (" + std::to_string(frame.width) + " x "
+                                   + std::to_string(frame.height) + ")");
+            return true;
+        }
+    }
+
+    // The next data sub-block after an image's code size; empty at its end.
+    std::span<const std::uint8_t> NextBlock()
+    {
+        const std::size_t length = Byte();
+        Read(block_.data(), length);
+        return {block_.data(), length};
+    }
+
+private:
+    void Read(std::uint8_t* to, std::size_t count)
+    {
+        if (file_.Read(to, count) != count)
+            Damaged(D_GIF_ERR_READ_FAILED);
+    }
+    int Byte()
+    {
+        std::uint8_t b = 0;
+        Read(&b, 1);
+        return b;
+    }
+    int Word()
+    {
+        const int low = Byte();
+        return low | (Byte() << 8);
+    }
+    Colours ColourTable(int flags)
+    {
+        Colours colours(std::size_t(1) << ((flags & 7) + 1));
+        for (auto& c : colours)
+            Read(c.data(), 3);
+        return colours;
+    }
+
+    SourceCursor file_;
+    int width_ = 0, height_ = 0;
+    Colours global_;
+    std::array<std::uint8_t, 255> block_{};
+};
+
+Frame FirstFrame(GifFile& gif)
 {
     Frame frame;
-    if (!NextFrame(gif, frame))
+    if (!gif.NextFrame(frame))
         throw PictureFault("the GIF holds no picture");
     return frame;
 }
 
 // One decoded row of a frame onto a row of `width` pixels, cut at its right
 // edge; the transparent index leaves what is there.
-void DrawRow(const Frame& frame, const std::vector<GifPixelType>& line, std::uint16_t* row, int width)
+void DrawRow(const Frame& frame, const std::vector<std::uint8_t>& line, std::uint16_t* row, int width)
 {
     for (int x = 0; x < frame.width && frame.left + x < width; ++x) {
         const int index = line[static_cast<std::size_t>(x)];
         if (index == frame.transparent)
             continue;
         std::uint16_t* p = row + 4 * std::size_t(frame.left + x);
-        if (frame.colours != nullptr && index < frame.colours->ColorCount) {
-            const GifColorType& c = frame.colours->Colors[index];
-            p[0] = c.Red;
-            p[1] = c.Green;
-            p[2] = c.Blue;
+        if (std::size_t(index) < frame.colours.size()) {
+            const auto& c = frame.colours[std::size_t(index)];
+            p[0] = c[0];
+            p[1] = c[1];
+            p[2] = c[2];
         } else {
             p[0] = p[1] = p[2] = 0;
         }
@@ -128,19 +187,64 @@ std::vector<int> RowOrder(int height, bool interlaced)
     return order;
 }
 
+// A frame's image data through our own LZW decoder, which keeps reading
+// once the code table is full, as browsers do.
+class FrameData {
+public:
+    FrameData(GifFile& gif, const Frame& frame)
+        : gif_(gif), left_(std::size_t(frame.width) * std::size_t(frame.height)),
+          lzw_(frame.codeSize, [this] { return Pull(); })
+    {
+    }
+    FrameData(const FrameData&) = delete;
+    FrameData& operator=(const FrameData&) = delete;
+
+    // The next row's indices; once the frame's last pixel is in, the rest of
+    // its blocks is passed over.
+    void ReadLine(std::vector<std::uint8_t>& line)
+    {
+        const GifLzw::Fault fault = lzw_.Read(line.data(), line.size());
+        if (fault == GifLzw::Fault::EndTooSoon)
+            Damaged(D_GIF_ERR_EOF_TOO_SOON);
+        if (fault != GifLzw::Fault::None)
+            Damaged(D_GIF_ERR_IMAGE_DEFECT);
+        left_ -= std::min(left_, line.size());
+        if (left_ == 0)
+            SkipRest();
+    }
+
+    // Passes over what is left of the frame's data, by its blocks' lengths.
+    void SkipRest()
+    {
+        while (!ended_)
+            Pull();
+    }
+
+private:
+    std::span<const std::uint8_t> Pull()
+    {
+        if (ended_)
+            return {};
+        const std::span<const std::uint8_t> block = gif_.NextBlock();
+        ended_ = block.empty();
+        return block;
+    }
+
+    GifFile& gif_;
+    std::size_t left_;
+    bool ended_ = false;
+    GifLzw lzw_;
+};
+
 }  // namespace
 
 void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
 {
     const std::size_t budget = limits.decodeBudget;
-    SourceCursor file(source);
-    int error = 0;
-    const std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&file, ReadFromSource, &error));
-    if (!gif)
-        Damaged(error);
-    const Frame frame = FirstFrame(gif.get());
-    const int screenWidth = gif->SWidth > 0 ? gif->SWidth : frame.left + frame.width;
-    const int screenHeight = gif->SHeight > 0 ? gif->SHeight : frame.top + frame.height;
+    GifFile gif(source);
+    const Frame frame = FirstFrame(gif);
+    const int screenWidth = gif.Width() > 0 ? gif.Width() : frame.left + frame.width;
+    const int screenHeight = gif.Height() > 0 ? gif.Height() : frame.top + frame.height;
     // An interlaced frame is read whole to reach its top rows.
     if (frame.interlaced && double(frame.width) * double(frame.height) > double(budget) / 8)
         throw PictureFault("the picture is " + std::to_string(frame.width) + " x " + std::to_string(frame.height)
@@ -149,15 +253,15 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
 
     const Size kept = Kept({screenWidth, screenHeight}, sink);
     sink.Begin({{screenWidth, screenHeight}, 8, Picture::Alpha::Straight});
-    std::vector<GifPixelType> line(static_cast<std::size_t>(frame.width));
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(frame.width));
+    FrameData data(gif, frame);
     if (!frame.interlaced) {
         // The screen around the frame is transparent.
         RowBuffer out(kept.width);
         for (int y = 0; y < kept.height; ++y) {
             out.Clear();
             if (y >= frame.top && y - frame.top < frame.height) {
-                if (DGifGetLine(gif.get(), line.data(), frame.width) == GIF_ERROR)
-                    Damaged(gif->Error);
+                data.ReadLine(line);
                 DrawRow(frame, line, out.Samples(), out.Width());
             }
             if (!sink.Take(out.Row(y)))
@@ -172,8 +276,7 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
     for (const int y : RowOrder(frame.height, true)) {
         if (keptRows == rowsInView)
             break;  // every row in view has come
-        if (DGifGetLine(gif.get(), line.data(), frame.width) == GIF_ERROR)
-            Damaged(gif->Error);
+        data.ReadLine(line);
         if (frame.top + y >= kept.height)
             continue;
         ++keptRows;
@@ -183,16 +286,6 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
 }
 
 namespace {
-
-// Passes over what is left of a frame's data, by its blocks' lengths.
-void SkipRest(GifFileType* gif)
-{
-    GifByteType* block = nullptr;
-    do
-        if (DGifGetCodeNext(gif, &block) == GIF_ERROR)
-            Damaged(gif->Error);
-    while (block != nullptr);
-}
 
 // The rows of a frame on a canvas `height` rows high that a reader decodes
 // to reach all of the frame's rows on it.
@@ -206,25 +299,21 @@ double RowsToDecode(const Frame& frame, int height)
 
 // Draws a frame's rows onto the canvas, as a viewer composes it, and
 // decodes no further than its last row on the canvas.
-void DrawFrame(GifFileType* gif, const Frame& frame, Picture& canvas, std::vector<GifPixelType>& line)
+void DrawFrame(GifFile& gif, const Frame& frame, Picture& canvas, std::vector<std::uint8_t>& line)
 {
     line.resize(static_cast<std::size_t>(frame.width));
+    FrameData data(gif, frame);
     int left = std::clamp(canvas.Height() - frame.top, 0, frame.height);
-    int read = 0;
     if (left > 0)
         for (const int y : RowOrder(frame.height, frame.interlaced)) {
-            if (DGifGetLine(gif, line.data(), frame.width) == GIF_ERROR)
-                Damaged(gif->Error);
-            ++read;
+            data.ReadLine(line);
             if (frame.top + y >= canvas.Height())
                 continue;
             DrawRow(frame, line, canvas.Row(frame.top + y), canvas.Width());
             if (--left == 0)
                 break;
         }
-    // giflib passes over the rest itself once a frame's last row is read.
-    if (read < frame.height)
-        SkipRest(gif);
+    data.SkipRest();
 }
 
 // Clears a frame's place on the canvas to transparent.
@@ -241,25 +330,21 @@ int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const 
 {
     const std::size_t budget = limits.decodeBudget;
     const int maxFrames = limits.maxFrames;
-    SourceCursor file(source);
-    int error = 0;
-    const std::unique_ptr<GifFileType, GifClose> gif(DGifOpen(&file, ReadFromSource, &error));
-    if (!gif)
-        Damaged(error);
+    GifFile gif(source);
     int count = 0;
     std::optional<Picture> canvas;
     std::optional<Picture> beforeLast;
     Frame last;
-    std::vector<GifPixelType> line;
+    std::vector<std::uint8_t> line;
     // The frames' rows up to the view are decoded: that work has a bound.
     double decoded = 0;
     Frame frame;
-    while (NextFrame(gif.get(), frame)) {
+    while (gif.NextFrame(frame)) {
         if (count == maxFrames)
             throw PictureFault("the GIF has more than " + std::to_string(maxFrames) + " frames", ErrorKind::TooLarge);
         if (!canvas) {
-            const int screenWidth = gif->SWidth > 0 ? gif->SWidth : frame.left + frame.width;
-            const int screenHeight = gif->SHeight > 0 ? gif->SHeight : frame.top + frame.height;
+            const int screenWidth = gif.Width() > 0 ? gif.Width() : frame.left + frame.width;
+            const int screenHeight = gif.Height() > 0 ? gif.Height() : frame.top + frame.height;
             const Size kept = VisiblePart({screenWidth, screenHeight}, visible);
             const double canvasBytes = 8 * double(kept.width) * double(kept.height);
             if (canvasBytes > double(budget) / 4)
@@ -275,7 +360,7 @@ int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const 
             throw PictureFault("the GIF's frames are more than this program decodes at once", ErrorKind::TooLarge);
         if (frame.disposal == 3)
             beforeLast = *canvas;
-        DrawFrame(gif.get(), frame, *canvas, line);
+        DrawFrame(gif, frame, *canvas, line);
         visit(*canvas, frame.delayMs);
         ++count;
         last = frame;

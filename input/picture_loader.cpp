@@ -3,6 +3,7 @@
 #include "input/gif_reader.h"
 #include "input/input_file.h"
 #include "input/picture_fault.h"
+#include "input/webp_reader.h"
 
 #include <type_traits>
 
@@ -110,6 +111,12 @@ int ReadAnimation(ByteSource& input, Size visible, const Limits& limits, const F
 {
     BufferedSource source(input);
     const FormatEntry& entry = SniffReadable(source, limits);
+    if (entry.format == PictureFormat::WebP) {
+        const int frames = ReadWebpFrames(source, visible, limits, visit);
+        if (frames < 2)
+            throw PictureFault("the WebP has one frame, not an animation", ErrorKind::Unsupported);
+        return frames;
+    }
     if (entry.format != PictureFormat::Gif)
         throw PictureFault(std::string("frames are read from an animated GIF, and this is ") + entry.name,
                            ErrorKind::Unsupported);

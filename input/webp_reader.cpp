@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <webp/decode.h>
 
@@ -175,19 +176,14 @@ private:
 
 std::uint32_t Padded(std::uint32_t size) { return size + (size & 1); }
 
-}  // namespace
+// The RIFF header libwebp is given before the image chunk alone, with its
+// alpha when it has one, and the image chunk's own header.
+struct Heads {
+    std::vector<std::uint8_t> head, imageHead;
+};
 
-void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
+Heads HeadsOf(const Layout& layout)
 {
-    std::uint8_t riff[12];
-    if (source.ReadAt(0, riff, 12) != 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WEBP", 4) != 0)
-        Damaged("not enough data");
-    const std::uint64_t end = 8 + std::uint64_t(Le(riff + 4, 4));
-    Layout layout;
-    if (!FindImage(source, 12, end, layout, true))
-        Damaged("no picture");
-
-    // libwebp is given the image chunk alone, with its alpha when it has one.
     const Chunk& image = layout.image;
     std::vector<std::uint8_t> head;
     PutTag(head, "RIFF");
@@ -196,12 +192,18 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
     PutTag(head, "WEBP");
     std::vector<std::uint8_t> imageHead(image.kind.begin(), image.kind.end());
     PutLe(imageHead, image.size, 4);
+    return {std::move(head), std::move(imageHead)};
+}
 
-    // Its size, from the start of its bitstream.
-    std::vector<std::uint8_t> probe = head;
-    probe.insert(probe.end(), imageHead.begin(), imageHead.end());
+// The image's size, from the start of its bitstream.
+Size ImageSize(ByteSource& source, const Layout& layout)
+{
+    const Chunk& image = layout.image;
+    const Heads heads = HeadsOf(layout);
+    std::vector<std::uint8_t> probe = heads.head;
+    probe.insert(probe.end(), heads.imageHead.begin(), heads.imageHead.end());
     probe.resize(probe.size() + 32);
-    const std::size_t start = head.size() + imageHead.size();
+    const std::size_t start = heads.head.size() + heads.imageHead.size();
     const std::size_t got = source.ReadAt(image.at, probe.data() + start, std::min<std::uint32_t>(32, image.size));
     probe.resize(start + got);
     const std::uint32_t probeRiff = 4 + 8 + Padded(image.size);
@@ -211,7 +213,76 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
     const VP8StatusCode found = WebPGetFeatures(probe.data(), probe.size(), &features);
     if (found != VP8_STATUS_OK)
         Damaged(Reason(found));
-    const Size frame{features.width, features.height};
+    return {features.width, features.height};
+}
+
+// Decodes the image's top-left `across` x `down` pixels as straight RGBA,
+// fed no further than those rows; the pixels live as long as `decoder`.
+const std::uint8_t* DecodeTopLeft(ByteSource& source, const Layout& layout, Size frame, int across, int down,
+                                  Decoder& decoder, int& stride)
+{
+    const Chunk& image = layout.image;
+    const Heads heads = HeadsOf(layout);
+    if (!WebPInitDecoderConfig(&decoder.config))
+        throw PictureFault("libwebp could not start", ErrorKind::Internal);
+    WebPDecoderConfig& config = decoder.config;
+    config.options.use_cropping = 1;
+    config.options.crop_left = 0;
+    config.options.crop_top = 0;
+    config.options.crop_width = across;
+    config.options.crop_height = down;
+    config.output.colorspace = MODE_RGBA;  // straight alpha
+    decoder.idec = WebPIDecode(nullptr, 0, &config);
+    if (decoder.idec == nullptr)
+        throw PictureFault("libwebp could not start", ErrorKind::Internal);
+    // The decoder stops being fed once the view's rows are out.
+    Feeder feed(source, decoder.idec, down, image.Is("VP8L") ? BufferedSource::kWindow : 1024);
+    bool more = feed.Bytes(heads.head);
+    if (more && layout.alpha) {
+        std::vector<std::uint8_t> extended;
+        PutTag(extended, "VP8X");
+        PutLe(extended, 10, 4);
+        PutLe(extended, 0x10, 4);  // it has alpha
+        PutLe(extended, std::uint32_t(frame.width - 1), 3);
+        PutLe(extended, std::uint32_t(frame.height - 1), 3);
+        PutTag(extended, "ALPH");
+        PutLe(extended, layout.alpha->size, 4);
+        // With its padding byte: a chunk that lacks it is cut short too.
+        more = feed.Bytes(extended) && feed.Range(layout.alpha->at, Padded(layout.alpha->size));
+    }
+    if (more && feed.Bytes(heads.imageHead))
+        feed.Range(image.at, Padded(image.size));
+    if (feed.Cut() || feed.Rows() < down) {
+        const VP8StatusCode status = feed.Status();
+        throw PictureFault("the WebP data is damaged or cut short ("
+                           + Reason(feed.Cut() || status == VP8_STATUS_OK ? VP8_STATUS_NOT_ENOUGH_DATA : status) + ")");
+    }
+    int lastY = 0, width = 0, height = 0;
+    const std::uint8_t* pixels = WebPIDecGetRGB(decoder.idec, &lastY, &width, &height, &stride);
+    if (pixels == nullptr)
+        throw PictureFault("the WebP data is damaged or cut short (not enough data)");
+    return pixels;
+}
+
+// The end of the RIFF chunk, after checking its header.
+std::uint64_t RiffEnd(ByteSource& source)
+{
+    std::uint8_t riff[12];
+    if (source.ReadAt(0, riff, 12) != 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WEBP", 4) != 0)
+        Damaged("not enough data");
+    return 8 + std::uint64_t(Le(riff + 4, 4));
+}
+
+}  // namespace
+
+void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
+{
+    const std::uint64_t end = RiffEnd(source);
+    Layout layout;
+    if (!FindImage(source, 12, end, layout, true))
+        Damaged("no picture");
+
+    const Size frame = ImageSize(source, layout);
     const Size full = layout.canvas.value_or(frame);
     const Size kept = Kept(full, sink);
     const int across = std::clamp(kept.width - layout.left, 0, frame.width);
@@ -222,47 +293,8 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
     const std::uint8_t* pixels = nullptr;
     int stride = 0;
     Decoder decoder;
-    if (across > 0 && down > 0) {
-        if (!WebPInitDecoderConfig(&decoder.config))
-            throw PictureFault("libwebp could not start", ErrorKind::Internal);
-        WebPDecoderConfig& config = decoder.config;
-        config.options.use_cropping = 1;
-        config.options.crop_left = 0;
-        config.options.crop_top = 0;
-        config.options.crop_width = across;
-        config.options.crop_height = down;
-        config.output.colorspace = MODE_RGBA;  // straight alpha
-        decoder.idec = WebPIDecode(nullptr, 0, &config);
-        if (decoder.idec == nullptr)
-            throw PictureFault("libwebp could not start", ErrorKind::Internal);
-        // The decoder stops being fed once the view's rows are out.
-        Feeder feed(source, decoder.idec, down, image.Is("VP8L") ? BufferedSource::kWindow : 1024);
-        bool more = feed.Bytes(head);
-        if (more && layout.alpha) {
-            std::vector<std::uint8_t> extended;
-            PutTag(extended, "VP8X");
-            PutLe(extended, 10, 4);
-            PutLe(extended, 0x10, 4);  // it has alpha
-            PutLe(extended, std::uint32_t(frame.width - 1), 3);
-            PutLe(extended, std::uint32_t(frame.height - 1), 3);
-            PutTag(extended, "ALPH");
-            PutLe(extended, layout.alpha->size, 4);
-            // With its padding byte: a chunk that lacks it is cut short too.
-            more = feed.Bytes(extended) && feed.Range(layout.alpha->at, Padded(layout.alpha->size));
-        }
-        if (more && feed.Bytes(imageHead))
-            feed.Range(image.at, Padded(image.size));
-        if (feed.Cut() || feed.Rows() < down) {
-            const VP8StatusCode status = feed.Status();
-            throw PictureFault("the WebP data is damaged or cut short ("
-                               + Reason(feed.Cut() || status == VP8_STATUS_OK ? VP8_STATUS_NOT_ENOUGH_DATA : status)
-                               + ")");
-        }
-        int lastY = 0, width = 0, height = 0;
-        pixels = WebPIDecGetRGB(decoder.idec, &lastY, &width, &height, &stride);
-        if (pixels == nullptr)
-            throw PictureFault("the WebP data is damaged or cut short (not enough data)");
-    }
+    if (across > 0 && down > 0)
+        pixels = DecodeTopLeft(source, layout, frame, across, down, decoder, stride);
     // An animation's canvas around its first frame is transparent.
     for (int y = 0; y < kept.height; ++y) {
         row.Clear();
@@ -275,4 +307,118 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
         if (!sink.Take(row.Row(y)))
             return;
     }
+}
+
+namespace {
+
+// An animation frame's place on the canvas and what comes after it.
+struct Placement {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool dispose = false;  // its place goes back to transparent before the next frame
+};
+
+void ClearPlace(const Placement& place, Picture& canvas)
+{
+    for (int y = std::max(place.top, 0); y < std::min(place.top + place.height, canvas.Height()); ++y)
+        for (int x = std::max(place.left, 0); x < std::min(place.left + place.width, canvas.Width()); ++x)
+            canvas.Set(x, y, 0, 0, 0, 0);
+}
+
+// A frame's pixel over the canvas's, as the container's alpha blending has
+// it for straight alpha: the rounded quotient of the weighted colours.
+void Blend(const std::uint8_t* from, std::uint16_t* to)
+{
+    const int sourceAlpha = from[3];
+    if (sourceAlpha == 0)
+        return;
+    const int behind = to[3] * (255 - sourceAlpha);  // the canvas's share, times 255
+    const int total = sourceAlpha * 255 + behind;  // the blended alpha, times 255
+    for (int c = 0; c < 3; ++c)
+        to[c] = static_cast<std::uint16_t>((from[c] * sourceAlpha * 255 + to[c] * behind + total / 2) / total);
+    to[3] = static_cast<std::uint16_t>((total + 127) / 255);
+}
+
+}  // namespace
+
+int ReadWebpFrames(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit)
+{
+    const std::size_t budget = limits.decodeBudget;
+    const std::uint64_t end = RiffEnd(source);
+    std::optional<Size> canvasSize;
+    std::optional<Picture> canvas;
+    Placement last;
+    int count = 0;
+    // The frames' rows up to the view are decoded: that work has a bound.
+    double decoded = 0;
+    for (std::uint64_t at = 12; at + 8 <= end;) {
+        std::uint8_t header[8];
+        if (source.ReadAt(at, header, 8) != 8)
+            Damaged("cut short");
+        Chunk chunk;
+        std::memcpy(chunk.kind.data(), header, 4);
+        chunk.at = at + 8;
+        chunk.size = Le(header + 4, 4);
+        at = chunk.at + Padded(chunk.size);
+        if (chunk.Is("VP8 ") || chunk.Is("VP8L"))
+            return 1;  // a still picture
+        if (chunk.Is("VP8X")) {
+            std::uint8_t info[10];
+            if (chunk.size < 10 || source.ReadAt(chunk.at, info, 10) != 10)
+                Damaged("cut short");
+            canvasSize = Size{int(Le(info + 4, 3) + 1), int(Le(info + 7, 3) + 1)};
+            continue;
+        }
+        if (!chunk.Is("ANMF"))
+            continue;
+        if (count == limits.maxFrames)
+            throw PictureFault("the WebP has more than " + std::to_string(limits.maxFrames) + " frames",
+                               ErrorKind::TooLarge);
+        std::uint8_t info[16];
+        if (chunk.size < 16 || source.ReadAt(chunk.at, info, 16) != 16)
+            Damaged("cut short");
+        Layout layout;
+        if (!FindImage(source, chunk.at + 16, chunk.at + chunk.size, layout, false))
+            Damaged("no picture");
+        const Size frame = ImageSize(source, layout);
+        Placement place{2 * int(Le(info, 3)), 2 * int(Le(info + 3, 3)), frame.width, frame.height, (info[15] & 1) != 0};
+        const bool blend = (info[15] & 2) == 0;
+        const int delayMs = int(Le(info + 12, 3));
+        if (!canvas) {
+            const Size kept
+                = VisiblePart(canvasSize.value_or(Size{place.left + frame.width, place.top + frame.height}), visible);
+            if (8 * double(kept.width) * double(kept.height) > double(budget) / 4)
+                throw PictureFault("the WebP's frames are more than this program decodes at once", ErrorKind::TooLarge);
+            canvas.emplace(kept.width, kept.height, 8);
+        } else if (last.dispose) {
+            ClearPlace(last, *canvas);
+        }
+        const int across = std::clamp(canvas->Width() - place.left, 0, frame.width);
+        const int down = std::clamp(canvas->Height() - place.top, 0, frame.height);
+        decoded += double(frame.width) * down;
+        if (decoded > double(budget) / 4)
+            throw PictureFault("the WebP's frames are more than this program decodes at once", ErrorKind::TooLarge);
+        if (across > 0 && down > 0) {
+            Decoder decoder;
+            int stride = 0;
+            const std::uint8_t* pixels = DecodeTopLeft(source, layout, frame, across, down, decoder, stride);
+            for (int y = 0; y < down; ++y) {
+                const std::uint8_t* from = pixels + std::size_t(stride) * std::size_t(y);
+                std::uint16_t* to = canvas->Row(place.top + y) + std::size_t(4) * std::size_t(place.left);
+                for (int x = 0; x < across; ++x, from += 4, to += 4) {
+                    if (blend) {
+                        Blend(from, to);
+                        continue;
+                    }
+                    for (int c = 0; c < 4; ++c)
+                        to[c] = from[c];
+                }
+            }
+        }
+        visit(*canvas, delayMs);
+        ++count;
+        last = place;
+    }
+    if (count == 0)
+        Damaged("no picture");
+    return count;
 }

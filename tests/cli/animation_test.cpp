@@ -117,3 +117,114 @@ TEST(Animation, AThousandFramesAtMost)
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err, "vfdconv: Cannot load " + tooMany + ": the GIF has more than 1000 frames\n");
 }
+
+namespace {
+
+// A 140 x 16 canvas, white (lit) but for the column spans in `colour`.
+QImage Canvas(std::initializer_list<std::pair<int, int>> spans, QRgb colour)
+{
+    QImage image(140, 16, QImage::Format_ARGB32);
+    image.fill(qRgb(255, 255, 255));
+    for (const auto& [from, to] : spans)
+        for (int y = 0; y < 16; ++y)
+            for (int x = from; x <= to; ++x)
+                image.setPixel(x, y, colour);
+    return image;
+}
+
+}  // namespace
+
+// libwebp's encoder writes the later frames as the rectangles that change,
+// blended over what is there or not, so the frames come out as drawn only
+// when each one's offset, blending and disposal are applied.
+TEST(Animation, AnimatedWebpFramesAndDelays)
+{
+    const QRgb yellow = qRgb(255, 255, 0), clear = qRgba(0, 0, 0, 0);
+    QImage last = Canvas({{60, 69}}, yellow);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 100; x <= 109; ++x)
+            last.setPixel(x, y, clear);
+    const std::vector<QImage> drawn{Canvas({}, yellow), Canvas({{20, 29}}, yellow), Canvas({{60, 69}}, yellow), last,
+                                    Canvas({{0, 3}}, yellow)};
+    TestFiles files;
+    const std::string path
+        = files.Write(EncodeAnimatedWebp(drawn, {100, 250, 40, 3000, 70}), "moving.webp").toStdString();
+    const Outcome run = Command({"--frames", "--background", "black", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<DisplayArray> arrays = ReadDisplayArrays(run.out);
+    ASSERT_EQ(arrays.size(), 1u);
+    ASSERT_EQ(arrays[0].frames.size(), 5u);
+    const auto& shown = arrays[0].frames;
+    EXPECT_EQ(Columns(shown[0]), DarkAt({}));
+    EXPECT_EQ(Columns(shown[1]), DarkAt({{20, 29}}));
+    EXPECT_EQ(Columns(shown[2]), DarkAt({{60, 69}}));
+    EXPECT_EQ(Columns(shown[3]), DarkAt({{60, 69}, {100, 109}}));
+    EXPECT_EQ(Columns(shown[4]), DarkAt({{0, 3}}));
+    // Every row of the frame, not only the first.
+    for (std::size_t c = 0; c < 280; ++c)
+        EXPECT_EQ(shown[3][c], shown[3][c % 140]) << c;
+    EXPECT_EQ(run.out.rfind("rom unsigned char logo[5][280]={\n/* frame 1: 100 ms */\n{", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("},\n/* frame 2: 250 ms */\n{"), std::string::npos);
+    EXPECT_NE(run.out.find("},\n/* frame 3: 40 ms */\n{"), std::string::npos);
+    EXPECT_NE(run.out.find("},\n/* frame 4: 3000 ms */\n{"), std::string::npos);
+    EXPECT_NE(run.out.find("},\n/* frame 5: 70 ms */\n{"), std::string::npos);
+}
+
+// A WebP of one picture, still or written as an animation, is no animation.
+TEST(Animation, AOneFrameWebpIsRefusedInItsOwnWords)
+{
+    TestFiles files;
+    for (const auto& [name, bytes] : std::vector<std::pair<QString, QByteArray>>{
+             {"still.webp", EncodeWebp(Canvas({{5, 9}}, qRgb(255, 255, 0)), true)},
+             {"one.webp", EncodeAnimatedWebp({Canvas({{5, 9}}, qRgb(255, 255, 0))}, {100})}}) {
+        const std::string path = files.Write(bytes, name).toStdString();
+        const Outcome run = Command({"--frames", path});
+        EXPECT_EQ(run.status, 1) << name.toStdString();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "vfdconv: Cannot load " + path + ": the WebP has one frame, not an animation\n");
+    }
+}
+
+namespace {
+
+// A 10 x 16 block: its left half `left`, its right half `right`.
+QImage Block(QRgb left, QRgb right)
+{
+    QImage image(10, 16, QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 10; ++x)
+            image.setPixel(x, y, x < 5 ? left : right);
+    return image;
+}
+
+}  // namespace
+
+// Each frame's own disposal and blending, over white (lit): yellow is dark,
+// and a transparent place shows the white.
+TEST(Animation, WebpDisposalAndBlendingPerFrame)
+{
+    const QRgb yellow = qRgb(255, 255, 0), white = qRgb(255, 255, 255), clear = qRgba(0, 0, 0, 0);
+    QImage full(140, 16, QImage::Format_ARGB32);
+    full.fill(yellow);
+    const std::vector<WebpFrame> frames{
+        {full, 0, 0, true, true, 10},  // gone before the next frame
+        {Block(yellow, yellow), 40, 0, false, true, 20},
+        {Block(clear, white), 40, 0, false, false, 30},  // replaces what is there, clear too
+        {Block(clear, yellow), 100, 0, false, true, 40},  // leaves what is there where clear
+        {Block(yellow, clear), 40, 0, false, true, 50},
+    };
+    TestFiles files;
+    const std::string path = files.Write(MuxAnimatedWebp(140, 16, frames), "blend.webp").toStdString();
+    const Outcome run = Command({"--frames", "--background", "white", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<DisplayArray> arrays = ReadDisplayArrays(run.out);
+    ASSERT_EQ(arrays.size(), 1u);
+    ASSERT_EQ(arrays[0].frames.size(), 5u);
+    const auto& shown = arrays[0].frames;
+    EXPECT_EQ(Columns(shown[0]), std::string(140, '.'));
+    EXPECT_EQ(Columns(shown[1]), DarkAt({{40, 49}}));
+    EXPECT_EQ(Columns(shown[2]), DarkAt({}));
+    EXPECT_EQ(Columns(shown[3]), DarkAt({{105, 109}}));
+    EXPECT_EQ(Columns(shown[4]), DarkAt({{40, 44}, {105, 109}}));
+    EXPECT_NE(run.out.find("/* frame 5: 50 ms */"), std::string::npos);
+}

@@ -67,8 +67,6 @@ const std::vector<KnownDifference>& KnownDifferences()
          "a wrong zlib checksum, at the end of the pixel data: PIL and Go refuse it; the program reads only the rows "
          "the view shows and never reaches it"},
         {"gdk-pixbuf/test-images/reftests/bug785447\\.ico", "ICO takes directory entry 0; gdk-pixbuf the largest"},
-        {"gdk-pixbuf/test-images/gif-test-suite/max-codes\\.gif",
-         "giflib refuses a code table that stays full without a clear code"},
         {"gdk-pixbuf/test-images/gif-test-suite/"
          "(high-color|images-combine|images-overlap|dispose-restore-previous)\\.gif",
          "the first image block alone, where the suite composes the blocks shown together"},

@@ -323,6 +323,40 @@ TEST(ReaderBounds, FramesAreReadToTheViewAndPassedOver)
     EXPECT_LE(source.reads, std::uint64_t(gif.size()) / BufferedSource::kWindow + 10);
 }
 
+// An animated WebP's frames are decoded to the view's rows and the rest of
+// each frame's data is not read: the next frame is found by its chunk's length.
+TEST(ReaderBounds, WebpFramesAreReadToTheView)
+{
+    const auto noisy = [](int seed) {
+        QImage picture(500, 3000, QImage::Format_ARGB32);
+        std::uint32_t state = std::uint32_t(seed) * 2654435761u + 1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                state = state * 1664525u + 1013904223u;
+                picture.setPixel(x, y, qRgb(int(state >> 24), int(state >> 16) & 255, int(state >> 8) & 255));
+            }
+        return picture;
+    };
+    std::vector<WebpFrame> frames;
+    for (int i = 0; i < 3; ++i)
+        frames.push_back({noisy(i), 0, 0, false, false, 10});
+    const QByteArray webp = MuxAnimatedWebp(500, 3000, frames);
+    CountingSource source(webp);
+    const std::vector<AnimationFrame> read = DecodeAnimation(source, "in", {461, 61});
+    ASSERT_EQ(read.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const QImage want = noisy(i);
+        for (int y = 0; y < 61; ++y)
+            for (int x = 0; x < 461; ++x) {
+                const std::uint16_t* p = read[std::size_t(i)].picture.Row(y) + 4 * x;
+                ASSERT_EQ(qRgb(p[0], p[1], p[2]), want.pixel(x, y)) << "frame " << i << " at " << x << "," << y;
+            }
+    }
+    // libwebp's lossless decoder gives its rows some way behind the bytes it
+    // has; what matters here is that no frame is read whole.
+    EXPECT_LE(source.bytes, std::uint64_t(webp.size()) / 4);
+}
+
 // Standard input is read only as far as the reader needs.
 TEST(ReaderBounds, AStreamIsReadOnlyAsFarAsThePictureNeeds)
 {

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <png.h>
 #include <vector>
 #include <webp/encode.h>
+#include <webp/mux.h>
 #include <zlib.h>
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -206,6 +208,64 @@ QByteArray EncodeWebp(const QImage& picture, bool lossless)
         : WebPEncodeRGBA(rgba.constBits(), rgba.width(), rgba.height(), int(rgba.bytesPerLine()), 90, &output);
     QByteArray out(reinterpret_cast<const char*>(output), qsizetype(size));
     WebPFree(output);
+    return out;
+}
+
+QByteArray EncodeAnimatedWebp(const std::vector<QImage>& frames, const std::vector<int>& delaysMs)
+{
+    const int width = frames.at(0).width(), height = frames.at(0).height();
+    WebPAnimEncoderOptions options;
+    WebPAnimEncoderOptionsInit(&options);
+    const std::unique_ptr<WebPAnimEncoder, void (*)(WebPAnimEncoder*)> encoder(
+        WebPAnimEncoderNew(width, height, &options), WebPAnimEncoderDelete);
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = 1;
+    int timestamp = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const QImage rgba = frames[i].convertToFormat(QImage::Format_RGBA8888);
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.use_argb = 1;
+        picture.width = width;
+        picture.height = height;
+        WebPPictureImportRGBA(&picture, rgba.constBits(), int(rgba.bytesPerLine()));
+        WebPAnimEncoderAdd(encoder.get(), &picture, timestamp, &config);
+        WebPPictureFree(&picture);
+        timestamp += delaysMs.at(i);
+    }
+    WebPAnimEncoderAdd(encoder.get(), nullptr, timestamp, nullptr);
+    WebPData data;
+    WebPDataInit(&data);
+    WebPAnimEncoderAssemble(encoder.get(), &data);
+    QByteArray out(reinterpret_cast<const char*>(data.bytes), qsizetype(data.size));
+    WebPDataClear(&data);
+    return out;
+}
+
+QByteArray MuxAnimatedWebp(int width, int height, const std::vector<WebpFrame>& frames)
+{
+    const std::unique_ptr<WebPMux, void (*)(WebPMux*)> mux(WebPMuxNew(), WebPMuxDelete);
+    for (const WebpFrame& frame : frames) {
+        const QByteArray still = EncodeWebp(frame.picture, true);
+        WebPMuxFrameInfo info{};
+        info.bitstream = {reinterpret_cast<const std::uint8_t*>(still.constData()), std::size_t(still.size())};
+        info.x_offset = frame.left;
+        info.y_offset = frame.top;
+        info.duration = frame.delayMs;
+        info.id = WEBP_CHUNK_ANMF;
+        info.dispose_method = frame.dispose ? WEBP_MUX_DISPOSE_BACKGROUND : WEBP_MUX_DISPOSE_NONE;
+        info.blend_method = frame.blend ? WEBP_MUX_BLEND : WEBP_MUX_NO_BLEND;
+        WebPMuxPushFrame(mux.get(), &info, 1);
+    }
+    WebPMuxAnimParams params{0, 0};
+    WebPMuxSetAnimationParams(mux.get(), &params);
+    WebPMuxSetCanvasSize(mux.get(), width, height);
+    WebPData data;
+    WebPDataInit(&data);
+    WebPMuxAssemble(mux.get(), &data);
+    QByteArray out(reinterpret_cast<const char*>(data.bytes), qsizetype(data.size));
+    WebPDataClear(&data);
     return out;
 }
 

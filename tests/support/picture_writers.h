@@ -29,6 +29,23 @@ QByteArray EncodeCmykJpeg(int width, int height, const std::function<std::array<
 // A WebP written by libwebp from `picture` (with its alpha), lossless or at quality 90.
 QByteArray EncodeWebp(const QImage& picture, bool lossless);
 
+// An animated WebP written losslessly by libwebp's animation encoder, which
+// picks each frame's rectangle, blending and disposal itself: `frames` are
+// the whole canvas as it is to be shown, each for its delay in milliseconds.
+QByteArray EncodeAnimatedWebp(const std::vector<QImage>& frames, const std::vector<int>& delaysMs);
+
+// A frame of an animated WebP as its container holds it.
+struct WebpFrame {
+    QImage picture;  // written losslessly
+    int left = 0, top = 0;  // even
+    bool dispose = false;  // its place back to transparent before the next frame
+    bool blend = true;  // over the canvas; false: replacing it
+    int delayMs = 100;
+};
+
+// An animated WebP of a width x height canvas, put together by libwebp's mux.
+QByteArray MuxAnimatedWebp(int width, int height, const std::vector<WebpFrame>& frames);
+
 // An uncompressed 24-bit TGA, top-down.
 QByteArray EncodeTga(const QImage& picture);
 
