@@ -52,7 +52,8 @@ const std::vector<KnownDifference>& KnownDifferences()
          "PIL refuses a picture of this many pixels as a decompression bomb, so there is no second decoder; the "
          "program reads only its top rows"},
         {"gdk-pixbuf/(.*/)?premature-end\\.jpg",
-         "a JPEG cut short that libjpeg fills with grey: not yet refused as cut short"},
+         "cut short only in its bottom rows, far below the view: the rows the program reads are whole, so it "
+         "converts, where the suite expects the file to fail"},
         {"gdk-pixbuf/test-images/fail/bug776694\\.bmp",
          "a valid RLE4 BMP of 131168 x 4096 whose runs end, by an end-of-picture marker, 138 rows up, before "
          "the view: BMP leaves the pixels after it at index 0; gdk-pixbuf refuses the size of its own row buffer"},
