@@ -53,7 +53,31 @@ struct Chunk {
     std::uint64_t at = 0;  // of its payload
     std::uint32_t size = 0;
     bool Is(const char* tag) const { return std::memcmp(kind.data(), tag, 4) == 0; }
+    // Where the chunk after it starts: a payload of odd size has a pad byte.
+    std::uint64_t Next() const { return at + size + (size & 1); }
 };
+
+// The header of the chunk at `at`.
+Chunk ReadChunk(ByteSource& source, std::uint64_t at)
+{
+    std::uint8_t header[8];
+    if (source.ReadAt(at, header, 8) != 8)
+        Damaged("cut short");
+    Chunk chunk;
+    std::memcpy(chunk.kind.data(), header, 4);
+    chunk.at = at + 8;
+    chunk.size = Le(header + 4, 4);
+    return chunk;
+}
+
+// The canvas size a VP8X chunk gives.
+Size CanvasOf(ByteSource& source, const Chunk& extended)
+{
+    std::uint8_t info[10];
+    if (extended.size < 10 || source.ReadAt(extended.at, info, 10) != 10)
+        Damaged("cut short");
+    return Size{int(Le(info + 4, 3) + 1), int(Le(info + 7, 3) + 1)};
+}
 
 // The chunks the picture needs, found by their headers alone: what lies
 // between them (metadata, unknown chunks, later frames) is never read.
@@ -69,14 +93,8 @@ bool FindImage(ByteSource& source, std::uint64_t at, std::uint64_t end, Layout& 
 {
     std::optional<Chunk> alpha;
     while (at + 8 <= end) {
-        std::uint8_t header[8];
-        if (source.ReadAt(at, header, 8) != 8)
-            Damaged("cut short");
-        Chunk chunk;
-        std::memcpy(chunk.kind.data(), header, 4);
-        chunk.at = at + 8;
-        chunk.size = Le(header + 4, 4);
-        const std::uint64_t next = chunk.at + chunk.size + (chunk.size & 1);
+        const Chunk chunk = ReadChunk(source, at);
+        const std::uint64_t next = chunk.Next();
         if (chunk.Is("VP8 ") || chunk.Is("VP8L")) {
             layout.image = chunk;
             layout.alpha = chunk.Is("VP8 ") ? alpha : std::nullopt;
@@ -85,10 +103,7 @@ bool FindImage(ByteSource& source, std::uint64_t at, std::uint64_t end, Layout& 
         if (chunk.Is("ALPH")) {
             alpha = chunk;
         } else if (top && chunk.Is("VP8X")) {
-            std::uint8_t info[10];
-            if (chunk.size < 10 || source.ReadAt(chunk.at, info, 10) != 10)
-                Damaged("cut short");
-            layout.canvas = Size{int(Le(info + 4, 3) + 1), int(Le(info + 7, 3) + 1)};
+            layout.canvas = CanvasOf(source, chunk);
         } else if (top && chunk.Is("ANMF")) {
             // The first frame is the picture a viewer shows first.
             std::uint8_t frame[16];
@@ -351,21 +366,12 @@ int ReadWebpFrames(ByteSource& source, Size visible, const Limits& limits, const
     // The frames' rows up to the view are decoded: that work has a bound.
     double decoded = 0;
     for (std::uint64_t at = 12; at + 8 <= end;) {
-        std::uint8_t header[8];
-        if (source.ReadAt(at, header, 8) != 8)
-            Damaged("cut short");
-        Chunk chunk;
-        std::memcpy(chunk.kind.data(), header, 4);
-        chunk.at = at + 8;
-        chunk.size = Le(header + 4, 4);
-        at = chunk.at + Padded(chunk.size);
+        const Chunk chunk = ReadChunk(source, at);
+        at = chunk.Next();
         if (chunk.Is("VP8 ") || chunk.Is("VP8L"))
             return 1;  // a still picture
         if (chunk.Is("VP8X")) {
-            std::uint8_t info[10];
-            if (chunk.size < 10 || source.ReadAt(chunk.at, info, 10) != 10)
-                Damaged("cut short");
-            canvasSize = Size{int(Le(info + 4, 3) + 1), int(Le(info + 7, 3) + 1)};
+            canvasSize = CanvasOf(source, chunk);
             continue;
         }
         if (!chunk.Is("ANMF"))
