@@ -14,12 +14,12 @@ int main(int argc, char** argv)
         list = DesktopMimeTypes();
     else if (what == "--packages")
         list = ReaderPackages(false);
-    else if (what == "--plugin-packages")
+    else if (what == "--opened-packages")
         list = ReaderPackages(true);
     else if (what == "--readable")
         list = kReadableFormats;
     else {
-        std::fprintf(stderr, "usage: vfdconv_formats --mime-types | --packages | --plugin-packages | --readable\n");
+        std::fprintf(stderr, "usage: vfdconv_formats --mime-types | --packages | --opened-packages | --readable\n");
         return 2;
     }
     std::printf("%s\n", list.c_str());

@@ -111,7 +111,7 @@ constexpr std::array kTable{
     // clang-format off
     FormatEntry{F::Png, "PNG", "PNG", IsPng, {"png"}, {"image/png"}, ReadPng, nullptr, "libpng16-16", false},
     FormatEntry{F::Jpeg, "JPEG", "JPEG", IsJpeg, {"jpg jpeg jpe"}, {"image/jpeg"}, ReadJpeg, nullptr,
-                "libjpeg62-turbo", false},
+                "libjpeg62-turbo", true},
     FormatEntry{F::Gif, "GIF", "GIF", IsGif, {"gif"}, {"image/gif"}, ReadGif, nullptr, "libgif7", false},
     // Read by code of our own alone, so it needs no package.
     FormatEntry{F::Bmp, "BMP", "BMP", IsBmp, {"bmp dib"}, {"image/bmp"}, ReadBmp, nullptr, nullptr, false},
@@ -195,11 +195,11 @@ std::string DesktopMimeTypes()
     return list;
 }
 
-std::string ReaderPackages(bool pluginsOnly)
+std::string ReaderPackages(bool openedOnly)
 {
     std::vector<std::string> packages;
     for (const FormatEntry* entry : InListOrder()) {
-        if (entry->package == nullptr || (pluginsOnly && !entry->pluginPackage))
+        if (entry->package == nullptr || (openedOnly && !entry->openedByName))
             continue;
         bool seen = false;
         for (const std::string& package : packages)

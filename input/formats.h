@@ -45,9 +45,10 @@ struct FormatEntry {
     LinkedReader read;  // a reader of this layer, or null
     const char* module;  // otherwise the reader module that holds it ("tiff" is vfdconv-tiff.so)
     const char* package;  // the Debian package its reader needs at run time, or null
-    // Qt opens its image plugins itself, so the package tools, which follow
-    // what is linked, cannot see that package.
-    bool pluginPackage;
+    // Opened by name at run time (a library a reader opens when its format
+    // comes, or one of the plugins Qt opens itself), so the package tools,
+    // which follow what is linked, cannot see that package.
+    bool openedByName;
 };
 
 // Every format, in the order the sniff tries them: the checks that share
@@ -71,5 +72,5 @@ extern const char* const kReadableFormats;
 std::string DesktopMimeTypes();
 
 // The Debian packages the readers need, in the enum's order and each once,
-// separated by ", "; only those the package tools cannot see when `pluginsOnly`.
-std::string ReaderPackages(bool pluginsOnly);
+// separated by ", "; only those opened by name when `openedOnly`.
+std::string ReaderPackages(bool openedOnly);

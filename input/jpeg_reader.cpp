@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 
 #include "input/picture_fault.h"
+#include "input/system_library.h"
 
 namespace {
 
@@ -88,6 +89,33 @@ void SkipInput(j_decompress_ptr cinfo, long count)
 
 void TermSource(j_decompress_ptr) { }
 
+// The functions of libjpeg this reader calls, found when a JPEG comes.
+struct JpegFunctions {
+    explicit JpegFunctions(const SystemLibrary& library)
+        : stdError(library.Find<decltype(jpeg_std_error)>("jpeg_std_error")),
+          createDecompress(library.Find<decltype(jpeg_CreateDecompress)>("jpeg_CreateDecompress")),
+          destroyDecompress(library.Find<decltype(jpeg_destroy_decompress)>("jpeg_destroy_decompress")),
+          abortDecompress(library.Find<decltype(jpeg_abort_decompress)>("jpeg_abort_decompress")),
+          readHeader(library.Find<decltype(jpeg_read_header)>("jpeg_read_header")),
+          hasMultipleScans(library.Find<decltype(jpeg_has_multiple_scans)>("jpeg_has_multiple_scans")),
+          startDecompress(library.Find<decltype(jpeg_start_decompress)>("jpeg_start_decompress")),
+          cropScanline(library.Find<decltype(jpeg_crop_scanline)>("jpeg_crop_scanline")),
+          readScanlines(library.Find<decltype(jpeg_read_scanlines)>("jpeg_read_scanlines")),
+          resyncToRestart(library.Find<decltype(jpeg_resync_to_restart)>("jpeg_resync_to_restart"))
+    {
+    }
+    decltype(&jpeg_std_error) stdError;
+    decltype(&jpeg_CreateDecompress) createDecompress;
+    decltype(&jpeg_destroy_decompress) destroyDecompress;
+    decltype(&jpeg_abort_decompress) abortDecompress;
+    decltype(&jpeg_read_header) readHeader;
+    decltype(&jpeg_has_multiple_scans) hasMultipleScans;
+    decltype(&jpeg_start_decompress) startDecompress;
+    decltype(&jpeg_crop_scanline) cropScanline;
+    decltype(&jpeg_read_scanlines) readScanlines;
+    decltype(&jpeg_resync_to_restart) resyncToRestart;
+};
+
 // Shared by the callbacks and the setjmp frames: plain data only, since a
 // longjmp skips destructors.
 struct JpegJob {
@@ -101,6 +129,7 @@ struct JpegJob {
     int maxScans = 0;
     bool tooManyScans = false;
     bool dataEndsEarly = false;
+    const JpegFunctions* jpeg = nullptr;
 };
 
 void OnError(j_common_ptr cinfo)
@@ -146,7 +175,7 @@ void Serve(JpegJob& job, ByteSource& file, std::uint64_t heightAt, unsigned heig
     source.manager.init_source = InitSource;
     source.manager.fill_input_buffer = FillInput;
     source.manager.skip_input_data = SkipInput;
-    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.resync_to_restart = job.jpeg->resyncToRestart;
     source.manager.term_source = TermSource;
     source.file = &file;
     source.next = 0;
@@ -229,16 +258,17 @@ bool ReadHeader(JpegJob& job, Header& header, std::size_t budget)
     if (setjmp(job.escape))
         return false;
     if (!job.started) {
-        jpeg_create_decompress(&job.cinfo);  // clears every field but the error manager
+        // Clears every field but the error manager.
+        job.jpeg->createDecompress(&job.cinfo, JPEG_LIB_VERSION, sizeof job.cinfo);
         job.started = true;
     }
     job.cinfo.src = &job.source.manager;
     job.cinfo.mem->max_memory_to_use = static_cast<long>(budget);
     job.cinfo.progress = &job.progress;
-    jpeg_read_header(&job.cinfo, TRUE);
+    job.jpeg->readHeader(&job.cinfo, TRUE);
     header.width = job.cinfo.image_width;
     header.height = job.cinfo.image_height;
-    header.progressive = jpeg_has_multiple_scans(&job.cinfo) != 0;
+    header.progressive = job.jpeg->hasMultipleScans(&job.cinfo) != 0;
     header.cmyk = job.cinfo.jpeg_color_space == JCS_CMYK || job.cinfo.jpeg_color_space == JCS_YCCK;
     header.mcuHeight = 8 * job.cinfo.max_v_samp_factor;
     job.cinfo.out_color_space = header.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
@@ -264,17 +294,17 @@ bool ReadRows(JpegJob& job, int keep, bool cmyk, RowSink& sink, RowBuffer& out, 
 {
     if (setjmp(job.escape))
         return false;
-    jpeg_start_decompress(&job.cinfo);
+    job.jpeg->startDecompress(&job.cinfo);
     if (job.dataEndsEarly)
         return false;
     JDIMENSION left = 0;
     JDIMENSION width = static_cast<JDIMENSION>(out.Width());
     if (width < job.cinfo.output_width)
-        jpeg_crop_scanline(&job.cinfo, &left, &width);
+        job.jpeg->cropScanline(&job.cinfo, &left, &width);
     row.resize(std::size_t(4) * job.cinfo.output_width);
     JSAMPROW rows[1] = {row.data()};
     for (int y = 0; y < keep; ++y) {
-        if (jpeg_read_scanlines(&job.cinfo, rows, 1) != 1)
+        if (job.jpeg->readScanlines(&job.cinfo, rows, 1) != 1)
             ERREXIT(&job.cinfo, JERR_INPUT_EMPTY);
         out.SetFrom8(row.data());
         if (cmyk)
@@ -290,7 +320,7 @@ struct JpegGuard {
     ~JpegGuard()
     {
         if (job.started)
-            jpeg_destroy_decompress(&job.cinfo);
+            job.jpeg->destroyDecompress(&job.cinfo);
     }
 };
 
@@ -310,9 +340,12 @@ std::string SizeText(const Header& header)
 void ReadJpeg(ByteSource& file, RowSink& sink, const Limits& limits)
 {
     const std::size_t budget = limits.decodeBudget;
+    const SystemLibrary library(VFDCONV_JPEG_LIBRARY, PictureFormat::Jpeg);
+    const JpegFunctions jpeg(library);
     JpegJob job;
+    job.jpeg = &jpeg;
     job.maxScans = limits.maxJpegScans;
-    job.cinfo.err = jpeg_std_error(&job.errors);
+    job.cinfo.err = job.jpeg->stdError(&job.errors);
     job.errors.error_exit = OnError;
     job.errors.emit_message = OnMessage;
     job.progress.progress_monitor = OnProgress;
@@ -332,7 +365,7 @@ void ReadJpeg(ByteSource& file, RowSink& sink, const Limits& limits)
     const unsigned cut = (keep + header.mcuHeight - 1) / header.mcuHeight * header.mcuHeight;
     if (header.progressive && cut < header.height) {
         if (const std::uint64_t at = FrameHeightOffset(file)) {
-            jpeg_abort_decompress(&job.cinfo);
+            job.jpeg->abortDecompress(&job.cinfo);
             Serve(job, file, at, cut);
             if (!ReadHeader(job, header, budget))
                 HeaderFault(job);

@@ -8,6 +8,7 @@
 #include "input/formats.h"
 #include "input/picture_fault.h"
 #include "input/reader_modules.h"
+#include "input/system_library.h"
 
 namespace {
 
@@ -133,16 +134,18 @@ TEST(Formats, TheDesktopEntryOpensTheTablesMimeTypes)
     EXPECT_EQ(desktop.substr(0, line), source.substr(0, source.find("\nMimeType=")));
 }
 
-TEST(Formats, ThePackageNeedsThePluginsQtOpens)
+TEST(Formats, ThePackageNeedsTheLibrariesOpenedByName)
 {
     const std::string depends = FileText(VFDCONV_BUILD_DIR "/packaging/format_depends.cmake");
     for (const FormatEntry& entry : FormatTable()) {
-        if (entry.pluginPackage) {
+        if (entry.openedByName) {
             EXPECT_NE(depends.find(entry.package), std::string::npos) << entry.name << ": " << depends;
         }
     }
-    // TGA, the one format Qt read through a plugin, has a reader of its own.
-    EXPECT_EQ(ReaderPackages(true), "");
+    // The JPEG reader opens libjpeg when a JPEG comes; TGA, the one format
+    // Qt read through a plugin, has a reader of its own.
+    EXPECT_NE(ReaderPackages(true).find("libjpeg62-turbo"), std::string::npos);
+    EXPECT_EQ(ReaderPackages(true).find("qt6-image-formats-plugins"), std::string::npos);
     // The linked ones are found by the package tools, and listed in full.
     EXPECT_EQ(depends.find("libpng16-16"), std::string::npos) << depends;
     EXPECT_NE(ReaderPackages(false).find("libpng16-16"), std::string::npos);
@@ -179,6 +182,26 @@ TEST(Formats, AMissingModuleIsNamed)
         EXPECT_STREQ(fault.what(), "TIFF needs the module vfdconv-nosuch.so, which is not installed");
         EXPECT_EQ(fault.Kind(), ErrorKind::Unsupported);
     }
+}
+
+TEST(Formats, AMissingLibraryIsNamed)
+{
+    try {
+        const SystemLibrary library("libvfdconv-nosuch.so.0", PictureFormat::Jpeg);
+        ADD_FAILURE() << "a library that does not exist was opened";
+    } catch (const PictureFault& fault) {
+        EXPECT_EQ(std::string(fault.what())
+                      .rfind("JPEG needs the library libvfdconv-nosuch.so.0, which could not be "
+                             "loaded (libvfdconv-nosuch.so.0: cannot open shared object file",
+                             0),
+                  0u)
+            << fault.what();
+        EXPECT_EQ(fault.Kind(), ErrorKind::Unsupported);
+    }
+    // One that is there but lacks the function asked for is named too.
+    const SystemLibrary zlib("libz.so.1", PictureFormat::Png);
+    EXPECT_THROW(zlib.Find<int()>("vfdconv_no_such_function"), PictureFault);
+    EXPECT_NE(zlib.Find<const char*()>("zlibVersion"), nullptr);
 }
 
 TEST(Formats, TheTablesModulesAreThere)
