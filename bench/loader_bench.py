@@ -6,7 +6,9 @@ beside a floor: a small program that reads the logo's 61 rows with libpng.
 A second table gives each format with 1, 10 and 100 times the view's bytes
 after it, where a reader that stops at the view costs the same. A third gives
 `vfdconv --fit PICTURE` beside `convert PICTURE -resize 140x16`, which both
-read the whole picture. Inputs are made here. Prints Markdown tables.
+read the whole picture. A fourth gives `vfdconv --frames` on two animated
+GIFs of 200 frames beside ImageMagick's `-coalesce` pipeline, which composes
+each frame too. Inputs are made here. Prints Markdown tables.
 
 Usage: loader_bench.py VFDCONV PNG_FLOOR"""
 
@@ -19,7 +21,7 @@ import tempfile
 import time
 import zlib
 
-RUNS = int(os.environ.get("BENCH_RUNS", "5"))
+RUNS = int(os.environ.get("BENCH_RUNS", "9"))
 
 
 def write_png(path, width, height):
@@ -122,6 +124,25 @@ def make_tall_inputs(folder):
     return inputs
 
 
+def make_animations(folder):
+    """Two GIFs of 200 frames: shapes moving over a still background, stored
+    as ImageMagick optimises them (each frame only what changed), and frames
+    of noise, each whole."""
+    moving = os.path.join(folder, "moving.gif")
+    args = ["-delay", "5"]
+    for i in range(200):
+        args += ["(", "-size", "480x120", "xc:black", "-fill", "white", "-draw",
+                 f"rectangle {i * 2},{i % 40},{i * 2 + 60},{i % 40 + 30}", "-fill", "gray", "-draw",
+                 f"circle {300 - i},60,{320 - i},60", ")"]
+    magick(*args, "-layers", "Optimize", moving)
+    noise = os.path.join(folder, "noise.gif")
+    args = ["-delay", "5"]
+    for i in range(200):
+        args += ["(", "-size", "200x100", "-seed", str(i + 1), "xc:gray", "+noise", "Random", ")"]
+    magick(*args, noise)
+    return {"200 moving frames of 480 x 120": moving, "200 frames of 200 x 100 noise": noise}
+
+
 def measure(command):
     """Median wall time in ms and peak resident memory in MB, or None if it
     failed. The time is taken without /usr/bin/time, whose own start would
@@ -166,6 +187,10 @@ def main():
             fitted.append((name, measure([program, "--fit", path]),
                            measure(["convert", path, "-resize", "140x16", "-channel", "B", "-separate",
                                     "-threshold", "50.2%", "gray:-"])))
+        animations = make_animations(folder)
+        framed = [(name, measure([program, "--frames", path]),
+                   measure(["convert", path, "-coalesce", *magick_pipeline(path)[2:]]))
+                  for name, path in animations.items()]
 
     print(f"Median wall time of {RUNS} runs; peak resident memory of one more; the libpng floor is "
           f"{cell(floor)}.\n")
@@ -189,6 +214,13 @@ def main():
     print("| input | vfdconv --fit | ImageMagick -resize | time ratio |")
     print("|---|---|---|---|")
     for name, ours, theirs in fitted:
+        ratio = f"{ours[0] / theirs[0]:.3f}" if ours and theirs else "n/a"
+        print(f"| {name} | {cell(ours)} | {cell(theirs)} | {ratio} |")
+
+    print("\nEvery frame of an animation: `vfdconv --frames` beside `convert IN -coalesce` and the same crop:\n")
+    print("| input | vfdconv --frames | ImageMagick -coalesce | time ratio |")
+    print("|---|---|---|---|")
+    for name, ours, theirs in framed:
         ratio = f"{ours[0] / theirs[0]:.3f}" if ours and theirs else "n/a"
         print(f"| {name} | {cell(ours)} | {cell(theirs)} | {ratio} |")
     return 0
