@@ -10,6 +10,7 @@
 #include <webp/decode.h>
 
 #include "input/picture_fault.h"
+#include "input/webp_lossless.h"
 
 namespace {
 
@@ -134,8 +135,9 @@ struct Decoder {
 class Feeder {
 public:
     // libwebp decodes every row that the bytes it has reach: pieces small
-    // enough that it stops near the view. A lossless stream is decoded again
-    // from its last saved row on each piece, so its pieces are larger.
+    // enough that it stops near the view. A lossless stream comes here only
+    // when its first bytes would not do; it is decoded again from its last
+    // saved row on each piece, so its pieces are larger.
     Feeder(ByteSource& source, WebPIDecoder* idec, int rows, std::size_t piece)
         : source_(source), idec_(idec), rows_(rows), piece_(piece)
     {
@@ -231,22 +233,37 @@ Size ImageSize(ByteSource& source, const Layout& layout)
     return {features.width, features.height};
 }
 
-// Decodes the image's top-left `across` x `down` pixels as straight RGBA,
-// fed no further than those rows; the pixels live as long as `decoder`.
-const std::uint8_t* DecodeTopLeft(ByteSource& source, const Layout& layout, Size frame, int across, int down,
-                                  Decoder& decoder, int& stride)
+// A configuration that decodes the top-left `across` x `down` pixels as
+// straight RGBA.
+void CropTo(WebPDecoderConfig& config, int across, int down)
 {
-    const Chunk& image = layout.image;
-    const Heads heads = HeadsOf(layout);
-    if (!WebPInitDecoderConfig(&decoder.config))
+    if (!WebPInitDecoderConfig(&config))
         throw PictureFault("libwebp could not start", ErrorKind::Internal);
-    WebPDecoderConfig& config = decoder.config;
     config.options.use_cropping = 1;
     config.options.crop_left = 0;
     config.options.crop_top = 0;
     config.options.crop_width = across;
     config.options.crop_height = down;
     config.output.colorspace = MODE_RGBA;  // straight alpha
+}
+
+// Decodes the image's top-left `across` x `down` pixels as straight RGBA,
+// fed no further than those rows; the pixels live as long as `decoder`.
+const std::uint8_t* DecodeTopLeft(ByteSource& source, const Layout& layout, Size frame, int across, int down,
+                                  Decoder& decoder, int& stride)
+{
+    const Chunk& image = layout.image;
+    WebPDecoderConfig& config = decoder.config;
+    CropTo(config, across, down);
+    if (image.Is("VP8L")) {
+        if (DecodeLosslessTop(source, image.at, image.size, config)) {
+            stride = config.output.u.RGBA.stride;
+            return config.output.u.RGBA.rgba;
+        }
+        // Afresh, for the incremental decoder to say what is wrong.
+        CropTo(config, across, down);
+    }
+    const Heads heads = HeadsOf(layout);
     decoder.idec = WebPIDecode(nullptr, 0, &config);
     if (decoder.idec == nullptr)
         throw PictureFault("libwebp could not start", ErrorKind::Internal);
