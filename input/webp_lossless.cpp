@@ -8,6 +8,7 @@ namespace {
 
 // RIFF, its size, WEBP, VP8L and the chunk's size.
 constexpr std::size_t kHead = 20;
+constexpr std::uint64_t kPiece = std::uint64_t(1) << 20;
 
 void PutLe32(std::uint8_t* to, std::uint32_t value)
 {
@@ -33,11 +34,15 @@ bool DecodeLosslessTop(ByteSource& source, std::uint64_t at, std::uint32_t size,
     std::uint64_t have = 0;
     for (std::uint64_t want = std::min<std::uint64_t>(whole, BufferedSource::kWindow);;
          want = std::min(whole, want * kGrowth)) {
-        bytes.resize(kHead + want);
-        const std::size_t more = static_cast<std::size_t>(want - have);
-        if (source.ReadAt(at + have, bytes.data() + kHead + have, more) != more)
-            return false;
-        have = want;
+        // In pieces: a chunk that claims more than the file holds takes
+        // memory only for what it holds.
+        while (have < want) {
+            const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(want - have, kPiece));
+            bytes.resize(kHead + have + piece);
+            if (source.ReadAt(at + have, bytes.data() + kHead + have, piece) != piece)
+                return false;
+            have += piece;
+        }
         // A part is of even length, so it needs no pad byte.
         const std::uint32_t told = want == whole ? size : static_cast<std::uint32_t>(want);
         PutLe32(bytes.data() + 4, static_cast<std::uint32_t>(4 + 8 + want));
