@@ -121,6 +121,8 @@ bool FindImage(ByteSource& source, std::uint64_t at, std::uint64_t end, Layout& 
 
 struct Decoder {
     WebPDecoderConfig config{};
+    // The bytes a lossless stream has been given, which the decoder reads in place.
+    std::vector<std::uint8_t> kept;
     WebPIDecoder* idec = nullptr;
     ~Decoder()
     {
@@ -137,9 +139,11 @@ public:
     // libwebp decodes every row that the bytes it has reach: pieces small
     // enough that it stops near the view. A lossless stream comes here only
     // when its first bytes would not do; it is decoded again from its last
-    // saved row on each piece, so its pieces are larger.
-    Feeder(ByteSource& source, WebPIDecoder* idec, int rows, std::size_t piece)
-        : source_(source), idec_(idec), rows_(rows), piece_(piece)
+    // saved row on each piece, so its pieces are larger, and they go to
+    // `kept`: libwebp would copy all it has again on each piece it is handed.
+    Feeder(ByteSource& source, WebPIDecoder* idec, int rows, std::size_t piece,
+           std::vector<std::uint8_t>* kept = nullptr)
+        : source_(source), idec_(idec), rows_(rows), piece_(piece), kept_(kept)
     {
     }
 
@@ -174,7 +178,12 @@ private:
     {
         if (ended_ || size == 0)
             return !ended_;
-        status_ = WebPIAppend(idec_, data, size);
+        if (kept_ != nullptr) {
+            kept_->insert(kept_->end(), data, data + size);
+            status_ = WebPIUpdate(idec_, kept_->data(), kept_->size());
+        } else {
+            status_ = WebPIAppend(idec_, data, size);
+        }
         if (status_ != VP8_STATUS_OK && status_ != VP8_STATUS_SUSPENDED) {
             ended_ = true;
             return false;
@@ -186,6 +195,7 @@ private:
     WebPIDecoder* idec_;
     int rows_;
     std::size_t piece_;
+    std::vector<std::uint8_t>* kept_;
     VP8StatusCode status_ = VP8_STATUS_SUSPENDED;
     bool ended_ = false;
     bool cut_ = false;
@@ -268,7 +278,9 @@ const std::uint8_t* DecodeTopLeft(ByteSource& source, const Layout& layout, Size
     if (decoder.idec == nullptr)
         throw PictureFault("libwebp could not start", ErrorKind::Internal);
     // The decoder stops being fed once the view's rows are out.
-    Feeder feed(source, decoder.idec, down, image.Is("VP8L") ? BufferedSource::kWindow : 1024);
+    const bool lossless = image.Is("VP8L");
+    Feeder feed(source, decoder.idec, down, lossless ? BufferedSource::kWindow : 1024,
+                lossless ? &decoder.kept : nullptr);
     bool more = feed.Bytes(heads.head);
     if (more && layout.alpha) {
         std::vector<std::uint8_t> extended;
