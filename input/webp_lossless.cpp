@@ -26,7 +26,7 @@ void PutLe32(std::uint8_t* to, std::uint32_t value)
 bool DecodeLosslessTop(ByteSource& source, std::uint64_t at, std::uint32_t size, WebPDecoderConfig& config)
 {
     // Each try reads eight times the bytes of the last: few tries, and no
-    // more than eight times the bytes the rows need.
+    // more than 64 KB or eight times the bytes the rows need.
     constexpr std::uint64_t kGrowth = 8;
     const std::uint64_t whole = std::uint64_t(size) + (size & 1);
     std::vector<std::uint8_t> bytes(kHead);
