@@ -10,6 +10,7 @@
 #include <webp/decode.h>
 
 #include "input/picture_fault.h"
+#include "input/webp_lossless.h"
 
 namespace {
 
@@ -120,6 +121,8 @@ bool FindImage(ByteSource& source, std::uint64_t at, std::uint64_t end, Layout& 
 
 struct Decoder {
     WebPDecoderConfig config{};
+    // The bytes a lossless stream has been given, which the decoder reads in place.
+    std::vector<std::uint8_t> kept;
     WebPIDecoder* idec = nullptr;
     ~Decoder()
     {
@@ -134,10 +137,13 @@ struct Decoder {
 class Feeder {
 public:
     // libwebp decodes every row that the bytes it has reach: pieces small
-    // enough that it stops near the view. A lossless stream is decoded again
-    // from its last saved row on each piece, so its pieces are larger.
-    Feeder(ByteSource& source, WebPIDecoder* idec, int rows, std::size_t piece)
-        : source_(source), idec_(idec), rows_(rows), piece_(piece)
+    // enough that it stops near the view. A lossless stream comes here only
+    // when its first bytes would not do; it is decoded again from its last
+    // saved row on each piece, so its pieces are larger, and they go to
+    // `kept`: libwebp would copy all it has again on each piece it is handed.
+    Feeder(ByteSource& source, WebPIDecoder* idec, int rows, std::size_t piece,
+           std::vector<std::uint8_t>* kept = nullptr)
+        : source_(source), idec_(idec), rows_(rows), piece_(piece), kept_(kept)
     {
     }
 
@@ -172,7 +178,12 @@ private:
     {
         if (ended_ || size == 0)
             return !ended_;
-        status_ = WebPIAppend(idec_, data, size);
+        if (kept_ != nullptr) {
+            kept_->insert(kept_->end(), data, data + size);
+            status_ = WebPIUpdate(idec_, kept_->data(), kept_->size());
+        } else {
+            status_ = WebPIAppend(idec_, data, size);
+        }
         if (status_ != VP8_STATUS_OK && status_ != VP8_STATUS_SUSPENDED) {
             ended_ = true;
             return false;
@@ -184,6 +195,7 @@ private:
     WebPIDecoder* idec_;
     int rows_;
     std::size_t piece_;
+    std::vector<std::uint8_t>* kept_;
     VP8StatusCode status_ = VP8_STATUS_SUSPENDED;
     bool ended_ = false;
     bool cut_ = false;
@@ -231,27 +243,44 @@ Size ImageSize(ByteSource& source, const Layout& layout)
     return {features.width, features.height};
 }
 
-// Decodes the image's top-left `across` x `down` pixels as straight RGBA,
-// fed no further than those rows; the pixels live as long as `decoder`.
-const std::uint8_t* DecodeTopLeft(ByteSource& source, const Layout& layout, Size frame, int across, int down,
-                                  Decoder& decoder, int& stride)
+// A configuration that decodes the top-left `across` x `down` pixels as
+// straight RGBA.
+void CropTo(WebPDecoderConfig& config, int across, int down)
 {
-    const Chunk& image = layout.image;
-    const Heads heads = HeadsOf(layout);
-    if (!WebPInitDecoderConfig(&decoder.config))
+    if (!WebPInitDecoderConfig(&config))
         throw PictureFault("libwebp could not start", ErrorKind::Internal);
-    WebPDecoderConfig& config = decoder.config;
     config.options.use_cropping = 1;
     config.options.crop_left = 0;
     config.options.crop_top = 0;
     config.options.crop_width = across;
     config.options.crop_height = down;
     config.output.colorspace = MODE_RGBA;  // straight alpha
+}
+
+// Decodes the image's top-left `across` x `down` pixels as straight RGBA,
+// fed no further than those rows; the pixels live as long as `decoder`.
+const std::uint8_t* DecodeTopLeft(ByteSource& source, const Layout& layout, Size frame, int across, int down,
+                                  Decoder& decoder, int& stride)
+{
+    const Chunk& image = layout.image;
+    WebPDecoderConfig& config = decoder.config;
+    CropTo(config, across, down);
+    if (image.Is("VP8L")) {
+        if (DecodeLosslessTop(source, image.at, image.size, config)) {
+            stride = config.output.u.RGBA.stride;
+            return config.output.u.RGBA.rgba;
+        }
+        // Afresh, for the incremental decoder to say what is wrong.
+        CropTo(config, across, down);
+    }
+    const Heads heads = HeadsOf(layout);
     decoder.idec = WebPIDecode(nullptr, 0, &config);
     if (decoder.idec == nullptr)
         throw PictureFault("libwebp could not start", ErrorKind::Internal);
     // The decoder stops being fed once the view's rows are out.
-    Feeder feed(source, decoder.idec, down, image.Is("VP8L") ? BufferedSource::kWindow : 1024);
+    const bool lossless = image.Is("VP8L");
+    Feeder feed(source, decoder.idec, down, lossless ? BufferedSource::kWindow : 1024,
+                lossless ? &decoder.kept : nullptr);
     bool more = feed.Bytes(heads.head);
     if (more && layout.alpha) {
         std::vector<std::uint8_t> extended;

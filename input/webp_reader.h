@@ -9,8 +9,8 @@
 #include "input/row_sink.h"
 
 // Decodes only the top-left part of a still WebP that the sink needs
-// (libwebp crops before it decodes); the file is read whole, within the
-// decode budget. Throws PictureFault naming the fault.
+// (libwebp crops before it decodes), reading the file only as far as those
+// rows need. Throws PictureFault naming the fault.
 void ReadWebp(ByteSource& source, RowSink& sink, const Limits& limits);
 
 // Every frame of an animated WebP composed as a viewer shows it (each

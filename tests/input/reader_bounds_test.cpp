@@ -137,6 +137,18 @@ QByteArray WebpWithChunkAfter(const QImage& picture, int after)
     return webp.replace(4, 4, size);
 }
 
+// Opaque rows that a lossless WebP holds in few bytes above rows of noise
+// that take many: the view's rows are a small part of the first bytes.
+QImage PlainOverNoise(int width, int height)
+{
+    QImage picture = Noise(width, height).convertToFormat(QImage::Format_RGB32);
+    const QImage plain = Opaque(width, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, plain.pixel(x, y));
+    return picture;
+}
+
 // An animated WebP of a `canvas` whose first frame is `first` at (left, top)
 // and whose second frame is `second` at the origin; both lossless.
 QByteArray AnimatedWebp(QSize canvas, const QImage& first, int left, int top, const QImage& second)
@@ -245,6 +257,21 @@ std::vector<BoundCase> BoundCases()
          "the picture is 1000000 x 100 pixels, more than this program decodes at once"},
         {"WebP followed by 4 MB of another chunk", [] { return WebpWithChunkAfter(Colourful(140, 16), 4 << 20); },
          [](const QByteArray&) { return Colourful(140, 16); }, nullptr, 4, 200000},
+        // Read as far as its view's rows, not to the eighth of its chunk that
+        // libwebp's incremental decoder waits for.
+        {"lossless WebP of 2000 rows", [] { return EncodeWebp(PlainOverNoise(500, 2000), true); },
+         [](const QByteArray&) { return PlainOverNoise(500, 2000); }, nullptr, 0, 200000},
+        // Its first 64 KB do not hold the view's rows; all its bytes do.
+        {"lossless WebP of 61 rows of noise", [] { return EncodeWebp(Noise(700, 61), true); },
+         [](const QByteArray&) { return Noise(700, 61); }},
+        // Its view's rows are a fifth of its bytes, and a tenth is there.
+        {"lossless WebP cut short in its view's rows",
+         [] {
+             const QByteArray webp = EncodeWebp(Noise(1000, 300), true);
+             return webp.left(webp.size() / 10);
+         },
+         {},
+         "the WebP data is damaged or cut short (not enough data)"},
         {"animated WebP",
          [] {
              return AnimatedWebp({300, 50}, Colourful(100, 20), 40, 10, Opaque(300, 50));
