@@ -116,7 +116,7 @@ constexpr std::array kTable{
     // Read by code of our own alone, so it needs no package.
     FormatEntry{F::Bmp, "BMP", "BMP", IsBmp, {"bmp dib"}, {"image/bmp"}, ReadBmp, nullptr, nullptr, false},
     FormatEntry{F::Tiff, "TIFF", "TIFF", IsTiff, {"tif tiff"}, {"image/tiff"}, nullptr, "tiff", "libtiff6", false},
-    FormatEntry{F::WebP, "WebP", "WebP", IsWebp, {"webp"}, {"image/webp"}, ReadWebp, nullptr, "libwebp7", false},
+    FormatEntry{F::WebP, "WebP", "WebP", IsWebp, {"webp"}, {"image/webp"}, ReadWebp, nullptr, "libwebp7", true},
     // ICO's PNG pictures are read by libpng, its BMP pictures by our own code.
     FormatEntry{F::Ico, "ICO", "ICO", IsIco, {"ico cur"}, {"image/vnd.microsoft.icon image/x-win-bitmap"}, ReadIco,
                 nullptr, "libpng16-16", false},

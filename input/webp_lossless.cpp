@@ -23,7 +23,8 @@ void PutLe32(std::uint8_t* to, std::uint32_t value)
 // each piece. A whole decode of the chunk's first bytes, told they are all of
 // it, stops at the crop's last row: it succeeds only when what it used was
 // there, or runs out and is tried again on more.
-bool DecodeLosslessTop(ByteSource& source, std::uint64_t at, std::uint32_t size, WebPDecoderConfig& config)
+bool DecodeLosslessTop(const WebpFunctions& webp, ByteSource& source, std::uint64_t at, std::uint32_t size,
+                       WebPDecoderConfig& config)
 {
     // Each try reads eight times the bytes of the last: few tries, and no
     // more than 64 KB or eight times the bytes the rows need.
@@ -47,9 +48,9 @@ bool DecodeLosslessTop(ByteSource& source, std::uint64_t at, std::uint32_t size,
         const std::uint32_t told = want == whole ? size : static_cast<std::uint32_t>(want);
         PutLe32(bytes.data() + 4, static_cast<std::uint32_t>(4 + 8 + want));
         PutLe32(bytes.data() + 16, told);
-        if (WebPDecode(bytes.data(), bytes.size(), &config) == VP8_STATUS_OK)
+        if (webp.decode(bytes.data(), bytes.size(), &config) == VP8_STATUS_OK)
             return true;
-        WebPFreeDecBuffer(&config.output);
+        webp.freeDecBuffer(&config.output);
         if (want == whole)
             return false;
     }

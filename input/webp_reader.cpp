@@ -7,9 +7,10 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <webp/decode.h>
 
 #include "input/picture_fault.h"
+#include "input/system_library.h"
+#include "input/webp_functions.h"
 #include "input/webp_lossless.h"
 
 namespace {
@@ -120,6 +121,10 @@ bool FindImage(ByteSource& source, std::uint64_t at, std::uint64_t end, Layout& 
 }
 
 struct Decoder {
+    explicit Decoder(const WebpFunctions& functions) : webp(functions) { }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+    const WebpFunctions& webp;
     WebPDecoderConfig config{};
     // The bytes a lossless stream has been given, which the decoder reads in place.
     std::vector<std::uint8_t> kept;
@@ -127,8 +132,8 @@ struct Decoder {
     ~Decoder()
     {
         if (idec != nullptr)
-            WebPIDelete(idec);
-        WebPFreeDecBuffer(&config.output);
+            webp.iDelete(idec);
+        webp.freeDecBuffer(&config.output);
     }
 };
 
@@ -141,9 +146,9 @@ public:
     // when its first bytes would not do; it is decoded again from its last
     // saved row on each piece, so its pieces are larger, and they go to
     // `kept`: libwebp would copy all it has again on each piece it is handed.
-    Feeder(ByteSource& source, WebPIDecoder* idec, int rows, std::size_t piece,
+    Feeder(const WebpFunctions& webp, ByteSource& source, WebPIDecoder* idec, int rows, std::size_t piece,
            std::vector<std::uint8_t>* kept = nullptr)
-        : source_(source), idec_(idec), rows_(rows), piece_(piece), kept_(kept)
+        : webp_(webp), source_(source), idec_(idec), rows_(rows), piece_(piece), kept_(kept)
     {
     }
 
@@ -167,7 +172,7 @@ public:
     int Rows() const
     {
         int lastY = 0;
-        WebPIDecGetRGB(idec_, &lastY, nullptr, nullptr, nullptr);
+        webp_.iDecGetRGB(idec_, &lastY, nullptr, nullptr, nullptr);
         return lastY;
     }
     VP8StatusCode Status() const { return status_; }
@@ -180,9 +185,9 @@ private:
             return !ended_;
         if (kept_ != nullptr) {
             kept_->insert(kept_->end(), data, data + size);
-            status_ = WebPIUpdate(idec_, kept_->data(), kept_->size());
+            status_ = webp_.iUpdate(idec_, kept_->data(), kept_->size());
         } else {
-            status_ = WebPIAppend(idec_, data, size);
+            status_ = webp_.iAppend(idec_, data, size);
         }
         if (status_ != VP8_STATUS_OK && status_ != VP8_STATUS_SUSPENDED) {
             ended_ = true;
@@ -191,6 +196,7 @@ private:
         return Rows() < rows_;
     }
 
+    const WebpFunctions& webp_;
     ByteSource& source_;
     WebPIDecoder* idec_;
     int rows_;
@@ -223,7 +229,7 @@ Heads HeadsOf(const Layout& layout)
 }
 
 // The image's size, from the start of its bitstream.
-Size ImageSize(ByteSource& source, const Layout& layout)
+Size ImageSize(const WebpFunctions& webp, ByteSource& source, const Layout& layout)
 {
     const Chunk& image = layout.image;
     const Heads heads = HeadsOf(layout);
@@ -237,7 +243,7 @@ Size ImageSize(ByteSource& source, const Layout& layout)
     for (int i = 0; i < 4; ++i)
         probe[std::size_t(4 + i)] = static_cast<std::uint8_t>(probeRiff >> (8 * i));
     WebPBitstreamFeatures features;
-    const VP8StatusCode found = WebPGetFeatures(probe.data(), probe.size(), &features);
+    const VP8StatusCode found = webp.GetFeatures(probe.data(), probe.size(), &features);
     if (found != VP8_STATUS_OK)
         Damaged(Reason(found));
     return {features.width, features.height};
@@ -245,9 +251,9 @@ Size ImageSize(ByteSource& source, const Layout& layout)
 
 // A configuration that decodes the top-left `across` x `down` pixels as
 // straight RGBA.
-void CropTo(WebPDecoderConfig& config, int across, int down)
+void CropTo(const WebpFunctions& webp, WebPDecoderConfig& config, int across, int down)
 {
-    if (!WebPInitDecoderConfig(&config))
+    if (!webp.InitDecoderConfig(&config))
         throw PictureFault("libwebp could not start", ErrorKind::Internal);
     config.options.use_cropping = 1;
     config.options.crop_left = 0;
@@ -262,24 +268,25 @@ void CropTo(WebPDecoderConfig& config, int across, int down)
 const std::uint8_t* DecodeTopLeft(ByteSource& source, const Layout& layout, Size frame, int across, int down,
                                   Decoder& decoder, int& stride)
 {
+    const WebpFunctions& webp = decoder.webp;
     const Chunk& image = layout.image;
     WebPDecoderConfig& config = decoder.config;
-    CropTo(config, across, down);
+    CropTo(webp, config, across, down);
     if (image.Is("VP8L")) {
-        if (DecodeLosslessTop(source, image.at, image.size, config)) {
+        if (DecodeLosslessTop(webp, source, image.at, image.size, config)) {
             stride = config.output.u.RGBA.stride;
             return config.output.u.RGBA.rgba;
         }
         // Afresh, for the incremental decoder to say what is wrong.
-        CropTo(config, across, down);
+        CropTo(webp, config, across, down);
     }
     const Heads heads = HeadsOf(layout);
-    decoder.idec = WebPIDecode(nullptr, 0, &config);
+    decoder.idec = webp.iDecode(nullptr, 0, &config);
     if (decoder.idec == nullptr)
         throw PictureFault("libwebp could not start", ErrorKind::Internal);
     // The decoder stops being fed once the view's rows are out.
     const bool lossless = image.Is("VP8L");
-    Feeder feed(source, decoder.idec, down, lossless ? BufferedSource::kWindow : 1024,
+    Feeder feed(webp, source, decoder.idec, down, lossless ? BufferedSource::kWindow : 1024,
                 lossless ? &decoder.kept : nullptr);
     bool more = feed.Bytes(heads.head);
     if (more && layout.alpha) {
@@ -302,7 +309,7 @@ const std::uint8_t* DecodeTopLeft(ByteSource& source, const Layout& layout, Size
                            + Reason(feed.Cut() || status == VP8_STATUS_OK ? VP8_STATUS_NOT_ENOUGH_DATA : status) + ")");
     }
     int lastY = 0, width = 0, height = 0;
-    const std::uint8_t* pixels = WebPIDecGetRGB(decoder.idec, &lastY, &width, &height, &stride);
+    const std::uint8_t* pixels = webp.iDecGetRGB(decoder.idec, &lastY, &width, &height, &stride);
     if (pixels == nullptr)
         throw PictureFault("the WebP data is damaged or cut short (not enough data)");
     return pixels;
@@ -321,12 +328,14 @@ std::uint64_t RiffEnd(ByteSource& source)
 
 void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
 {
+    const SystemLibrary library(VFDCONV_WEBP_LIBRARY, PictureFormat::WebP);
+    const WebpFunctions webp(library);
     const std::uint64_t end = RiffEnd(source);
     Layout layout;
     if (!FindImage(source, 12, end, layout, true))
         Damaged("no picture");
 
-    const Size frame = ImageSize(source, layout);
+    const Size frame = ImageSize(webp, source, layout);
     const Size full = layout.canvas.value_or(frame);
     const Size kept = Kept(full, sink);
     const int across = std::clamp(kept.width - layout.left, 0, frame.width);
@@ -336,7 +345,7 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
     RowBuffer row(kept.width);
     const std::uint8_t* pixels = nullptr;
     int stride = 0;
-    Decoder decoder;
+    Decoder decoder(webp);
     if (across > 0 && down > 0)
         pixels = DecodeTopLeft(source, layout, frame, across, down, decoder, stride);
     // An animation's canvas around its first frame is transparent.
@@ -386,6 +395,8 @@ void Blend(const std::uint8_t* from, std::uint16_t* to)
 
 int ReadWebpFrames(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit)
 {
+    const SystemLibrary library(VFDCONV_WEBP_LIBRARY, PictureFormat::WebP);
+    const WebpFunctions webp(library);
     const std::size_t budget = limits.decodeBudget;
     const std::uint64_t end = RiffEnd(source);
     std::optional<Size> canvasSize;
@@ -414,7 +425,7 @@ int ReadWebpFrames(ByteSource& source, Size visible, const Limits& limits, const
         Layout layout;
         if (!FindImage(source, chunk.at + 16, chunk.at + chunk.size, layout, false))
             Damaged("no picture");
-        const Size frame = ImageSize(source, layout);
+        const Size frame = ImageSize(webp, source, layout);
         Placement place{2 * int(Le(info, 3)), 2 * int(Le(info + 3, 3)), frame.width, frame.height, (info[15] & 1) != 0};
         const bool blend = (info[15] & 2) == 0;
         const int delayMs = int(Le(info + 12, 3));
@@ -433,7 +444,7 @@ int ReadWebpFrames(ByteSource& source, Size visible, const Limits& limits, const
         if (decoded > double(budget) / 4)
             throw PictureFault("the WebP's frames are more than this program decodes at once", ErrorKind::TooLarge);
         if (across > 0 && down > 0) {
-            Decoder decoder;
+            Decoder decoder(webp);
             int stride = 0;
             const std::uint8_t* pixels = DecodeTopLeft(source, layout, frame, across, down, decoder, stride);
             for (int y = 0; y < down; ++y) {
