@@ -26,13 +26,26 @@ public:
 
     // Decodes the next `count` colour indices into `out`.
     Fault Read(std::uint8_t* out, std::size_t count);
+    // Decodes the next `count` colour indices and keeps none of them: the
+    // codes are read and checked as by Read, their strings not written.
+    Fault Skip(std::size_t count);
 
     // True once the block terminator has been pulled.
     bool Ended() const { return ended_; }
 
 private:
-    bool NextCode(int& code);
+    // A table entry: its string is the prefix's string, then the suffix.
+    struct Entry {
+        std::uint16_t prefix;
+        std::uint16_t length;
+        std::uint8_t suffix;
+        std::uint8_t first;  // the string's first index
+    };
+
+    template <bool Keep> Fault Decode(std::uint8_t* out, std::size_t count);
+    bool Refill();
     void Reset();
+    void Write(int code, std::uint8_t* to) const;
 
     NextBlock next_;
     int codeSize_;
@@ -41,12 +54,16 @@ private:
     int bits_ = 0;
     int avail_ = 0;
     int last_ = -1;
-    std::uint32_t buffer_ = 0;
+    std::uint64_t buffer_ = 0;
     int buffered_ = 0;
     std::span<const std::uint8_t> block_;
     bool ended_ = false;
-    std::vector<std::uint16_t> prefix_;
-    std::vector<std::uint8_t> suffix_;
-    std::vector<std::uint8_t> first_;  // each code's first index
-    std::vector<std::uint8_t> pending_;  // a code's indices not yet given out, last first
+    std::vector<Entry> table_;
+    // The string of the last code, when the output ended inside it: the
+    // indices from `pendingAt_` on are given out next. It is written into
+    // `spill_` only when they are kept.
+    std::vector<std::uint8_t> spill_;
+    int pendingAt_ = 0;
+    int pendingLength_ = 0;
+    bool spilled_ = false;
 };

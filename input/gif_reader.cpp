@@ -170,6 +170,12 @@ void DrawRow(const Frame& frame, const std::vector<std::uint8_t>& line, std::uin
     }
 }
 
+// How many of a frame's columns fall on a row of `width` pixels.
+std::size_t ColumnsOn(const Frame& frame, int width)
+{
+    return static_cast<std::size_t>(std::clamp(width - frame.left, 0, frame.width));
+}
+
 // The rows of an interlaced frame in the order they are stored.
 std::vector<int> RowOrder(int height, bool interlaced)
 {
@@ -199,15 +205,14 @@ public:
     FrameData(const FrameData&) = delete;
     FrameData& operator=(const FrameData&) = delete;
 
-    // The next row's indices; once the frame's last pixel is in, the rest of
-    // its blocks is passed over.
-    void ReadLine(std::vector<std::uint8_t>& line)
+    // The next row's indices, of which the first `kept` go into `line` and
+    // the rest are decoded but not kept; once the frame's last pixel is in,
+    // the rest of its blocks is passed over.
+    void ReadLine(std::vector<std::uint8_t>& line, std::size_t kept)
     {
-        const GifLzw::Fault fault = lzw_.Read(line.data(), line.size());
-        if (fault == GifLzw::Fault::EndTooSoon)
-            Damaged(D_GIF_ERR_EOF_TOO_SOON);
-        if (fault != GifLzw::Fault::None)
-            Damaged(D_GIF_ERR_IMAGE_DEFECT);
+        kept = std::min(kept, line.size());
+        Check(lzw_.Read(line.data(), kept));
+        Check(lzw_.Skip(line.size() - kept));
         left_ -= std::min(left_, line.size());
         if (left_ == 0)
             SkipRest();
@@ -221,6 +226,14 @@ public:
     }
 
 private:
+    static void Check(GifLzw::Fault fault)
+    {
+        if (fault == GifLzw::Fault::EndTooSoon)
+            Damaged(D_GIF_ERR_EOF_TOO_SOON);
+        if (fault != GifLzw::Fault::None)
+            Damaged(D_GIF_ERR_IMAGE_DEFECT);
+    }
+
     std::span<const std::uint8_t> Pull()
     {
         if (ended_)
@@ -261,7 +274,7 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
         for (int y = 0; y < kept.height; ++y) {
             out.Clear();
             if (y >= frame.top && y - frame.top < frame.height) {
-                data.ReadLine(line);
+                data.ReadLine(line, ColumnsOn(frame, out.Width()));
                 DrawRow(frame, line, out.Samples(), out.Width());
             }
             if (!sink.Take(out.Row(y)))
@@ -276,9 +289,11 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
     for (const int y : RowOrder(frame.height, true)) {
         if (keptRows == rowsInView)
             break;  // every row in view has come
-        data.ReadLine(line);
-        if (frame.top + y >= kept.height)
+        if (frame.top + y >= kept.height) {
+            data.ReadLine(line, 0);
             continue;
+        }
+        data.ReadLine(line, ColumnsOn(frame, picture.Width()));
         ++keptRows;
         DrawRow(frame, line, picture.Row(frame.top + y), picture.Width());
     }
@@ -306,9 +321,11 @@ void DrawFrame(GifFile& gif, const Frame& frame, Picture& canvas, std::vector<st
     int left = std::clamp(canvas.Height() - frame.top, 0, frame.height);
     if (left > 0)
         for (const int y : RowOrder(frame.height, frame.interlaced)) {
-            data.ReadLine(line);
-            if (frame.top + y >= canvas.Height())
+            if (frame.top + y >= canvas.Height()) {
+                data.ReadLine(line, 0);
                 continue;
+            }
+            data.ReadLine(line, ColumnsOn(frame, canvas.Width()));
             DrawRow(frame, line, canvas.Row(frame.top + y), canvas.Width());
             if (--left == 0)
                 break;
