@@ -11,8 +11,9 @@ constexpr int kTableSize = 1 << kMaxBits;
 }  // namespace
 
 GifLzw::GifLzw(int codeSize, NextBlock next)
-    : next_(std::move(next)), codeSize_(codeSize), clear_(1 << codeSize), end_(clear_ + 1), table_(kTableSize),
-      spill_(kTableSize)
+    : next_(std::move(next)), codeSize_(codeSize), clear_(1 << codeSize), end_(clear_ + 1),
+      table_(std::make_unique_for_overwrite<Entry[]>(kTableSize)),
+      spill_(std::make_unique_for_overwrite<std::uint8_t[]>(kTableSize))
 {
     for (int c = 0; c < clear_ && c < kTableSize; ++c)
         table_[std::size_t(c)] = {0, 1, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c)};
@@ -64,7 +65,7 @@ bool GifLzw::Refill()
 // Writes a code's whole string, from its last index back to its first.
 void GifLzw::Write(int code, std::uint8_t* to) const
 {
-    const Entry* table = table_.data();
+    const Entry* table = table_.get();
     int c = code;
     for (int i = table[c].length - 1; i > 0; --i) {
         to[i] = table[c].suffix;
@@ -82,15 +83,15 @@ template <bool Keep> GifLzw::Fault GifLzw::Decode(std::uint8_t* out, std::size_t
         const std::size_t n = std::min(count, std::size_t(pendingLength_ - pendingAt_));
         if constexpr (Keep) {
             if (!spilled_)
-                Write(last_, spill_.data());
+                Write(last_, spill_.get());
             spilled_ = true;
-            std::memcpy(out, spill_.data() + pendingAt_, n);
+            std::memcpy(out, spill_.get() + pendingAt_, n);
         }
         pendingAt_ += int(n);
         done = n;
     }
     // The state in locals: the table's byte stores could alias the members.
-    Entry* const table = table_.data();
+    Entry* const table = table_.get();
     const int clear = clear_, end = end_;
     int bits = bits_, avail = avail_, last = last_;
     std::uint64_t buffer = buffer_;
@@ -175,8 +176,8 @@ template <bool Keep> GifLzw::Fault GifLzw::Decode(std::uint8_t* out, std::size_t
         const std::size_t n = count - done;
         spilled_ = Keep;
         if constexpr (Keep) {
-            Write(code, spill_.data());
-            std::memcpy(out + done, spill_.data(), n);
+            Write(code, spill_.get());
+            std::memcpy(out + done, spill_.get(), n);
         }
         pendingAt_ = int(n);
         pendingLength_ = length;

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
-#include <vector>
 
 // The LZW decoder of a GIF frame's data. Codes are up to 12 bits wide; once
 // the code table is full it stays in use as it is until a clear code, as
@@ -58,11 +58,11 @@ private:
     int buffered_ = 0;
     std::span<const std::uint8_t> block_;
     bool ended_ = false;
-    std::vector<Entry> table_;
+    std::unique_ptr<Entry[]> table_;  // only the roots and the entries made are set
     // The string of the last code, when the output ended inside it: the
     // indices from `pendingAt_` on are given out next. It is written into
     // `spill_` only when they are kept.
-    std::vector<std::uint8_t> spill_;
+    std::unique_ptr<std::uint8_t[]> spill_;
     int pendingAt_ = 0;
     int pendingLength_ = 0;
     bool spilled_ = false;
