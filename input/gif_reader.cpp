@@ -313,20 +313,24 @@ double RowsToDecode(const Frame& frame, int height)
 }
 
 // Draws a frame's rows onto the canvas, as a viewer composes it, and
-// decodes no further than its last row on the canvas.
-void DrawFrame(GifFile& gif, const Frame& frame, Picture& canvas, std::vector<std::uint8_t>& line)
+// decodes its rows no further than its last one of the `height` rows in
+// view: those below the canvas are decoded and not drawn.
+void DrawFrame(GifFile& gif, const Frame& frame, Picture& canvas, int height, std::vector<std::uint8_t>& line)
 {
     line.resize(static_cast<std::size_t>(frame.width));
     FrameData data(gif, frame);
-    int left = std::clamp(canvas.Height() - frame.top, 0, frame.height);
+    const std::size_t columns = ColumnsOn(frame, canvas.Width());
+    int left = std::clamp(height - frame.top, 0, frame.height);
     if (left > 0)
         for (const int y : RowOrder(frame.height, frame.interlaced)) {
-            if (frame.top + y >= canvas.Height()) {
+            if (frame.top + y >= height) {
                 data.ReadLine(line, 0);
                 continue;
             }
-            data.ReadLine(line, ColumnsOn(frame, canvas.Width()));
-            DrawRow(frame, line, canvas.Row(frame.top + y), canvas.Width());
+            const bool drawn = frame.top + y < canvas.Height();
+            data.ReadLine(line, drawn ? columns : 0);
+            if (drawn)
+                DrawRow(frame, line, canvas.Row(frame.top + y), canvas.Width());
             if (--left == 0)
                 break;
         }
@@ -343,7 +347,7 @@ void ClearFrame(const Frame& frame, Picture& canvas)
 
 }  // namespace
 
-int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit)
+int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit, Size drawn)
 {
     const std::size_t budget = limits.decodeBudget;
     const int maxFrames = limits.maxFrames;
@@ -353,6 +357,7 @@ int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const 
     std::optional<Picture> beforeLast;
     Frame last;
     std::vector<std::uint8_t> line;
+    Size kept;
     // The frames' rows up to the view are decoded: that work has a bound.
     double decoded = 0;
     Frame frame;
@@ -362,22 +367,23 @@ int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const 
         if (!canvas) {
             const int screenWidth = gif.Width() > 0 ? gif.Width() : frame.left + frame.width;
             const int screenHeight = gif.Height() > 0 ? gif.Height() : frame.top + frame.height;
-            const Size kept = VisiblePart({screenWidth, screenHeight}, visible);
+            kept = VisiblePart({screenWidth, screenHeight}, visible);
             const double canvasBytes = 8 * double(kept.width) * double(kept.height);
             if (canvasBytes > double(budget) / 4)
                 throw PictureFault("the GIF's frames are more than this program decodes at once", ErrorKind::TooLarge);
-            canvas.emplace(kept.width, kept.height, 8);
+            const Size shown = VisiblePart(kept, drawn);
+            canvas.emplace(shown.width, shown.height, 8);
         } else if (last.disposal == 2) {
             ClearFrame(last, *canvas);
         } else if (last.disposal == 3 && beforeLast) {
             *canvas = *beforeLast;
         }
-        decoded += double(frame.width) * RowsToDecode(frame, canvas->Height());
+        decoded += double(frame.width) * RowsToDecode(frame, kept.height);
         if (decoded > double(budget) / 4)
             throw PictureFault("the GIF's frames are more than this program decodes at once", ErrorKind::TooLarge);
         if (frame.disposal == 3)
             beforeLast = *canvas;
-        DrawFrame(gif, frame, *canvas, line);
+        DrawFrame(gif, frame, *canvas, kept.height, line);
         visit(*canvas, frame.delayMs);
         ++count;
         last = frame;
