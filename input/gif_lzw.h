@@ -34,13 +34,10 @@ public:
     bool Ended() const { return ended_; }
 
 private:
-    // A table entry: its string is the prefix's string, then the suffix.
-    struct Entry {
-        std::uint16_t prefix;
-        std::uint16_t length;
-        std::uint8_t suffix;
-        std::uint8_t first;  // the string's first index
-    };
+    // A table entry in one word, made and read whole: its string is the
+    // prefix's string (bits 0-15), then the suffix (32-39); the length is in
+    // bits 16-31 and the string's first index in 40-47.
+    using Entry = std::uint64_t;
 
     template <bool Keep> Fault Decode(std::uint8_t* out, std::size_t count);
     bool Refill();

@@ -158,6 +158,29 @@ TEST(GifLzw, GivesGiflibsIndicesOnEveryImageGiflibReads)
     EXPECT_GT(compared, 60);
 }
 
+// The same data in sub-blocks of other sizes, down to a byte: the codes
+// run across the blocks' edges at every bit.
+TEST(GifLzw, ReadsCodesAcrossSubBlocksOfAnySize)
+{
+    int compared = 0;
+    for (const QByteArray& gif : OwnGifs())
+        for (const StoredImage& image : ImagesGiflibReads(gif)) {
+            std::vector<std::uint8_t> data;
+            for (const auto& block : image.blocks)
+                data.insert(data.end(), block.begin(), block.end());
+            for (const std::size_t size : {1, 2, 7, 8, 9, 13, 64}) {
+                std::vector<std::vector<std::uint8_t>> blocks;
+                for (std::size_t at = 0; at < data.size(); at += size)
+                    blocks.emplace_back(data.begin() + std::ptrdiff_t(at),
+                                        data.begin() + std::ptrdiff_t(std::min(at + size, data.size())));
+                EXPECT_EQ(OurDecode(image.codeSize, blocks, image.indices.size()), image.indices)
+                    << "image " << compared << " in blocks of " << size;
+            }
+            ++compared;
+        }
+    EXPECT_GT(compared, 4);
+}
+
 // A reader's way through an image: `read` indices kept, then `skip`
 // decoded and not kept, over and over, so that strings are cut at every
 // kind of place.
