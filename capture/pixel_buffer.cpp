@@ -11,16 +11,6 @@ PixelArray::PixelArray(std::int32_t channels, std::int32_t columns, std::int32_t
         static_cast<std::size_t>(channels) * static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
 }
 
-std::size_t PixelArray::Offset(std::int32_t channel, std::int32_t column, std::int32_t row, std::int32_t channels,
-                               std::int32_t columns)
-{
-    const auto c = static_cast<std::size_t>(channel - 1);
-    const auto x = static_cast<std::size_t>(column - 1);
-    const auto y = static_cast<std::size_t>(row - 1);
-    const auto n = static_cast<std::size_t>(channels);
-    return c + n * x + n * static_cast<std::size_t>(columns) * y;
-}
-
 std::size_t PixelArray::CheckedOffset(std::int32_t channel, std::int32_t column, std::int32_t row) const
 {
     if (channel < 1 || channel > channels_ || column < 1 || column > columns_ || row < 1 || row > rows_)

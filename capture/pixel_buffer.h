@@ -26,7 +26,14 @@ public:
     std::size_t size() const { return block_.size(); }
 
     static std::size_t Offset(std::int32_t channel, std::int32_t column, std::int32_t row, std::int32_t channels,
-                              std::int32_t columns);
+                              std::int32_t columns)
+    {
+        const auto c = static_cast<std::size_t>(channel - 1);
+        const auto x = static_cast<std::size_t>(column - 1);
+        const auto y = static_cast<std::size_t>(row - 1);
+        const auto n = static_cast<std::size_t>(channels);
+        return c + n * x + n * static_cast<std::size_t>(columns) * y;
+    }
 
 private:
     std::size_t CheckedOffset(std::int32_t channel, std::int32_t column, std::int32_t row) const;

@@ -3,6 +3,21 @@
 DisplayImage EncodeDisplayImage(const PixelArray& pixels, LitTest lit)
 {
     DisplayImage image{};
+    if (pixels.Columns() >= kDisplayColumns && pixels.Rows() >= kDisplayRows) {
+        // Every subscript below is in bounds: the elements are read directly.
+        const std::uint8_t* data = pixels.data();
+        for (int band = 0; band < 2; ++band)
+            for (int column = 0; column < kDisplayColumns; ++column) {
+                std::uint8_t packed = 0;
+                for (int i = 0; i < kBandRows; ++i) {
+                    const int row = band * kBandRows + i + 1;
+                    if (lit(data[PixelArray::Offset(1, column + 1, row, pixels.Channels(), pixels.Columns())]))
+                        packed = static_cast<std::uint8_t>(packed | (0x80 >> i));
+                }
+                image[static_cast<std::size_t>(band * kDisplayColumns + column)] = packed;
+            }
+        return image;
+    }
     for (int band = 0; band < 2; ++band) {
         for (int column = 0; column < kDisplayColumns; ++column) {
             std::uint8_t packed = 0;

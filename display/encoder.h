@@ -7,7 +7,8 @@
 #include "capture/pixel_buffer.h"
 #include "display/display_geometry.h"
 
-// Reads channel 1 of columns 1..140, rows 1..16 through the checked subscripts.
+// Reads channel 1 of columns 1..140, rows 1..16, as the checked subscripts
+// would: a smaller capture is refused with their SubscriptError.
 DisplayImage EncodeDisplayImage(const PixelArray& pixels, LitTest lit = {});
 
 // The C array definition: header, 280 items with a line feed after every

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
-#include <vector>
 
 // The LZW decoder of a GIF frame's data. Codes are up to 12 bits wide; once
 // the code table is full it stays in use as it is until a clear code, as
@@ -26,13 +26,23 @@ public:
 
     // Decodes the next `count` colour indices into `out`.
     Fault Read(std::uint8_t* out, std::size_t count);
+    // Decodes the next `count` colour indices and keeps none of them: the
+    // codes are read and checked as by Read, their strings not written.
+    Fault Skip(std::size_t count);
 
     // True once the block terminator has been pulled.
     bool Ended() const { return ended_; }
 
 private:
-    bool NextCode(int& code);
+    // A table entry in one word, made and read whole: its string is the
+    // prefix's string (bits 0-15), then the suffix (32-39); the length is in
+    // bits 16-31 and the string's first index in 40-47.
+    using Entry = std::uint64_t;
+
+    template <bool Keep> Fault Decode(std::uint8_t* out, std::size_t count);
+    bool Refill();
     void Reset();
+    void Write(int code, std::uint8_t* to) const;
 
     NextBlock next_;
     int codeSize_;
@@ -41,12 +51,16 @@ private:
     int bits_ = 0;
     int avail_ = 0;
     int last_ = -1;
-    std::uint32_t buffer_ = 0;
+    std::uint64_t buffer_ = 0;
     int buffered_ = 0;
     std::span<const std::uint8_t> block_;
     bool ended_ = false;
-    std::vector<std::uint16_t> prefix_;
-    std::vector<std::uint8_t> suffix_;
-    std::vector<std::uint8_t> first_;  // each code's first index
-    std::vector<std::uint8_t> pending_;  // a code's indices not yet given out, last first
+    std::unique_ptr<Entry[]> table_;  // only the roots and the entries made are set
+    // The string of the last code, when the output ended inside it: the
+    // indices from `pendingAt_` on are given out next. It is written into
+    // `spill_` only when they are kept.
+    std::unique_ptr<std::uint8_t[]> spill_;
+    int pendingAt_ = 0;
+    int pendingLength_ = 0;
+    bool spilled_ = false;
 };

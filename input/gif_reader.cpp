@@ -170,6 +170,12 @@ void DrawRow(const Frame& frame, const std::vector<std::uint8_t>& line, std::uin
     }
 }
 
+// How many of a frame's columns fall on a row of `width` pixels.
+std::size_t ColumnsOn(const Frame& frame, int width)
+{
+    return static_cast<std::size_t>(std::clamp(width - frame.left, 0, frame.width));
+}
+
 // The rows of an interlaced frame in the order they are stored.
 std::vector<int> RowOrder(int height, bool interlaced)
 {
@@ -199,15 +205,14 @@ public:
     FrameData(const FrameData&) = delete;
     FrameData& operator=(const FrameData&) = delete;
 
-    // The next row's indices; once the frame's last pixel is in, the rest of
-    // its blocks is passed over.
-    void ReadLine(std::vector<std::uint8_t>& line)
+    // The next row's indices, of which the first `kept` go into `line` and
+    // the rest are decoded but not kept; once the frame's last pixel is in,
+    // the rest of its blocks is passed over.
+    void ReadLine(std::vector<std::uint8_t>& line, std::size_t kept)
     {
-        const GifLzw::Fault fault = lzw_.Read(line.data(), line.size());
-        if (fault == GifLzw::Fault::EndTooSoon)
-            Damaged(D_GIF_ERR_EOF_TOO_SOON);
-        if (fault != GifLzw::Fault::None)
-            Damaged(D_GIF_ERR_IMAGE_DEFECT);
+        kept = std::min(kept, line.size());
+        Check(lzw_.Read(line.data(), kept));
+        Check(lzw_.Skip(line.size() - kept));
         left_ -= std::min(left_, line.size());
         if (left_ == 0)
             SkipRest();
@@ -221,6 +226,14 @@ public:
     }
 
 private:
+    static void Check(GifLzw::Fault fault)
+    {
+        if (fault == GifLzw::Fault::EndTooSoon)
+            Damaged(D_GIF_ERR_EOF_TOO_SOON);
+        if (fault != GifLzw::Fault::None)
+            Damaged(D_GIF_ERR_IMAGE_DEFECT);
+    }
+
     std::span<const std::uint8_t> Pull()
     {
         if (ended_)
@@ -261,7 +274,7 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
         for (int y = 0; y < kept.height; ++y) {
             out.Clear();
             if (y >= frame.top && y - frame.top < frame.height) {
-                data.ReadLine(line);
+                data.ReadLine(line, ColumnsOn(frame, out.Width()));
                 DrawRow(frame, line, out.Samples(), out.Width());
             }
             if (!sink.Take(out.Row(y)))
@@ -276,9 +289,11 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
     for (const int y : RowOrder(frame.height, true)) {
         if (keptRows == rowsInView)
             break;  // every row in view has come
-        data.ReadLine(line);
-        if (frame.top + y >= kept.height)
+        if (frame.top + y >= kept.height) {
+            data.ReadLine(line, 0);
             continue;
+        }
+        data.ReadLine(line, ColumnsOn(frame, picture.Width()));
         ++keptRows;
         DrawRow(frame, line, picture.Row(frame.top + y), picture.Width());
     }
@@ -298,18 +313,24 @@ double RowsToDecode(const Frame& frame, int height)
 }
 
 // Draws a frame's rows onto the canvas, as a viewer composes it, and
-// decodes no further than its last row on the canvas.
-void DrawFrame(GifFile& gif, const Frame& frame, Picture& canvas, std::vector<std::uint8_t>& line)
+// decodes its rows no further than its last one of the `height` rows in
+// view: those below the canvas are decoded and not drawn.
+void DrawFrame(GifFile& gif, const Frame& frame, Picture& canvas, int height, std::vector<std::uint8_t>& line)
 {
     line.resize(static_cast<std::size_t>(frame.width));
     FrameData data(gif, frame);
-    int left = std::clamp(canvas.Height() - frame.top, 0, frame.height);
+    const std::size_t columns = ColumnsOn(frame, canvas.Width());
+    int left = std::clamp(height - frame.top, 0, frame.height);
     if (left > 0)
         for (const int y : RowOrder(frame.height, frame.interlaced)) {
-            data.ReadLine(line);
-            if (frame.top + y >= canvas.Height())
+            if (frame.top + y >= height) {
+                data.ReadLine(line, 0);
                 continue;
-            DrawRow(frame, line, canvas.Row(frame.top + y), canvas.Width());
+            }
+            const bool drawn = frame.top + y < canvas.Height();
+            data.ReadLine(line, drawn ? columns : 0);
+            if (drawn)
+                DrawRow(frame, line, canvas.Row(frame.top + y), canvas.Width());
             if (--left == 0)
                 break;
         }
@@ -326,7 +347,7 @@ void ClearFrame(const Frame& frame, Picture& canvas)
 
 }  // namespace
 
-int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit)
+int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit, Size drawn)
 {
     const std::size_t budget = limits.decodeBudget;
     const int maxFrames = limits.maxFrames;
@@ -336,6 +357,7 @@ int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const 
     std::optional<Picture> beforeLast;
     Frame last;
     std::vector<std::uint8_t> line;
+    Size kept;
     // The frames' rows up to the view are decoded: that work has a bound.
     double decoded = 0;
     Frame frame;
@@ -345,22 +367,23 @@ int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const 
         if (!canvas) {
             const int screenWidth = gif.Width() > 0 ? gif.Width() : frame.left + frame.width;
             const int screenHeight = gif.Height() > 0 ? gif.Height() : frame.top + frame.height;
-            const Size kept = VisiblePart({screenWidth, screenHeight}, visible);
+            kept = VisiblePart({screenWidth, screenHeight}, visible);
             const double canvasBytes = 8 * double(kept.width) * double(kept.height);
             if (canvasBytes > double(budget) / 4)
                 throw PictureFault("the GIF's frames are more than this program decodes at once", ErrorKind::TooLarge);
-            canvas.emplace(kept.width, kept.height, 8);
+            const Size shown = VisiblePart(kept, drawn);
+            canvas.emplace(shown.width, shown.height, 8);
         } else if (last.disposal == 2) {
             ClearFrame(last, *canvas);
         } else if (last.disposal == 3 && beforeLast) {
             *canvas = *beforeLast;
         }
-        decoded += double(frame.width) * RowsToDecode(frame, canvas->Height());
+        decoded += double(frame.width) * RowsToDecode(frame, kept.height);
         if (decoded > double(budget) / 4)
             throw PictureFault("the GIF's frames are more than this program decodes at once", ErrorKind::TooLarge);
         if (frame.disposal == 3)
             beforeLast = *canvas;
-        DrawFrame(gif, frame, *canvas, line);
+        DrawFrame(gif, frame, *canvas, kept.height, line);
         visit(*canvas, frame.delayMs);
         ++count;
         last = frame;

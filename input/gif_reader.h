@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,9 @@ struct AnimationFrame {
     int delayMs = 0;
 };
 
+// A `drawn` part that is all of the view.
+constexpr Size kWholeView{INT_MAX, INT_MAX};
+
 // Called with each frame as it is composed: the canvas is the reader's own
 // and changes once the call returns.
 using FrameVisitor = std::function<void(const Picture& canvas, int delayMs)>;
@@ -29,7 +33,10 @@ using FrameVisitor = std::function<void(const Picture& canvas, int delayMs)>;
 // Every frame of a GIF composed as a viewer shows it (each frame's disposal
 // and transparent index applied) on one canvas cut to `visible`, handed to
 // `visit` in turn; each frame is decoded only as far as its rows in view,
-// the rest passed over by its blocks' lengths. More than limits.maxFrames
-// frames, or more pixels than a part of the decode budget, is refused.
-// Returns the number of frames.
-int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit);
+// the rest passed over by its blocks' lengths. The canvas is the top-left
+// `drawn` part of the one in view: the frames are decoded as far, and
+// refused alike, however little of them a caller needs. More than
+// limits.maxFrames frames, or more pixels than a part of the decode budget,
+// is refused. Returns the number of frames.
+int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit,
+                  Size drawn = kWholeView);

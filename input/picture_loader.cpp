@@ -107,7 +107,7 @@ Picture LoadPicture(const std::string& path, const std::string& name, Size visib
 
 namespace {
 
-int ReadAnimation(ByteSource& input, Size visible, const Limits& limits, const FrameVisitor& visit)
+int ReadAnimation(ByteSource& input, Size visible, const Limits& limits, const FrameVisitor& visit, Size drawn)
 {
     BufferedSource source(input);
     const FormatEntry& entry = SniffReadable(source, limits);
@@ -120,7 +120,7 @@ int ReadAnimation(ByteSource& input, Size visible, const Limits& limits, const F
     if (entry.format != PictureFormat::Gif)
         throw PictureFault(std::string("frames are read from an animated GIF, and this is ") + entry.name,
                            ErrorKind::Unsupported);
-    const int frames = ReadGifFrames(source, visible, limits, visit);
+    const int frames = ReadGifFrames(source, visible, limits, visit, drawn);
     if (frames < 2)
         throw PictureFault("the GIF has one frame, not an animation", ErrorKind::Unsupported);
     return frames;
@@ -129,9 +129,9 @@ int ReadAnimation(ByteSource& input, Size visible, const Limits& limits, const F
 }  // namespace
 
 int DecodeAnimation(ByteSource& source, const std::string& name, Size visible, const Limits& limits,
-                    const FrameVisitor& visit)
+                    const FrameVisitor& visit, Size drawn)
 {
-    return Named(source, name, [&] { return ReadAnimation(source, visible, limits, visit); });
+    return Named(source, name, [&] { return ReadAnimation(source, visible, limits, visit, drawn); });
 }
 
 std::vector<AnimationFrame> DecodeAnimation(ByteSource& source, const std::string& name, Size visible,

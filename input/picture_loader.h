@@ -65,6 +65,7 @@ std::vector<AnimationFrame> DecodeAnimation(ByteSource& source, const std::strin
                                             const Limits& limits = kDefaultLimits);
 
 // The same, each frame handed to `visit` as it is composed, so that only
-// one canvas is held; returns the number of frames.
+// one canvas is held; returns the number of frames. A GIF's canvas is cut
+// to its top-left `drawn` part, for a caller that needs no more of it.
 int DecodeAnimation(ByteSource& source, const std::string& name, Size visible, const Limits& limits,
-                    const FrameVisitor& visit);
+                    const FrameVisitor& visit, Size drawn = kWholeView);

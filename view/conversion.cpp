@@ -1,6 +1,7 @@
 #include "view/conversion.h"
 
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -26,15 +27,10 @@ constexpr Size kDisplayArea{kDisplayColumns, kDisplayRows};
 DisplayImage EncodeComposed(const Picture& picture, const ConversionSettings& settings)
 {
     const ViewImage composed = ComposeView(&picture, kDisplayArea, settings.background);
+    // The view's pixels are laid out as the capture's: blue, green, red,
+    // 0xFF, rows without gaps.
     PixelArray pixels(4, kDisplayColumns, kDisplayRows);
-    for (int y = 0; y < kDisplayRows; ++y)
-        for (int x = 0; x < kDisplayColumns; ++x) {
-            const Rgb colour = composed.Pixel(x, y);
-            pixels(1, x + 1, y + 1) = colour.blue;
-            pixels(2, x + 1, y + 1) = colour.green;
-            pixels(3, x + 1, y + 1) = colour.red;
-            pixels(4, x + 1, y + 1) = 0xFF;
-        }
+    std::memcpy(pixels.data(), composed.Bits(), pixels.size());
     return EncodeDisplayImage(pixels, settings.lit);
 }
 
@@ -161,8 +157,10 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
     // decoder's edges (JPEG's upsampling, where a read is cut short) fall
     // where the window's do, so both give the same bytes and refusals.
     if (settings.frames) {
-        // Each frame is encoded as it is composed: only its bytes are kept.
-        DecodeAnimation(*source, input.name, kViewInterior, settings.limits, add);
+        // Each frame is encoded as it is composed: only its bytes are kept,
+        // and without the views only the display's part of it is drawn.
+        DecodeAnimation(*source, input.name, kViewInterior, settings.limits, add,
+                        settings.view ? kViewInterior : kDisplayArea);
     } else {
         PictureCollector collector(kViewInterior);
         Measured measured(collector);

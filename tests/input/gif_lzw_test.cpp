@@ -3,10 +3,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 #include <cstring>
 #include <gif_lib.h>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "input/gif_lzw.h"
@@ -129,15 +131,21 @@ std::vector<QByteArray> OwnGifs()
     return gifs;
 }
 
-TEST(GifLzw, GivesGiflibsIndicesOnEveryImageGiflibReads)
+std::vector<QByteArray> GifsToCompare()
 {
     std::vector<QByteArray> gifs = OwnGifs();
     QDirIterator files(VFDCONV_PIXBUF_TESTS, {"*.gif"}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         gifs.push_back(file.readAll());
     }
+    return gifs;
+}
+
+TEST(GifLzw, GivesGiflibsIndicesOnEveryImageGiflibReads)
+{
+    const std::vector<QByteArray> gifs = GifsToCompare();
     int compared = 0;
     for (std::size_t i = 0; i < gifs.size(); ++i)
         for (const StoredImage& image : ImagesGiflibReads(gifs[i])) {
@@ -150,10 +158,89 @@ TEST(GifLzw, GivesGiflibsIndicesOnEveryImageGiflibReads)
     EXPECT_GT(compared, 60);
 }
 
+// The same data in sub-blocks of other sizes, down to a byte: the codes
+// run across the blocks' edges at every bit.
+TEST(GifLzw, ReadsCodesAcrossSubBlocksOfAnySize)
+{
+    int compared = 0;
+    for (const QByteArray& gif : OwnGifs())
+        for (const StoredImage& image : ImagesGiflibReads(gif)) {
+            std::vector<std::uint8_t> data;
+            for (const auto& block : image.blocks)
+                data.insert(data.end(), block.begin(), block.end());
+            for (const std::size_t size : {1, 2, 7, 8, 9, 13, 64}) {
+                std::vector<std::vector<std::uint8_t>> blocks;
+                for (std::size_t at = 0; at < data.size(); at += size)
+                    blocks.emplace_back(data.begin() + std::ptrdiff_t(at),
+                                        data.begin() + std::ptrdiff_t(std::min(at + size, data.size())));
+                EXPECT_EQ(OurDecode(image.codeSize, blocks, image.indices.size()), image.indices)
+                    << "image " << compared << " in blocks of " << size;
+            }
+            ++compared;
+        }
+    EXPECT_GT(compared, 4);
+}
+
+// A reader's way through an image: `read` indices kept, then `skip`
+// decoded and not kept, over and over, so that strings are cut at every
+// kind of place.
+struct Pieces {
+    std::size_t read;
+    std::size_t skip;
+};
+
+class GifLzwPieces : public testing::TestWithParam<Pieces> { };
+
+TEST_P(GifLzwPieces, KeepsGiflibsIndicesWhereTheyAreRead)
+{
+    const Pieces pieces = GetParam();
+    int compared = 0;
+    for (const QByteArray& gif : GifsToCompare())
+        for (const StoredImage& image : ImagesGiflibReads(gif)) {
+            std::size_t next = 0;
+            GifLzw lzw(image.codeSize, [&]() -> std::span<const std::uint8_t> {
+                if (next == image.blocks.size())
+                    return {};
+                return image.blocks[next++];
+            });
+            std::vector<std::uint8_t> out(pieces.read);
+            for (std::size_t at = 0; at < image.indices.size();) {
+                const std::size_t read = std::min(pieces.read, image.indices.size() - at);
+                ASSERT_EQ(lzw.Read(out.data(), read), GifLzw::Fault::None) << compared << " at " << at;
+                ASSERT_TRUE(std::equal(out.begin(), out.begin() + std::ptrdiff_t(read),
+                                       image.indices.begin() + std::ptrdiff_t(at)))
+                    << compared << " at " << at;
+                at += read;
+                const std::size_t skip = std::min(pieces.skip, image.indices.size() - at);
+                ASSERT_EQ(lzw.Skip(skip), GifLzw::Fault::None) << compared << " at " << at;
+                at += skip;
+            }
+            ++compared;
+        }
+    EXPECT_GT(compared, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadAndSkip, GifLzwPieces,
+                         testing::Values(Pieces{1, 0}, Pieces{3, 0}, Pieces{2, 5}, Pieces{17, 1}, Pieces{1, 300},
+                                         Pieces{461, 1539}),
+                         [](const testing::TestParamInfo<Pieces>& info) {
+                             return "Read" + std::to_string(info.param.read) + "Skip" + std::to_string(info.param.skip);
+                         });
+
 // Writes codes as a GIF encoder does, widening them as the table grows.
 class CodeWriter {
 public:
-    explicit CodeWriter(int codeSize) : codeSize_(codeSize) { Clear(); }
+    // A decoder starts with a fresh table, whether or not the data begins
+    // with a clear code.
+    explicit CodeWriter(int codeSize, bool clearFirst = true) : codeSize_(codeSize)
+    {
+        if (clearFirst) {
+            Clear();
+            return;
+        }
+        bits_ = codeSize_ + 1;
+        avail_ = (1 << codeSize_) + 2;
+    }
     void Clear()
     {
         Put(1 << codeSize_);
@@ -283,6 +370,19 @@ TEST(GifLzw, NamesTheFaults)
     whole.Code(1);
     whole.Code(6);  // the entry being made: "1 1"
     EXPECT_EQ(FaultOf(whole.Blocks(true), 3), GifLzw::Fault::None);
+    CodeWriter entryFirst(2);
+    entryFirst.Code(6);  // no string yet to make entry 6 of
+    EXPECT_EQ(FaultOf(entryFirst.Blocks(true), 5), GifLzw::Fault::BadCode);
+}
+
+TEST(GifLzw, ReadsDataThatDoesNotBeginWithAClearCode)
+{
+    CodeWriter writer(2, false);
+    // 6 is "2 3", 7 "3 2", and 8, the entry being made, "2 3 2".
+    for (const int code : {2, 3, 6, 8})
+        writer.Code(code);
+    const std::vector<std::uint8_t> indices{2, 3, 2, 3, 2, 3, 2};
+    EXPECT_EQ(OurDecode(2, writer.Blocks(true), indices.size()), indices);
 }
 
 }  // namespace

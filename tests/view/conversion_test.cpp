@@ -151,6 +151,73 @@ TEST(Conversion, FramesOfAnAnimation)
     EXPECT_EQ(BytesOf(*result.view), lit);
 }
 
+// Without the views only the display's part of each frame is drawn: the
+// frames' bytes are still those of a viewer's canvas, with the views and
+// without, for frames across the display's edges that are kept, restored,
+// cleared and partly transparent. The canvas is worked out here.
+TEST(Conversion, FramesAcrossTheDisplaysEdges)
+{
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 0), qRgb(20, 40, 200)};
+    const auto pattern = [&](int width, int height, int seed) {
+        QImage image(width, height, QImage::Format_Indexed8);
+        image.setColorTable(colours);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, uint((x * seed + y * 3 + x / 5) % 4));
+        return image;
+    };
+    const std::vector<GifFrame> frames{
+        {pattern(300, 40, 7), 0, 0, 1, -1, 10},  // kept
+        {pattern(30, 20, 5), 125, 5, 3, 0, 10},  // restored afterwards
+        {pattern(50, 30, 3), 60, 0, 2, -1, 10, true},  // cleared afterwards
+        {pattern(20, 10, 1), 130, 12, 0, 2, 10},       {pattern(200, 12, 2), 120, 10, 1, 1, 10, true},
+    };
+    const Encoded gif{EncodeAnimatedGif(300, 40, colours, frames)};
+
+    // The canvas as a viewer composes it; transparent shows the background.
+    std::vector<std::vector<int>> canvas(40, std::vector<int>(300, -1));
+    std::vector<DisplayImage> expected;
+    const GifFrame* previous = nullptr;
+    std::vector<std::vector<int>> saved;
+    for (const GifFrame& frame : frames) {
+        if (previous != nullptr && previous->disposal == 2)
+            for (int y = previous->top; y < previous->top + previous->indexed.height(); ++y)
+                for (int x = previous->left; x < previous->left + previous->indexed.width(); ++x)
+                    canvas[std::size_t(y)][std::size_t(x)] = -1;
+        if (previous != nullptr && previous->disposal == 3)
+            canvas = saved;
+        saved = canvas;
+        // Cut at the screen's edges, as the last frame is.
+        for (int y = 0; y < frame.indexed.height() && frame.top + y < 40; ++y)
+            for (int x = 0; x < frame.indexed.width() && frame.left + x < 300; ++x) {
+                const int index = frame.indexed.pixelIndex(x, y);
+                if (index != frame.transparentIndex)
+                    canvas[std::size_t(frame.top + y)][std::size_t(frame.left + x)] = index;
+            }
+        DisplayImage dots{};
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 140; ++x) {
+                const int index = canvas[std::size_t(y)][std::size_t(x)];
+                const int blue = index < 0 ? kDefaultButtonFace.blue : qBlue(colours[index]);
+                if (blue > 128)
+                    dots[std::size_t(y / 8 * 140 + x)] |= std::uint8_t(0x80 >> (y % 8));
+            }
+        expected.push_back(dots);
+        previous = &frame;
+    }
+
+    for (const bool view : {false, true}) {
+        ConversionSettings settings;
+        settings.frames = true;
+        settings.view = view;
+        const ConversionResult result = ConvertFile(gif, settings);
+        ASSERT_EQ(result.frames.size(), expected.size()) << view;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(result.frames[i].image, expected[i])
+                << "frame " << i << (view ? " with" : " without") << " views";
+    }
+}
+
 TEST(Conversion, RefusalsNameTheInput)
 {
     const auto refusal = [](const ConversionInput& input, const ConversionSettings& settings) {
