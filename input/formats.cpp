@@ -112,8 +112,8 @@ constexpr std::array kTable{
     FormatEntry{F::Png, "PNG", "PNG", IsPng, {"png"}, {"image/png"}, ReadPng, nullptr, "libpng16-16", false},
     FormatEntry{F::Jpeg, "JPEG", "JPEG", IsJpeg, {"jpg jpeg jpe"}, {"image/jpeg"}, ReadJpeg, nullptr,
                 "libjpeg62-turbo", true},
-    FormatEntry{F::Gif, "GIF", "GIF", IsGif, {"gif"}, {"image/gif"}, ReadGif, nullptr, "libgif7", false},
-    // Read by code of our own alone, so it needs no package.
+    // Read by code of our own alone, so they need no package.
+    FormatEntry{F::Gif, "GIF", "GIF", IsGif, {"gif"}, {"image/gif"}, ReadGif, nullptr, nullptr, false},
     FormatEntry{F::Bmp, "BMP", "BMP", IsBmp, {"bmp dib"}, {"image/bmp"}, ReadBmp, nullptr, nullptr, false},
     FormatEntry{F::Tiff, "TIFF", "TIFF", IsTiff, {"tif tiff"}, {"image/tiff"}, nullptr, "tiff", "libtiff6", false},
     FormatEntry{F::WebP, "WebP", "WebP", IsWebp, {"webp"}, {"image/webp"}, ReadWebp, nullptr, "libwebp7", true},

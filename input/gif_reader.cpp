@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <gif_lib.h>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,12 +14,18 @@
 
 namespace {
 
-[[noreturn]] void Damaged(int error)
+// The reasons are worded as giflib words them, which earlier versions of
+// this reader passed on.
+[[noreturn]] void Damaged(const char* reason)
 {
-    const char* reason = GifErrorString(error);
-    throw PictureFault(std::string("the GIF data is damaged or cut short (") + (reason ? reason : "unknown error")
-                       + ")");
+    throw PictureFault(std::string("the GIF data is damaged or cut short (") + reason + ")");
 }
+
+constexpr const char* kNotGif = "Data is not in GIF format";
+constexpr const char* kWrongRecord = "Wrong record type detected";
+constexpr const char* kReadFailed = "Failed to read from given file";
+constexpr const char* kEndTooSoon = "Image EOF detected before image complete";
+constexpr const char* kDefect = "Image is defective, decoding aborted";
 
 using Colours = std::vector<std::array<std::uint8_t, 3>>;
 
@@ -44,7 +49,7 @@ public:
         std::uint8_t stamp[6];
         Read(stamp, 6);
         if (std::memcmp(stamp, "GIF", 3) != 0)
-            Damaged(D_GIF_ERR_NOT_GIF_FILE);
+            Damaged(kNotGif);
         width_ = Word();
         height_ = Word();
         const int flags = Byte();
@@ -83,7 +88,7 @@ public:
                 continue;
             }
             if (type != ',')
-                Damaged(D_GIF_ERR_WRONG_RECORD);
+                Damaged(kWrongRecord);
             frame.left = Word();
             frame.top = Word();
             frame.width = Word();
@@ -94,7 +99,7 @@ public:
             frame.codeSize = Byte();
             // Codes of more than 12 bits do not exist.
             if (frame.codeSize > 11)
-                Damaged(D_GIF_ERR_READ_FAILED);
+                Damaged(kReadFailed);
             if (frame.width <= 0 || frame.height <= 0)
                 throw PictureFault("the picture has no pixels (" + std::to_string(frame.width) + " x "
                                    + std::to_string(frame.height) + ")");
@@ -114,7 +119,7 @@ private:
     void Read(std::uint8_t* to, std::size_t count)
     {
         if (file_.Read(to, count) != count)
-            Damaged(D_GIF_ERR_READ_FAILED);
+            Damaged(kReadFailed);
     }
     int Byte()
     {
@@ -229,9 +234,9 @@ private:
     static void Check(GifLzw::Fault fault)
     {
         if (fault == GifLzw::Fault::EndTooSoon)
-            Damaged(D_GIF_ERR_EOF_TOO_SOON);
+            Damaged(kEndTooSoon);
         if (fault != GifLzw::Fault::None)
-            Damaged(D_GIF_ERR_IMAGE_DEFECT);
+            Damaged(kDefect);
     }
 
     std::span<const std::uint8_t> Pull()
