@@ -9,7 +9,6 @@
 #include <QSettings>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 
 #include "input/formats.h"
@@ -79,10 +78,18 @@ const std::vector<KnownDifference>& KnownDifferences()
     return known;
 }
 
+// Qt's expressions rather than std::regex, whose inlined code GCC warns of
+// under the sanitizers.
+bool FullMatch(const char* pattern, const std::string& key)
+{
+    const QRegularExpression expression(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)));
+    return expression.match(QString::fromStdString(key)).hasMatch();
+}
+
 const KnownDifference* KnownEntry(const std::string& key)
 {
     for (const KnownDifference& entry : KnownDifferences())
-        if (std::regex_match(key, std::regex(entry.paths)))
+        if (FullMatch(entry.paths, key))
             return &entry;
     return nullptr;
 }
@@ -216,8 +223,7 @@ std::vector<CorpusFile> CorpusFiles()
 // Files that their suite has as damaged by design: each must be refused.
 bool MustFail(const std::string& key)
 {
-    static const std::regex damaged("gdk-pixbuf/test-images/fail/.*|go/png/testdata/pngsuite/x[^/]*");
-    return std::regex_match(key, damaged);
+    return FullMatch("gdk-pixbuf/test-images/fail/.*|go/png/testdata/pngsuite/x[^/]*", key);
 }
 
 // golang.org/x/image ships the pixels of its lossless files as a PNG of the
