@@ -8,6 +8,10 @@
 
 #include "input/picture_fault.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
@@ -219,6 +223,30 @@ void ReadUncompressed(ByteSource& source, const Header& h, Size kept, RowSink& s
     }
 }
 
+// Steps over the runs from `p` while a whole one is left before `end`, up to
+// the first escape (a count of 0), and gives the pixels they cover: for the
+// rows that are not shown, where only a row's end and its width matter.
+std::int64_t StepRuns(const std::uint8_t*& p, const std::uint8_t* end)
+{
+    std::int64_t pixels = 0;
+#if defined(__SSE2__)
+    // Eight runs at once while none of them is an escape: their counts are
+    // the low bytes of 16-bit lanes, added up eight bytes to a lane.
+    const __m128i low = _mm_set1_epi16(0x00FF), zero = _mm_setzero_si128();
+    __m128i sums = zero;
+    for (; end - p >= 16; p += 16) {
+        const __m128i counts = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), low);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(counts, zero)) != 0)
+            break;
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, zero));
+    }
+    pixels = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+#endif
+    for (; end - p >= 2 && p[0] != 0; p += 2)
+        pixels += p[0];
+    return pixels;
+}
+
 // RLE runs from the bottom row up, so the view's rows come last: they are
 // decoded into `picture` first. Pixels it never reaches keep index 0. A run
 // costs the same whatever its length: what lies outside the view is passed
@@ -236,8 +264,9 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
         for (int x = 0; x < width; ++x)
             out.Index(picture.Row(y), width, x, 0);
     const bool four = h.compression == kRle4;
-    // Runs are read in order, a chunk at a time.
-    std::vector<std::uint8_t> chunk(std::size_t(64) << 10);
+    // Runs are read in order, a chunk at a time: longer than a buffered
+    // source's window, so that its bytes are read straight into the chunk.
+    std::vector<std::uint8_t> chunk(2 * BufferedSource::kWindow);
     std::uint64_t chunkAt = h.pixels;
     std::size_t pos = 0, filled = 0;
     std::int64_t x = 0, r = 0;
@@ -276,6 +305,14 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
     };
     std::vector<std::uint8_t> literal(256);
     while (r <= lastNeeded) {
+        // Where nothing is shown, the runs in the window are passed in one
+        // loop; a run past the edge leaves x past it, since x only grows.
+        if (viewRow(r) == nullptr || x >= width) {
+            const std::uint8_t* p = chunk.data() + pos;
+            x += StepRuns(p, chunk.data() + filled);
+            pos = static_cast<std::size_t>(p - chunk.data());
+            pastEdge(x);
+        }
         const unsigned count = next();
         const unsigned value = next();
         if (count > 0) {
@@ -304,7 +341,7 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
             const unsigned bytes = four ? (value + 1) / 2 : value;
             const unsigned stored = bytes + bytes % 2;
             std::uint16_t* const row = viewRow(r);
-            if (row == nullptr) {
+            if (row == nullptr || x >= width) {
                 skip(stored);
             } else {
                 for (unsigned i = 0; i < stored; ++i)

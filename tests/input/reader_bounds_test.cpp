@@ -124,6 +124,64 @@ QByteArray Runs(int length, int index)
     return out;
 }
 
+// A run-length BMP of `width` x `height` whose stored rows mix runs,
+// literals of odd and even lengths and moves to the right, of lengths that
+// fall across the view's right edge and the reader's windows, or start on
+// it; some rows end early. `picture` is what they paint: a move or a row's early end leaves
+// index 0 (black).
+struct MixedRunLength {
+    QByteArray bmp;
+    QImage picture;
+};
+
+MixedRunLength MixedRecords(int width, int height)
+{
+    MixedRunLength out{{}, QImage(width, height, QImage::Format_RGBA8888)};
+    out.picture.fill(qRgb(0, 0, 0));
+    std::uint32_t state = 7;
+    const auto random = [&](int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % std::uint32_t(n));
+    };
+    const auto paint = [&](int x, int y, int index) {
+        out.picture.setPixel(x, y, index == 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    };
+    std::vector<QByteArray> rows(static_cast<std::size_t>(height));
+    for (int r = 0; r < height; ++r) {
+        const int y = height - 1 - r;
+        QByteArray& row = rows[std::size_t(r)];
+        const int end = r % 7 == 3 ? width - random(50) : width;
+        for (int x = 0; x < end;) {
+            const int kind = random(3);
+            int length = std::min(1 + random(40), end - x);
+            // A record starting on the view's last column or just after it, in some rows.
+            const int edge = 460 + r % 3;
+            if (r % 3 < 2 && x < edge && x + length > edge)
+                length = edge - x;
+            if (kind == 1 && length >= 3) {
+                row.append('\0').append(char(length));
+                for (int i = 0; i < length; ++i) {
+                    const int index = random(2);
+                    row.append(char(index));
+                    paint(x + i, y, index);
+                }
+                if (length % 2 != 0)
+                    row.append('\0');
+            } else if (kind == 2) {
+                row.append(QByteArray("\0\2", 2)).append(char(length)).append('\0');
+            } else {
+                const int index = random(2);
+                row.append(char(length)).append(char(index));
+                for (int i = 0; i < length; ++i)
+                    paint(x + i, y, index);
+            }
+            x += length;
+        }
+    }
+    out.bmp = RunLengthBmp(width, height, [&](int r) { return rows[std::size_t(r)]; });
+    return out;
+}
+
 // A WebP whose lossless picture is followed by an unknown chunk of `after` bytes.
 QByteArray WebpWithChunkAfter(const QImage& picture, int after)
 {
@@ -234,6 +292,40 @@ std::vector<BoundCase> BoundCases()
          [] { return RunLengthBmp(2, 1, [](int) { return QByteArray("\0\3\1\1\1\0", 6); }); },
          {},
          "the BMP data is damaged (a run passes the right edge of row 0)"},
+        {"RLE BMP of runs, literals and moves in many windows", [] { return MixedRecords(600, 3000).bmp; },
+         [](const QByteArray&) { return MixedRecords(600, 3000).picture; }},
+        // The view's rows are the last 61 stored; the end of the picture
+        // comes before them, and white rows after it are not read.
+        {"RLE BMP that ends before the view's rows",
+         [] { return RunLengthBmp(100, 200, [](int r) { return r == 100 ? QByteArray("\0\1", 2) : Runs(100, 1); }); },
+         [](const QByteArray&) {
+             QImage picture(100, 200, QImage::Format_RGBA8888);
+             picture.fill(qRgb(0, 0, 0));
+             return picture;
+         }},
+        {"RLE BMP with a run past the row's end below the view",
+         [] {
+             return RunLengthBmp(100, 200,
+                                 [](int r) { return r == 5 ? Runs(60, 1) + Runs(60, 1) + Runs(60, 0) : Runs(100, 1); });
+         },
+         {},
+         "the BMP data is damaged (a run passes the right edge of row 5)"},
+        {"RLE BMP with a literal past the row's end below the view",
+         [] {
+             return RunLengthBmp(2, 200, [](int r) { return r == 5 ? QByteArray("\1\1\0\3\1\1\1\0", 8) : Runs(2, 1); });
+         },
+         {},
+         "the BMP data is damaged (a run passes the right edge of row 5)"},
+        // The run past the edge is the last thing there is: it is the damage
+        // that is told, not the cut.
+        {"RLE BMP cut short just after a run past the row's end below the view",
+         [] {
+             const QByteArray bmp
+                 = RunLengthBmp(100, 200, [](int r) { return r == 5 ? Runs(60, 1) + Runs(60, 1) : Runs(100, 1); });
+             return bmp.left(14 + 40 + 8 + 5 * 4 + 4);
+         },
+         {},
+         "the BMP data is damaged (a run passes the right edge of row 5)"},
         {"RLE BMP with a move past its top",
          [] { return RunLengthBmp(10, 2, [](int r) { return r == 0 ? QByteArray("\0\2\0\5", 4) : QByteArray(); }); },
          {},
