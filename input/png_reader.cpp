@@ -112,20 +112,46 @@ bool ReadRows(PngJob& job, const Header& header, int keep, RowSink& sink, RowBuf
     return true;
 }
 
+// The bytes of rows libpng inflates, unfilters and transforms to give the
+// first `keep` rows: those rows of a picture that is not interlaced; all of
+// an interlaced one's first six passes, and of its last pass (the odd rows)
+// those above the last kept row.
+double RowBytesRead(const Header& header, int keep)
+{
+    if (!header.interlaced)
+        return (double(header.rowBytes) + 1) * double(keep);
+    const double pixelBytes = double(header.rowBytes) / double(header.width);
+    double bytes = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        const png_uint_32 columns = PNG_PASS_COLS(header.width, pass);
+        png_uint_32 rows = PNG_PASS_ROWS(header.height, pass);
+        if (columns == 0 || rows == 0)
+            continue;
+        if (pass == 6)
+            rows = std::min(rows, static_cast<png_uint_32>(keep / 2));
+        bytes += (double(columns) * pixelBytes + 1) * double(rows);
+    }
+    return bytes;
+}
+
 // Reads the passes of an interlaced picture in order until the last of
-// the kept rows is complete, placing each pixel in view into `kept` (four
-// samples a pixel, `view` in size). False with job.error on a fault.
-bool ReadPasses(PngJob& job, const Header& header, Size view, std::uint16_t* kept, std::uint8_t* row)
+// the kept rows is complete, placing each pixel in view into `kept` (as
+// libpng gives it, `pixelBytes` a pixel; `view` in size). False with
+// job.error on a fault.
+bool ReadPasses(PngJob& job, const Header& header, Size view, std::uint8_t* kept, std::uint8_t* row)
 {
     if (setjmp(png_jmpbuf(job.png)))
         return false;
-    const bool deep = header.bitDepth == 16;
-    const std::size_t pixelBytes = deep ? 8 : 4;
+    const std::size_t pixelBytes = header.bitDepth == 16 ? 8 : 4;
     for (int pass = 0; pass < 7; ++pass) {
         const png_uint_32 columns = PNG_PASS_COLS(header.width, pass);
         const png_uint_32 rows = PNG_PASS_ROWS(header.height, pass);
         if (columns == 0 || rows == 0)
             continue;
+        // The pass's columns that are in view.
+        png_uint_32 shown = 0;
+        while (shown < columns && PNG_COL_FROM_PASS_COL(shown, pass) < static_cast<png_uint_32>(view.width))
+            ++shown;
         for (png_uint_32 r = 0; r < rows; ++r) {
             const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(r, pass);
             // The last pass holds the odd rows: once past the view, all is in.
@@ -134,19 +160,9 @@ bool ReadPasses(PngJob& job, const Header& header, Size view, std::uint16_t* kep
             png_read_row(job.png, row, nullptr);
             if (y >= static_cast<png_uint_32>(view.height))
                 continue;
-            std::uint16_t* to = kept + std::size_t(4) * std::size_t(view.width) * y;
-            for (png_uint_32 i = 0; i < columns; ++i) {
-                const png_uint_32 x = PNG_COL_FROM_PASS_COL(i, pass);
-                if (x >= static_cast<png_uint_32>(view.width))
-                    break;
-                const std::uint8_t* from = row + pixelBytes * i;
-                std::uint16_t* p = to + std::size_t(4) * x;
-                if (deep)
-                    std::memcpy(p, from, 8);
-                else
-                    for (int c = 0; c < 4; ++c)
-                        p[c] = from[c];
-            }
+            std::uint8_t* to = kept + pixelBytes * std::size_t(view.width) * y;
+            for (png_uint_32 i = 0; i < shown; ++i)
+                std::memcpy(to + pixelBytes * PNG_COL_FROM_PASS_COL(i, pass), row + pixelBytes * i, pixelBytes);
         }
     }
     return true;
@@ -183,15 +199,12 @@ void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
     const Size full{int(std::min<png_uint_32>(header.width, 1u << 30)),
                     int(std::min<png_uint_32>(header.height, 1u << 30))};
     const Size kept = Kept(full, sink);
-    // The inflate, the unfiltering and the transforms run over whole rows:
-    // over every row of an interlaced picture, over the kept rows of
-    // another. An eighth of the budget keeps that under a second. A sink
-    // that averages the whole picture holds a row at a time: reading it all
-    // is what it asks for, and what it holds is bounded by its own budget.
+    // The inflate, the unfiltering and the transforms run over whole rows,
+    // up to the last kept one. A sink that averages the whole picture holds
+    // a row at a time: reading it all is what it asks for, and what it holds
+    // is bounded by its own budget.
     const bool streamed = !header.interlaced && sink.LeastSize(full).has_value();
-    const double rowsInflated = header.interlaced ? double(header.height) : double(kept.height);
-    const double inflated = (double(header.rowBytes) + 1) * rowsInflated;
-    if (!streamed && inflated > double(limits.decodeBudget) / 8)
+    if (!streamed && RowBytesRead(header, kept.height) > double(limits.InflatedRows()))
         throw PictureFault(std::string(header.interlaced ? "the interlaced picture is " : "the picture is ")
                                + std::to_string(header.width) + " x " + std::to_string(header.height)
                                + " pixels, more than this program decodes at once",
@@ -204,13 +217,13 @@ void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
             Damaged(job);
         return;
     }
-    std::vector<std::uint16_t> pixels(std::size_t(4) * std::size_t(kept.width) * std::size_t(kept.height));
+    // The kept pixels as libpng gives them: no more than its rows that are
+    // read hold, within the bound above.
+    const std::size_t keptRowBytes = std::size_t(header.bitDepth == 16 ? 8 : 4) * std::size_t(kept.width);
+    std::vector<std::uint8_t> pixels(keptRowBytes * std::size_t(kept.height));
     if (!ReadPasses(job, header, kept, pixels.data(), row.data()))
         Damaged(job);
-    for (int y = 0; y < kept.height; ++y) {
-        std::memcpy(out.Samples(), pixels.data() + std::size_t(4) * std::size_t(kept.width) * std::size_t(y),
-                    std::size_t(8) * std::size_t(kept.width));
-        if (!sink.Take(out.Row(y)))
+    for (int y = 0; y < kept.height; ++y)
+        if (!Deliver(sink, out, y, pixels.data() + keptRowBytes * std::size_t(y), header.bitDepth == 16))
             return;
-    }
 }

@@ -12,6 +12,7 @@
 #include "hostile_files.h"
 #include "input/input_file.h"
 #include "input/picture_loader.h"
+#include "interlaced_rows.h"
 #include "linked_readers.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
@@ -330,6 +331,17 @@ std::vector<BoundCase> BoundCases()
          [] { return RunLengthBmp(10, 2, [](int r) { return r == 0 ? QByteArray("\0\2\0\5", 4) : QByteArray(); }); },
          {},
          "the BMP data is damaged (a move passes the top of the picture)"},
+        // Its passes are read only as far as the view's rows: within an
+        // eighth of the budget, where the whole picture's would not be.
+        {"interlaced PNG read to the view's rows",
+         [] { return EncodePng(Noise(500, 1000), PNG_COLOR_TYPE_RGB, 8, true); },
+         [](const QByteArray&) { return Noise(500, 1000); }, nullptr, 0, 0,
+         [] {
+             std::size_t rows = 0;
+             for (int y = 0; y < 1000; ++y)
+                 rows += InterlacedRowBytes(500, y, 4, 61);
+             return 8 * rows;
+         }()},
         // Its 61 rows would be 488 MB to inflate and unfilter.
         {"PNG a million pixels wide at 16 bits",
          [] { return PngClaiming(1000000, 100, false, 16); },
