@@ -134,6 +134,21 @@ double RowBytesRead(const Header& header, int keep)
     return bytes;
 }
 
+// Places the first `count` pixels of a row of pass `pass` in the picture's
+// row `to`: the last pass holds every column, the others every second to
+// eighth one.
+template <std::size_t kPixelBytes>
+void PlacePixels(std::uint8_t* to, const std::uint8_t* from, png_uint_32 count, int pass)
+{
+    if (pass == 6) {
+        std::memcpy(to, from, kPixelBytes * count);
+        return;
+    }
+    const png_uint_32 first = PNG_PASS_START_COL(pass), step = png_uint_32(1) << PNG_PASS_COL_SHIFT(pass);
+    for (png_uint_32 i = 0; i < count; ++i)
+        std::memcpy(to + kPixelBytes * (first + step * i), from + kPixelBytes * i, kPixelBytes);
+}
+
 // Reads the passes of an interlaced picture in order until the last of
 // the kept rows is complete, placing each pixel in view into `kept` (as
 // libpng gives it, `pixelBytes` a pixel; `view` in size). False with
@@ -161,8 +176,10 @@ bool ReadPasses(PngJob& job, const Header& header, Size view, std::uint8_t* kept
             if (y >= static_cast<png_uint_32>(view.height))
                 continue;
             std::uint8_t* to = kept + pixelBytes * std::size_t(view.width) * y;
-            for (png_uint_32 i = 0; i < shown; ++i)
-                std::memcpy(to + pixelBytes * PNG_COL_FROM_PASS_COL(i, pass), row + pixelBytes * i, pixelBytes);
+            if (pixelBytes == 8)
+                PlacePixels<8>(to, row, shown, pass);
+            else
+                PlacePixels<4>(to, row, shown, pass);
         }
     }
     return true;
