@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -253,7 +254,13 @@ std::int64_t StepRuns(const std::uint8_t*& p, const std::uint8_t* end)
 // in one step. A run or a move past the picture's edge is damage.
 void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
 {
-    const Writer out(h);
+    // Each index's pixel as Writer::Index gives it, to be copied in place.
+    std::array<std::array<std::uint16_t, 4>, 256> colours{};
+    for (unsigned i = 0; i < colours.size(); ++i)
+        Writer(h).Index(colours[i].data(), 1, 0, i);
+    const auto put = [&](std::uint16_t* row, std::int64_t x, unsigned index) {
+        std::memcpy(row + 4 * x, colours[index].data(), sizeof colours[index]);
+    };
     const int width = picture.Width();
     // File row r (0 is the first stored row) in the view, or null when it is not shown.
     const auto viewRow = [&](std::int64_t r) -> std::uint16_t* {
@@ -262,7 +269,7 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
     };
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < width; ++x)
-            out.Index(picture.Row(y), width, x, 0);
+            put(picture.Row(y), x, 0);
     const bool four = h.compression == kRle4;
     // Runs are read in order, a chunk at a time: longer than a buffered
     // source's window, so that its bytes are read straight into the chunk.
@@ -319,7 +326,7 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
             pastEdge(x + count);
             if (std::uint16_t* const row = viewRow(r))
                 for (unsigned i = 0, shown = shownOf(count); i < shown; ++i)
-                    out.Index(row, width, x + i, four ? (i % 2 ? value & 15 : value >> 4) : value);
+                    put(row, x + i, four ? (i % 2 ? value & 15 : value >> 4) : value);
             x += count;
             continue;
         }
@@ -348,7 +355,7 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
                     literal[i] = static_cast<std::uint8_t>(next());
                 for (unsigned i = 0, shown = shownOf(value); i < shown; ++i) {
                     const unsigned byte = literal[four ? i / 2 : i];
-                    out.Index(row, width, x + i, four ? (i % 2 ? byte & 15 : byte >> 4) : byte);
+                    put(row, x + i, four ? (i % 2 ? byte & 15 : byte >> 4) : byte);
                 }
             }
             x += value;
