@@ -16,6 +16,8 @@ namespace {
 struct PngJob {
     ByteSource* source = nullptr;
     std::uint64_t pos = 0;
+    // The chunks begun so far, and how many may be.
+    std::size_t chunks = 0, maxChunks = 0;
     char error[256] = {};
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -24,6 +26,9 @@ struct PngJob {
 void ReadFromSource(png_structp png, png_bytep out, size_t count)
 {
     auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+    // Each chunk costs its own reads and checks, whatever it holds.
+    if ((png_get_io_state(png) & PNG_IO_CHUNK_HDR) != 0 && ++job->chunks > job->maxChunks)
+        png_error(png, "too many chunks");
     const std::size_t got = job->source->ReadAt(job->pos, out, count);
     job->pos += got;
     if (got < count)
@@ -193,6 +198,8 @@ struct PngGuard {
 
 [[noreturn]] void Damaged(const PngJob& job)
 {
+    if (job.chunks > job.maxChunks)
+        throw PictureFault("the PNG has more than " + std::to_string(job.maxChunks) + " chunks", ErrorKind::TooLarge);
     throw PictureFault(std::string("the PNG data is damaged or cut short (") + job.error + ")");
 }
 
@@ -202,6 +209,7 @@ void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
 {
     PngJob job;
     job.source = &source;
+    job.maxChunks = limits.maxPngChunks;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
     if (job.png == nullptr)
         throw PictureFault("libpng could not start", ErrorKind::Internal);
