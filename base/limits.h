@@ -19,9 +19,10 @@ struct Limits {
     // The widest or tallest PNG: libpng's own default.
     std::size_t maxPngSide = 1000000;
     // The most chunks of a PNG read before its kept rows are in. Each costs
-    // about 0.1 us however small it is, so that rows split into chunks of a
-    // few bytes would take seconds; encoders write chunks of kilobytes, a
-    // million of which are far more than the rows above hold.
+    // its reads, checks and a restart of the inflate, about 0.3 us however
+    // small it is, so that rows split into chunks of a few bytes took
+    // seconds. Encoders write chunks of kilobytes: this many hold more than
+    // the rows below allow, and take under a tenth of a second.
     std::size_t maxPngChunks = 250000;
     // An array text is a few kilobytes; anything far larger is not one.
     std::size_t arrayText = std::size_t(4) << 20;
