@@ -224,28 +224,54 @@ void ReadUncompressed(ByteSource& source, const Header& h, Size kept, RowSink& s
     }
 }
 
-// Steps over the runs from `p` while a whole one is left before `end`, up to
-// the first escape (a count of 0), and gives the pixels they cover: for the
-// rows that are not shown, where only a row's end and its width matter.
-std::int64_t StepRuns(const std::uint8_t*& p, const std::uint8_t* end)
+// Steps over the runs and literals from `p` while a whole one is left
+// before `end`, up to any other escape (the end of a row or the picture, a
+// move), and gives the pixels they cover: for what is not shown, where only
+// a row's end and its width matter. `kFour`: 4-bit pixels.
+template <bool kFour> std::int64_t StepRecords(const std::uint8_t*& p, const std::uint8_t* end)
 {
     std::int64_t pixels = 0;
+    // One record; false at any other escape or one not wholly before `end`.
+    // Runs and literals come mixed at random: no branch between them.
+    const auto step = [&]() -> bool {
+        if (end - p < 2)
+            return false;
+        const std::uint32_t count = p[0], value = p[1];
+        // A count of 0 and a value under 3, without a branch on the count.
+        if ((count << 8 | value) < 3)
+            return false;
+        const std::uint32_t bytes = kFour ? (value + 1) / 2 : value;
+        const std::uint32_t run = 0u - std::uint32_t(count != 0);  // all ones for a run
+        const std::ptrdiff_t length = 2 + ((bytes + bytes % 2) & ~run);
+        if (end - p < length)
+            return false;
+        pixels += (count & run) | (value & ~run);
+        p += length;
+        return true;
+    };
 #if defined(__SSE2__)
     // Eight runs at once while none of them is an escape: their counts are
-    // the low bytes of 16-bit lanes, added up eight bytes to a lane.
+    // the low bytes of 16-bit lanes, added up eight bytes to a lane. Tried
+    // again after every eight records, for where runs alone follow.
     const __m128i low = _mm_set1_epi16(0x00FF), zero = _mm_setzero_si128();
     __m128i sums = zero;
-    for (; end - p >= 16; p += 16) {
-        const __m128i counts = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), low);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(counts, zero)) != 0)
-            break;
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, zero));
+    const auto total
+        = [&] { return pixels + _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)); };
+    for (;;) {
+        for (; end - p >= 16; p += 16) {
+            const __m128i counts = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), low);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(counts, zero)) != 0)
+                break;
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, zero));
+        }
+        for (int i = 0; i < 8; ++i)
+            if (!step())
+                return total();
     }
-    pixels = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
-#endif
-    for (; end - p >= 2 && p[0] != 0; p += 2)
-        pixels += p[0];
+#else
+    while (step()) { }
     return pixels;
+#endif
 }
 
 // RLE runs from the bottom row up, so the view's rows come last: they are
@@ -312,11 +338,12 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
     };
     std::vector<std::uint8_t> literal(256);
     while (r <= lastNeeded) {
-        // Where nothing is shown, the runs in the window are passed in one
-        // loop; a run past the edge leaves x past it, since x only grows.
+        // Where nothing is shown, the runs and literals in the window are
+        // passed in one loop; one past the edge leaves x past it, since x
+        // only grows.
         if (viewRow(r) == nullptr || x >= width) {
             const std::uint8_t* p = chunk.data() + pos;
-            x += StepRuns(p, chunk.data() + filled);
+            x += four ? StepRecords<true>(p, chunk.data() + filled) : StepRecords<false>(p, chunk.data() + filled);
             pos = static_cast<std::size_t>(p - chunk.data());
             pastEdge(x);
         }

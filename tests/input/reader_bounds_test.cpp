@@ -90,9 +90,9 @@ QByteArray JpegWithBeforeFrame(const QByteArray& jpeg, const QByteArray& filler)
     return jpeg.left(frame) + filler + jpeg.mid(frame);
 }
 
-// An 8-bit RLE BMP of `width` x `height` with a palette of black and white,
-// each stored row given by `row`.
-QByteArray RunLengthBmp(int width, int height, const std::function<QByteArray(int row)>& row)
+// An RLE BMP of `width` x `height` (8 bits a pixel, or 4) with a palette of
+// black and white, each stored row given by `row`.
+QByteArray RunLengthBmp(int width, int height, const std::function<QByteArray(int row)>& row, int bits = 8)
 {
     QByteArray pixels;
     for (int r = 0; r < height; ++r)
@@ -106,8 +106,8 @@ QByteArray RunLengthBmp(int width, int height, const std::function<QByteArray(in
     Put32(out, quint32(width));
     Put32(out, quint32(height));
     Put16(out, 1);
-    Put16(out, 8);
-    Put32(out, 1);  // RLE8
+    Put16(out, quint32(bits));
+    Put32(out, bits == 8 ? 1 : 2);  // RLE8 or RLE4
     Put32(out, quint32(pixels.size()));
     for (int i = 0; i < 4; ++i)
         Put32(out, i == 2 ? 2 : 0);
@@ -135,7 +135,7 @@ struct MixedRunLength {
     QImage picture;
 };
 
-MixedRunLength MixedRecords(int width, int height)
+MixedRunLength MixedRecords(int width, int height, int bits = 8)
 {
     MixedRunLength out{{}, QImage(width, height, QImage::Format_RGBA8888)};
     out.picture.fill(qRgb(0, 0, 0));
@@ -160,26 +160,32 @@ MixedRunLength MixedRecords(int width, int height)
             if (r % 3 < 2 && x < edge && x + length > edge)
                 length = edge - x;
             if (kind == 1 && length >= 3) {
+                // At 4 bits, two pixels a byte, the first in the high half.
                 row.append('\0').append(char(length));
+                QByteArray stored(bits == 8 ? length : (length + 1) / 2, '\0');
                 for (int i = 0; i < length; ++i) {
                     const int index = random(2);
-                    row.append(char(index));
+                    stored[bits == 8 ? i : i / 2]
+                        = char(stored[bits == 8 ? i : i / 2] | index << (bits == 4 && i % 2 == 0 ? 4 : 0));
                     paint(x + i, y, index);
                 }
-                if (length % 2 != 0)
+                row.append(stored);
+                if (stored.size() % 2 != 0)
                     row.append('\0');
             } else if (kind == 2) {
                 row.append(QByteArray("\0\2", 2)).append(char(length)).append('\0');
             } else {
-                const int index = random(2);
-                row.append(char(length)).append(char(index));
+                // At 4 bits a run's byte holds two indices, taken in turn.
+                const int first = random(2), second = bits == 8 ? first : random(2);
+                row.append(char(length)).append(char(bits == 8 ? first : first << 4 | second));
                 for (int i = 0; i < length; ++i)
-                    paint(x + i, y, index);
+                    paint(x + i, y, i % 2 == 0 ? first : second);
             }
             x += length;
         }
     }
-    out.bmp = RunLengthBmp(width, height, [&](int r) { return rows[std::size_t(r)]; });
+    out.bmp = RunLengthBmp(
+        width, height, [&](int r) { return rows[std::size_t(r)]; }, bits);
     return out;
 }
 
@@ -295,6 +301,8 @@ std::vector<BoundCase> BoundCases()
          "the BMP data is damaged (a run passes the right edge of row 0)"},
         {"RLE BMP of runs, literals and moves in many windows", [] { return MixedRecords(600, 3000).bmp; },
          [](const QByteArray&) { return MixedRecords(600, 3000).picture; }},
+        {"RLE4 BMP of runs, literals and moves in many windows", [] { return MixedRecords(600, 3000, 4).bmp; },
+         [](const QByteArray&) { return MixedRecords(600, 3000, 4).picture; }},
         // The view's rows are the last 61 stored; the end of the picture
         // comes before them, and white rows after it are not read.
         {"RLE BMP that ends before the view's rows",
@@ -308,6 +316,29 @@ std::vector<BoundCase> BoundCases()
          [] {
              return RunLengthBmp(100, 200,
                                  [](int r) { return r == 5 ? Runs(60, 1) + Runs(60, 1) + Runs(60, 0) : Runs(100, 1); });
+         },
+         {},
+         "the BMP data is damaged (a run passes the right edge of row 5)"},
+        // A move three rows up below the view: every stored row after it
+        // lands three rows higher, and the last three are past the top.
+        {"RLE BMP with a move up below the view",
+         [] {
+             return RunLengthBmp(
+                 100, 200, [](int k) { return k == 5 ? Runs(50, 1) + QByteArray("\0\2\0\3", 4) : Runs(100, k % 2); });
+         },
+         [](const QByteArray&) {
+             QImage picture(100, 200, QImage::Format_RGBA8888);
+             picture.fill(0);
+             for (int y = 0; y < 61; ++y)
+                 for (int x = 0; x < 100; ++x)
+                     picture.setPixel(x, y, (199 - y - 3) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+             return picture;
+         }},
+        {"RLE BMP with a move past the row's end below the view",
+         [] {
+             return RunLengthBmp(100, 200, [](int r) {
+                 return r == 5 ? Runs(60, 1) + QByteArray("\0\2\x32\0", 4) + Runs(10, 1) : Runs(100, 1);
+             });
          },
          {},
          "the BMP data is damaged (a run passes the right edge of row 5)"},
