@@ -22,8 +22,8 @@ struct Limits {
     // its reads, checks and a restart of the inflate, about 0.3 us however
     // small it is, so that rows split into chunks of a few bytes took
     // seconds. Encoders write chunks of kilobytes: this many hold more than
-    // the rows below allow, and take under a tenth of a second.
-    std::size_t maxPngChunks = 250000;
+    // the rows below allow, and take some 50 ms.
+    std::size_t maxPngChunks = 100000;
     // An array text is a few kilobytes; anything far larger is not one.
     std::size_t arrayText = std::size_t(4) << 20;
 
