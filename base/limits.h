@@ -18,8 +18,22 @@ struct Limits {
     int maxJpegScans = 500;
     // The widest or tallest PNG: libpng's own default.
     std::size_t maxPngSide = 1000000;
+    // The most chunks of a PNG read before its kept rows are in. Each costs
+    // its reads, checks and a restart of the inflate, about 0.3 us however
+    // small it is, so that rows split into chunks of a few bytes took
+    // seconds. Encoders write chunks of kilobytes: this many hold more than
+    // the rows below allow, and take some 50 ms.
+    std::size_t maxPngChunks = 100000;
     // An array text is a few kilobytes; anything far larger is not one.
     std::size_t arrayText = std::size_t(4) << 20;
+
+    // The most bytes of rows (as RGBA, a byte before each) that libpng may
+    // inflate, unfilter and transform for one picture, over the rows it has
+    // to read to reach the kept ones: an eighth of the budget. That is time
+    // more than memory: about 10 ns a byte at the slowest (every sample a
+    // Huffman-coded literal, every row Paeth-filtered), so 64 MB take about
+    // 0.65 s and twice as much would pass a second.
+    std::size_t InflatedRows() const { return decodeBudget / 8; }
 };
 
 // The defaults, for code that is given no other.

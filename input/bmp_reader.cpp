@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "input/picture_fault.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -219,13 +224,69 @@ void ReadUncompressed(ByteSource& source, const Header& h, Size kept, RowSink& s
     }
 }
 
+// Steps over the runs and literals from `p` while a whole one is left
+// before `end`, up to any other escape (the end of a row or the picture, a
+// move), and gives the pixels they cover: for what is not shown, where only
+// a row's end and its width matter. `kFour`: 4-bit pixels.
+template <bool kFour> std::int64_t StepRecords(const std::uint8_t*& p, const std::uint8_t* end)
+{
+    std::int64_t pixels = 0;
+    // One record; false at any other escape or one not wholly before `end`.
+    // Runs and literals come mixed at random: no branch between them.
+    const auto step = [&]() -> bool {
+        if (end - p < 2)
+            return false;
+        const std::uint32_t count = p[0], value = p[1];
+        // A count of 0 and a value under 3, without a branch on the count.
+        if ((count << 8 | value) < 3)
+            return false;
+        const std::uint32_t bytes = kFour ? (value + 1) / 2 : value;
+        const std::uint32_t run = 0u - std::uint32_t(count != 0);  // all ones for a run
+        const std::ptrdiff_t length = 2 + ((bytes + bytes % 2) & ~run);
+        if (end - p < length)
+            return false;
+        pixels += (count & run) | (value & ~run);
+        p += length;
+        return true;
+    };
+#if defined(__SSE2__)
+    // Eight runs at once while none of them is an escape: their counts are
+    // the low bytes of 16-bit lanes, added up eight bytes to a lane. Tried
+    // again after every eight records, for where runs alone follow.
+    const __m128i low = _mm_set1_epi16(0x00FF), zero = _mm_setzero_si128();
+    __m128i sums = zero;
+    const auto total
+        = [&] { return pixels + _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)); };
+    for (;;) {
+        for (; end - p >= 16; p += 16) {
+            const __m128i counts = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), low);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(counts, zero)) != 0)
+                break;
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(counts, zero));
+        }
+        for (int i = 0; i < 8; ++i)
+            if (!step())
+                return total();
+    }
+#else
+    while (step()) { }
+    return pixels;
+#endif
+}
+
 // RLE runs from the bottom row up, so the view's rows come last: they are
 // decoded into `picture` first. Pixels it never reaches keep index 0. A run
 // costs the same whatever its length: what lies outside the view is passed
 // in one step. A run or a move past the picture's edge is damage.
 void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
 {
-    const Writer out(h);
+    // Each index's pixel as Writer::Index gives it, to be copied in place.
+    std::array<std::array<std::uint16_t, 4>, 256> colours{};
+    for (unsigned i = 0; i < colours.size(); ++i)
+        Writer(h).Index(colours[i].data(), 1, 0, i);
+    const auto put = [&](std::uint16_t* row, std::int64_t x, unsigned index) {
+        std::memcpy(row + 4 * x, colours[index].data(), sizeof colours[index]);
+    };
     const int width = picture.Width();
     // File row r (0 is the first stored row) in the view, or null when it is not shown.
     const auto viewRow = [&](std::int64_t r) -> std::uint16_t* {
@@ -234,10 +295,11 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
     };
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < width; ++x)
-            out.Index(picture.Row(y), width, x, 0);
+            put(picture.Row(y), x, 0);
     const bool four = h.compression == kRle4;
-    // Runs are read in order, a chunk at a time.
-    std::vector<std::uint8_t> chunk(std::size_t(64) << 10);
+    // Runs are read in order, a chunk at a time: longer than a buffered
+    // source's window, so that its bytes are read straight into the chunk.
+    std::vector<std::uint8_t> chunk(2 * BufferedSource::kWindow);
     std::uint64_t chunkAt = h.pixels;
     std::size_t pos = 0, filled = 0;
     std::int64_t x = 0, r = 0;
@@ -276,13 +338,22 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
     };
     std::vector<std::uint8_t> literal(256);
     while (r <= lastNeeded) {
+        // Where nothing is shown, the runs and literals in the window are
+        // passed in one loop; one past the edge leaves x past it, since x
+        // only grows.
+        if (viewRow(r) == nullptr || x >= width) {
+            const std::uint8_t* p = chunk.data() + pos;
+            x += four ? StepRecords<true>(p, chunk.data() + filled) : StepRecords<false>(p, chunk.data() + filled);
+            pos = static_cast<std::size_t>(p - chunk.data());
+            pastEdge(x);
+        }
         const unsigned count = next();
         const unsigned value = next();
         if (count > 0) {
             pastEdge(x + count);
             if (std::uint16_t* const row = viewRow(r))
                 for (unsigned i = 0, shown = shownOf(count); i < shown; ++i)
-                    out.Index(row, width, x + i, four ? (i % 2 ? value & 15 : value >> 4) : value);
+                    put(row, x + i, four ? (i % 2 ? value & 15 : value >> 4) : value);
             x += count;
             continue;
         }
@@ -304,14 +375,14 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
             const unsigned bytes = four ? (value + 1) / 2 : value;
             const unsigned stored = bytes + bytes % 2;
             std::uint16_t* const row = viewRow(r);
-            if (row == nullptr) {
+            if (row == nullptr || x >= width) {
                 skip(stored);
             } else {
                 for (unsigned i = 0; i < stored; ++i)
                     literal[i] = static_cast<std::uint8_t>(next());
                 for (unsigned i = 0, shown = shownOf(value); i < shown; ++i) {
                     const unsigned byte = literal[four ? i / 2 : i];
-                    out.Index(row, width, x + i, four ? (i % 2 ? byte & 15 : byte >> 4) : byte);
+                    put(row, x + i, four ? (i % 2 ? byte & 15 : byte >> 4) : byte);
                 }
             }
             x += value;

@@ -16,6 +16,8 @@ namespace {
 struct PngJob {
     ByteSource* source = nullptr;
     std::uint64_t pos = 0;
+    // The chunks begun so far, and how many may be.
+    std::size_t chunks = 0, maxChunks = 0;
     char error[256] = {};
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -24,6 +26,9 @@ struct PngJob {
 void ReadFromSource(png_structp png, png_bytep out, size_t count)
 {
     auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+    // Each chunk costs its own reads and checks, whatever it holds.
+    if ((png_get_io_state(png) & PNG_IO_CHUNK_HDR) != 0 && ++job->chunks > job->maxChunks)
+        png_error(png, "too many chunks");
     const std::size_t got = job->source->ReadAt(job->pos, out, count);
     job->pos += got;
     if (got < count)
@@ -112,20 +117,61 @@ bool ReadRows(PngJob& job, const Header& header, int keep, RowSink& sink, RowBuf
     return true;
 }
 
+// The bytes of rows libpng inflates, unfilters and transforms to give the
+// first `keep` rows: those rows of a picture that is not interlaced; all of
+// an interlaced one's first six passes, and of its last pass (the odd rows)
+// those above the last kept row.
+double RowBytesRead(const Header& header, int keep)
+{
+    if (!header.interlaced)
+        return (double(header.rowBytes) + 1) * double(keep);
+    const double pixelBytes = double(header.rowBytes) / double(header.width);
+    double bytes = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        const png_uint_32 columns = PNG_PASS_COLS(header.width, pass);
+        png_uint_32 rows = PNG_PASS_ROWS(header.height, pass);
+        if (columns == 0 || rows == 0)
+            continue;
+        if (pass == 6)
+            rows = std::min(rows, static_cast<png_uint_32>(keep / 2));
+        bytes += (double(columns) * pixelBytes + 1) * double(rows);
+    }
+    return bytes;
+}
+
+// Places the first `count` pixels of a row of pass `pass` in the picture's
+// row `to`: the last pass holds every column, the others every second to
+// eighth one.
+template <std::size_t kPixelBytes>
+void PlacePixels(std::uint8_t* to, const std::uint8_t* from, png_uint_32 count, int pass)
+{
+    if (pass == 6) {
+        std::memcpy(to, from, kPixelBytes * count);
+        return;
+    }
+    const png_uint_32 first = PNG_PASS_START_COL(pass), step = png_uint_32(1) << PNG_PASS_COL_SHIFT(pass);
+    for (png_uint_32 i = 0; i < count; ++i)
+        std::memcpy(to + kPixelBytes * (first + step * i), from + kPixelBytes * i, kPixelBytes);
+}
+
 // Reads the passes of an interlaced picture in order until the last of
-// the kept rows is complete, placing each pixel in view into `kept` (four
-// samples a pixel, `view` in size). False with job.error on a fault.
-bool ReadPasses(PngJob& job, const Header& header, Size view, std::uint16_t* kept, std::uint8_t* row)
+// the kept rows is complete, placing each pixel in view into `kept` (as
+// libpng gives it, `pixelBytes` a pixel; `view` in size). False with
+// job.error on a fault.
+bool ReadPasses(PngJob& job, const Header& header, Size view, std::uint8_t* kept, std::uint8_t* row)
 {
     if (setjmp(png_jmpbuf(job.png)))
         return false;
-    const bool deep = header.bitDepth == 16;
-    const std::size_t pixelBytes = deep ? 8 : 4;
+    const std::size_t pixelBytes = header.bitDepth == 16 ? 8 : 4;
     for (int pass = 0; pass < 7; ++pass) {
         const png_uint_32 columns = PNG_PASS_COLS(header.width, pass);
         const png_uint_32 rows = PNG_PASS_ROWS(header.height, pass);
         if (columns == 0 || rows == 0)
             continue;
+        // The pass's columns that are in view.
+        png_uint_32 shown = 0;
+        while (shown < columns && PNG_COL_FROM_PASS_COL(shown, pass) < static_cast<png_uint_32>(view.width))
+            ++shown;
         for (png_uint_32 r = 0; r < rows; ++r) {
             const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(r, pass);
             // The last pass holds the odd rows: once past the view, all is in.
@@ -134,19 +180,11 @@ bool ReadPasses(PngJob& job, const Header& header, Size view, std::uint16_t* kep
             png_read_row(job.png, row, nullptr);
             if (y >= static_cast<png_uint_32>(view.height))
                 continue;
-            std::uint16_t* to = kept + std::size_t(4) * std::size_t(view.width) * y;
-            for (png_uint_32 i = 0; i < columns; ++i) {
-                const png_uint_32 x = PNG_COL_FROM_PASS_COL(i, pass);
-                if (x >= static_cast<png_uint_32>(view.width))
-                    break;
-                const std::uint8_t* from = row + pixelBytes * i;
-                std::uint16_t* p = to + std::size_t(4) * x;
-                if (deep)
-                    std::memcpy(p, from, 8);
-                else
-                    for (int c = 0; c < 4; ++c)
-                        p[c] = from[c];
-            }
+            std::uint8_t* to = kept + pixelBytes * std::size_t(view.width) * y;
+            if (pixelBytes == 8)
+                PlacePixels<8>(to, row, shown, pass);
+            else
+                PlacePixels<4>(to, row, shown, pass);
         }
     }
     return true;
@@ -160,6 +198,8 @@ struct PngGuard {
 
 [[noreturn]] void Damaged(const PngJob& job)
 {
+    if (job.chunks > job.maxChunks)
+        throw PictureFault("the PNG has more than " + std::to_string(job.maxChunks) + " chunks", ErrorKind::TooLarge);
     throw PictureFault(std::string("the PNG data is damaged or cut short (") + job.error + ")");
 }
 
@@ -169,6 +209,7 @@ void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
 {
     PngJob job;
     job.source = &source;
+    job.maxChunks = limits.maxPngChunks;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
     if (job.png == nullptr)
         throw PictureFault("libpng could not start", ErrorKind::Internal);
@@ -183,15 +224,12 @@ void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
     const Size full{int(std::min<png_uint_32>(header.width, 1u << 30)),
                     int(std::min<png_uint_32>(header.height, 1u << 30))};
     const Size kept = Kept(full, sink);
-    // The inflate, the unfiltering and the transforms run over whole rows:
-    // over every row of an interlaced picture, over the kept rows of
-    // another. An eighth of the budget keeps that under a second. A sink
-    // that averages the whole picture holds a row at a time: reading it all
-    // is what it asks for, and what it holds is bounded by its own budget.
+    // The inflate, the unfiltering and the transforms run over whole rows,
+    // up to the last kept one. A sink that averages the whole picture holds
+    // a row at a time: reading it all is what it asks for, and what it holds
+    // is bounded by its own budget.
     const bool streamed = !header.interlaced && sink.LeastSize(full).has_value();
-    const double rowsInflated = header.interlaced ? double(header.height) : double(kept.height);
-    const double inflated = (double(header.rowBytes) + 1) * rowsInflated;
-    if (!streamed && inflated > double(limits.decodeBudget) / 8)
+    if (!streamed && RowBytesRead(header, kept.height) > double(limits.InflatedRows()))
         throw PictureFault(std::string(header.interlaced ? "the interlaced picture is " : "the picture is ")
                                + std::to_string(header.width) + " x " + std::to_string(header.height)
                                + " pixels, more than this program decodes at once",
@@ -204,13 +242,13 @@ void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
             Damaged(job);
         return;
     }
-    std::vector<std::uint16_t> pixels(std::size_t(4) * std::size_t(kept.width) * std::size_t(kept.height));
+    // The kept pixels as libpng gives them: no more than its rows that are
+    // read hold, within the bound above.
+    const std::size_t keptRowBytes = std::size_t(header.bitDepth == 16 ? 8 : 4) * std::size_t(kept.width);
+    std::vector<std::uint8_t> pixels(keptRowBytes * std::size_t(kept.height));
     if (!ReadPasses(job, header, kept, pixels.data(), row.data()))
         Damaged(job);
-    for (int y = 0; y < kept.height; ++y) {
-        std::memcpy(out.Samples(), pixels.data() + std::size_t(4) * std::size_t(kept.width) * std::size_t(y),
-                    std::size_t(8) * std::size_t(kept.width));
-        if (!sink.Take(out.Row(y)))
+    for (int y = 0; y < kept.height; ++y)
+        if (!Deliver(sink, out, y, pixels.data() + keptRowBytes * std::size_t(y), header.bitDepth == 16))
             return;
-    }
 }

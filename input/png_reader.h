@@ -8,7 +8,7 @@
 #include "input/row_sink.h"
 
 // Decodes the top-left part of a PNG that the sink needs, reading rows only
-// until they are in (an interlaced PNG is read whole, within the decode
-// budget), no wider or taller than limits.maxPngSide. Throws PictureFault
-// naming the fault.
+// until they are in (an interlaced PNG's passes until they have given the
+// last of them), within limits.InflatedRows() and no wider or taller than
+// limits.maxPngSide. Throws PictureFault naming the fault.
 void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits);

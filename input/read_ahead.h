@@ -45,6 +45,10 @@ public:
         }
         return done;
     }
+    // The bytes read ahead and not taken yet, for a reader that steps over
+    // many small records in place; Skip takes them.
+    const std::uint8_t* Ahead() const { return buffer_.data() + pos_; }
+    std::size_t AheadCount() const { return buffer_.size() - pos_; }
     void Skip(std::uint64_t count)
     {
         const std::uint64_t inBuffer = buffer_.size() - pos_;

@@ -143,6 +143,38 @@ void ReadUncompressed(ByteSource& source, const Header& h, Size kept, RowSink& s
     }
 }
 
+// Steps over the packets from `ahead` on, of `count` bytes, that end at
+// pixel `before` at the latest, adding their pixels to `p`; gives the bytes
+// they take, which may end past `count`.
+template <std::size_t kPixelBytes>
+std::size_t StepPackets(const std::uint8_t* ahead, std::size_t count, std::uint64_t& p, std::uint64_t before)
+{
+    std::size_t used = 0;
+    while (used < count) {
+        const unsigned head = ahead[used];
+        const std::uint64_t pixels = (head & 0x7F) + 1;
+        if (p + pixels > before)
+            break;
+        // A repeat packet holds one pixel, a raw one all of them: no
+        // branch, since the two come mixed at random.
+        const std::uint64_t rawMask = std::uint64_t(head >> 7) - 1;
+        used += 1 + (1 + ((pixels - 1) & rawMask)) * kPixelBytes;
+        p += pixels;
+    }
+    return used;
+}
+
+std::size_t StepPackets(std::size_t pixelBytes, const std::uint8_t* ahead, std::size_t count, std::uint64_t& p,
+                        std::uint64_t before)
+{
+    switch (pixelBytes) {
+    case 1: return StepPackets<1>(ahead, count, p, before);
+    case 2: return StepPackets<2>(ahead, count, p, before);
+    case 3: return StepPackets<3>(ahead, count, p, before);
+    default: return StepPackets<4>(ahead, count, p, before);
+    }
+}
+
 // Packets may run on from one row into the next; the stored pixels are one
 // sequence. A packet outside the kept rows is stepped over as a whole.
 void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
@@ -155,10 +187,16 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
     const std::uint64_t total = w * h.height;
     const std::uint64_t firstColumn = placer.FirstColumn();
     const std::uint64_t endColumn = firstColumn + std::uint64_t(kept.width);
-    ReadAhead in(source, h.pixels);
+    // Longer reads than a buffered source's window, so that they go straight into place.
+    ReadAhead in(source, h.pixels, 2 * BufferedSource::kWindow);
     std::vector<std::uint8_t> packet(std::size_t(128) * std::size_t(h.bytes));
+    const std::size_t pixelBytes = std::size_t(h.bytes);
     std::uint64_t p = 0;
     while (p < bandEnd) {
+        // The packets that end before the kept rows are passed in one loop
+        // over the bytes read ahead; none of them can pass the last pixel.
+        if (p < bandStart)
+            in.Skip(StepPackets(pixelBytes, in.Ahead(), in.AheadCount(), p, bandStart));
         const int head = in.Next();
         if (head == -1)
             CutShort("row " + std::to_string(p / w) + " is missing");

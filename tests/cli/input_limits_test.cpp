@@ -6,6 +6,7 @@
 
 #include "command_runner.h"
 #include "hostile_files.h"
+#include "interlaced_rows.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
 
@@ -78,22 +79,28 @@ TEST(InputLimits, FilesOfMoreThan512MegabytesAreRefused)
 // A header that claims the whole decode budget is decoded (and then found
 // cut short); one row more is refused for its size before anything is
 // decoded. Qt holds a PPM at 4 bytes a pixel, so 16384 x 8192 is 512 MB. An
-// interlaced PNG is held whole as RGBA with a filter byte a row, within an
-// eighth of that: (4 x 255 + 1) x 65728 bytes fit in 64 MB, 65729 rows do not.
+// interlaced PNG is inflated as RGBA with a filter byte a row, up to the
+// rows of its passes that reach the view's 61 rows, within an eighth of that.
 TEST(InputLimits, HeadersThatClaimMoreThanTheDecodeBudget)
 {
+    // The tallest interlaced picture 255 pixels wide whose rows fit in 64 MB.
+    std::uint64_t inflated = 0;
+    int tallest = 0;
+    while (inflated + InterlacedRowBytes(255, tallest, 4, 61) <= std::uint64_t(64) << 20)
+        inflated += InterlacedRowBytes(255, tallest++, 4, 61);
+    const std::string over = std::to_string(tallest + 1);
     const struct {
-        const char* name;
+        std::string name;
         QByteArray bytes;
         std::string reason;
     } cases[] = {
         {"PPM at the budget", "P6\n16384 8192\n255\n", "the PPM data is cut short (16384 x 8192 pixels need"},
         {"PPM one row over", "P6\n16384 8193\n255\n",
          "the picture is 16384 x 8193 pixels, more than this program decodes at once"},
-        {"interlaced PNG at an eighth of the budget", PngClaiming(255, 65728, true),
-         "the PNG data is damaged or cut short"},
-        {"interlaced PNG one row over", PngClaiming(255, 65729, true),
-         "the interlaced picture is 255 x 65729 pixels, more than this program decodes at once"},
+        {"interlaced PNG at an eighth of the budget, " + std::to_string(tallest) + " rows",
+         PngClaiming(255, quint32(tallest), true), "the PNG data is damaged or cut short"},
+        {"interlaced PNG one row over", PngClaiming(255, quint32(tallest + 1), true),
+         "the interlaced picture is 255 x " + over + " pixels, more than this program decodes at once"},
     };
     TestFiles files;
     for (const auto& c : cases) {

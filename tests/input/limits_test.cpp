@@ -4,10 +4,12 @@
 #include <functional>
 #include <png.h>
 #include <string>
+#include <zlib.h>
 
 #include "case_names.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"
+#include "interlaced_rows.h"
 #include "linked_readers.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
@@ -42,6 +44,19 @@ QByteArray XbmAfterComment(int comment)
         + "static unsigned char x_bits[] = {0x0f};\n";
 }
 
+// The PNG with `count` empty private chunks between its header and its data.
+QByteArray WithEmptyChunks(const QByteArray& png, int count)
+{
+    QByteArray chunk("\0\0\0\0prIv", 8);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>("prIv"), 4);
+    for (int i = 3; i >= 0; --i)
+        chunk.append(char(crc >> (8 * i)));
+    QByteArray out = png.left(8 + 25);
+    for (int i = 0; i < count; ++i)
+        out += chunk;
+    return out + png.mid(8 + 25);
+}
+
 Limits With(const std::function<void(Limits&)>& set)
 {
     Limits limits;
@@ -60,23 +75,29 @@ struct LimitCase {
 };
 
 // Each bound once just reached and once just passed. An interlaced PNG of
-// 100 x 100 comes out of libpng as 100 rows of 1 + 400 bytes (RGBA), which
-// must be within an eighth of the budget; an interlaced GIF's pixels likewise; Qt decodes a
+// 100 x 100 comes out of libpng as the rows of its passes (RGBA, a filter
+// byte each), of which those that reach the view's 61 rows must be within an
+// eighth of the budget; an interlaced GIF's pixels likewise; Qt decodes a
 // PPM of 100 x 100 into 4 bytes a pixel.
 std::vector<LimitCase> LimitCases()
 {
     const QByteArray interlacedPng = EncodePng(Pattern(100, 100), PNG_COLOR_TYPE_RGB, 8, true);
+    std::size_t passRows = 0;
+    for (int y = 0; y < 100; ++y)
+        passRows += InterlacedRowBytes(100, y, 4, 61);
     const QByteArray interlacedGif = EncodeGif(OneColour(100, 100, 2), {true, -1});
     const QByteArray progressive = EncodeWithQt(Pattern(64, 64), "jpeg", true);
     const QByteArray wide = EncodePng(Pattern(60, 10), PNG_COLOR_TYPE_RGB, 8, false);
     const QByteArray ppm = EncodeWithQt(Pattern(100, 100), "ppm");
+    // Its header, 10 private chunks and its one chunk of data.
+    const QByteArray chunked = WithEmptyChunks(EncodePng(Pattern(60, 10), PNG_COLOR_TYPE_RGB, 8, false), 10);
     const int scans = int(progressive.count("\xFF\xDA"));
     return {
         {"4 frames, 4 allowed", FourFrames(), With([](Limits& l) { l.maxFrames = 4; }), nullptr, Read::Animation},
         {"4 frames, 3 allowed", FourFrames(), With([](Limits& l) { l.maxFrames = 3; }),
          "the GIF has more than 3 frames", Read::Animation},
-        {"interlaced PNG within", interlacedPng, With([](Limits& l) { l.decodeBudget = 8 * 401 * 100; }), nullptr},
-        {"interlaced PNG over", interlacedPng, With([](Limits& l) { l.decodeBudget = 8 * 401 * 100 - 1; }),
+        {"interlaced PNG within", interlacedPng, With([=](Limits& l) { l.decodeBudget = 8 * passRows; }), nullptr},
+        {"interlaced PNG over", interlacedPng, With([=](Limits& l) { l.decodeBudget = 8 * passRows - 1; }),
          "the interlaced picture is 100 x 100 pixels, more than this program decodes at once"},
         {"interlaced GIF within", interlacedGif, With([](Limits& l) { l.decodeBudget = 8 * 100 * 100; }), nullptr},
         {"interlaced GIF over", interlacedGif, With([](Limits& l) { l.decodeBudget = 8 * 100 * 100 - 1; }),
@@ -87,6 +108,8 @@ std::vector<LimitCase> LimitCases()
         {"PNG side within", wide, With([](Limits& l) { l.maxPngSide = 60; }), nullptr},
         {"PNG side over", wide, With([](Limits& l) { l.maxPngSide = 59; }),
          "the PNG data is damaged or cut short (Invalid IHDR data)"},
+        {"PNG chunks within", chunked, With([](Limits& l) { l.maxPngChunks = 12; }), nullptr},
+        {"PNG chunks over", chunked, With([](Limits& l) { l.maxPngChunks = 11; }), "the PNG has more than 11 chunks"},
         {"PPM within", ppm, With([](Limits& l) { l.decodeBudget = 4 * 100 * 100; }), nullptr},
         {"PPM over", ppm, With([](Limits& l) { l.decodeBudget = 4 * 100 * 100 - 1; }),
          "the picture is 100 x 100 pixels, more than this program decodes at once"},

@@ -639,3 +639,36 @@ TEST(OwnReaders, ReadOnlyTheViewsRows)
             }
     }
 }
+
+// A tall run-length TGA stored from the bottom up: its packets below the
+// view, runs and raw ones mixed, across rows and over many reads, are
+// stepped over, and the packet that reaches the view's rows is read from
+// where it starts.
+TEST(OwnReaders, RunLengthTgaPassesThePacketsBelowTheView)
+{
+    const struct {
+        const char* name;
+        int type, bits;
+        std::function<Bytes(Rgba)> encode;
+    } cases[] = {{"grey", 11, 8, Grey}, {"24 bits", 10, 24, Bgr}, {"32 bits", 10, 32, Bgra}};
+    Shown s{500, 1200, {}};
+    std::uint32_t state = 5;
+    while (s.pixels.size() < std::size_t(s.width) * std::size_t(s.height)) {
+        state = state * 1664525u + 1013904223u;
+        const int grey = int(state >> 24), repeat = int(state >> 8) % 2 == 0 ? 1 + int(state >> 12) % 8 : 1;
+        for (int i = 0; i < repeat; ++i)
+            s.pixels.push_back({grey, grey, grey});
+    }
+    s.pixels.resize(std::size_t(s.width) * std::size_t(s.height));
+    for (const auto& c : cases) {
+        const Bytes bytes = Tga({c.type, c.bits, 0x00}, s, c.encode);
+        ASSERT_GT(bytes.size(), 4 * BufferedSource::kWindow) << c.name;
+        CountingSource source(bytes);
+        const Picture picture = DecodeSource(source, "in", {461, 61}, LinkedReaders());
+        ASSERT_EQ(picture.Width(), 461) << c.name;
+        ASSERT_EQ(picture.Height(), 61) << c.name;
+        for (int y = 0; y < 61; ++y)
+            for (int x = 0; x < 461; ++x)
+                ASSERT_EQ(picture.Row(y)[4 * x], s.At(x, y).r) << c.name << " at " << x << "," << y;
+    }
+}

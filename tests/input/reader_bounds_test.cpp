@@ -12,6 +12,7 @@
 #include "hostile_files.h"
 #include "input/input_file.h"
 #include "input/picture_loader.h"
+#include "interlaced_rows.h"
 #include "linked_readers.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
@@ -89,9 +90,9 @@ QByteArray JpegWithBeforeFrame(const QByteArray& jpeg, const QByteArray& filler)
     return jpeg.left(frame) + filler + jpeg.mid(frame);
 }
 
-// An 8-bit RLE BMP of `width` x `height` with a palette of black and white,
-// each stored row given by `row`.
-QByteArray RunLengthBmp(int width, int height, const std::function<QByteArray(int row)>& row)
+// An RLE BMP of `width` x `height` (8 bits a pixel, or 4) with a palette of
+// black and white, each stored row given by `row`.
+QByteArray RunLengthBmp(int width, int height, const std::function<QByteArray(int row)>& row, int bits = 8)
 {
     QByteArray pixels;
     for (int r = 0; r < height; ++r)
@@ -105,8 +106,8 @@ QByteArray RunLengthBmp(int width, int height, const std::function<QByteArray(in
     Put32(out, quint32(width));
     Put32(out, quint32(height));
     Put16(out, 1);
-    Put16(out, 8);
-    Put32(out, 1);  // RLE8
+    Put16(out, quint32(bits));
+    Put32(out, bits == 8 ? 1 : 2);  // RLE8 or RLE4
     Put32(out, quint32(pixels.size()));
     for (int i = 0; i < 4; ++i)
         Put32(out, i == 2 ? 2 : 0);
@@ -121,6 +122,70 @@ QByteArray Runs(int length, int index)
     QByteArray out;
     for (; length > 0; length -= 255)
         out.append(char(std::min(length, 255))).append(char(index));
+    return out;
+}
+
+// A run-length BMP of `width` x `height` whose stored rows mix runs,
+// literals of odd and even lengths and moves to the right, of lengths that
+// fall across the view's right edge and the reader's windows, or start on
+// it; some rows end early. `picture` is what they paint: a move or a row's early end leaves
+// index 0 (black).
+struct MixedRunLength {
+    QByteArray bmp;
+    QImage picture;
+};
+
+MixedRunLength MixedRecords(int width, int height, int bits = 8)
+{
+    MixedRunLength out{{}, QImage(width, height, QImage::Format_RGBA8888)};
+    out.picture.fill(qRgb(0, 0, 0));
+    std::uint32_t state = 7;
+    const auto random = [&](int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % std::uint32_t(n));
+    };
+    const auto paint = [&](int x, int y, int index) {
+        out.picture.setPixel(x, y, index == 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    };
+    std::vector<QByteArray> rows(static_cast<std::size_t>(height));
+    for (int r = 0; r < height; ++r) {
+        const int y = height - 1 - r;
+        QByteArray& row = rows[std::size_t(r)];
+        const int end = r % 7 == 3 ? width - random(50) : width;
+        for (int x = 0; x < end;) {
+            const int kind = random(3);
+            int length = std::min(1 + random(40), end - x);
+            // A record starting on the view's last column or just after it, in some rows.
+            const int edge = 460 + r % 3;
+            if (r % 3 < 2 && x < edge && x + length > edge)
+                length = edge - x;
+            if (kind == 1 && length >= 3) {
+                // At 4 bits, two pixels a byte, the first in the high half.
+                row.append('\0').append(char(length));
+                QByteArray stored(bits == 8 ? length : (length + 1) / 2, '\0');
+                for (int i = 0; i < length; ++i) {
+                    const int index = random(2);
+                    stored[bits == 8 ? i : i / 2]
+                        = char(stored[bits == 8 ? i : i / 2] | index << (bits == 4 && i % 2 == 0 ? 4 : 0));
+                    paint(x + i, y, index);
+                }
+                row.append(stored);
+                if (stored.size() % 2 != 0)
+                    row.append('\0');
+            } else if (kind == 2) {
+                row.append(QByteArray("\0\2", 2)).append(char(length)).append('\0');
+            } else {
+                // At 4 bits a run's byte holds two indices, taken in turn.
+                const int first = random(2), second = bits == 8 ? first : random(2);
+                row.append(char(length)).append(char(bits == 8 ? first : first << 4 | second));
+                for (int i = 0; i < length; ++i)
+                    paint(x + i, y, i % 2 == 0 ? first : second);
+            }
+            x += length;
+        }
+    }
+    out.bmp = RunLengthBmp(
+        width, height, [&](int r) { return rows[std::size_t(r)]; }, bits);
     return out;
 }
 
@@ -246,10 +311,80 @@ std::vector<BoundCase> BoundCases()
          [] { return RunLengthBmp(2, 1, [](int) { return QByteArray("\0\3\1\1\1\0", 6); }); },
          {},
          "the BMP data is damaged (a run passes the right edge of row 0)"},
+        {"RLE BMP of runs, literals and moves in many windows", [] { return MixedRecords(600, 3000).bmp; },
+         [](const QByteArray&) { return MixedRecords(600, 3000).picture; }},
+        {"RLE4 BMP of runs, literals and moves in many windows", [] { return MixedRecords(600, 3000, 4).bmp; },
+         [](const QByteArray&) { return MixedRecords(600, 3000, 4).picture; }},
+        // The view's rows are the last 61 stored; the end of the picture
+        // comes before them, and white rows after it are not read.
+        {"RLE BMP that ends before the view's rows",
+         [] { return RunLengthBmp(100, 200, [](int r) { return r == 100 ? QByteArray("\0\1", 2) : Runs(100, 1); }); },
+         [](const QByteArray&) {
+             QImage picture(100, 200, QImage::Format_RGBA8888);
+             picture.fill(qRgb(0, 0, 0));
+             return picture;
+         }},
+        {"RLE BMP with a run past the row's end below the view",
+         [] {
+             return RunLengthBmp(100, 200,
+                                 [](int r) { return r == 5 ? Runs(60, 1) + Runs(60, 1) + Runs(60, 0) : Runs(100, 1); });
+         },
+         {},
+         "the BMP data is damaged (a run passes the right edge of row 5)"},
+        // A move three rows up below the view: every stored row after it
+        // lands three rows higher, and the last three are past the top.
+        {"RLE BMP with a move up below the view",
+         [] {
+             return RunLengthBmp(
+                 100, 200, [](int k) { return k == 5 ? Runs(50, 1) + QByteArray("\0\2\0\3", 4) : Runs(100, k % 2); });
+         },
+         [](const QByteArray&) {
+             QImage picture(100, 200, QImage::Format_RGBA8888);
+             picture.fill(0);
+             for (int y = 0; y < 61; ++y)
+                 for (int x = 0; x < 100; ++x)
+                     picture.setPixel(x, y, (199 - y - 3) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+             return picture;
+         }},
+        {"RLE BMP with a move past the row's end below the view",
+         [] {
+             return RunLengthBmp(100, 200, [](int r) {
+                 return r == 5 ? Runs(60, 1) + QByteArray("\0\2\x32\0", 4) + Runs(10, 1) : Runs(100, 1);
+             });
+         },
+         {},
+         "the BMP data is damaged (a run passes the right edge of row 5)"},
+        {"RLE BMP with a literal past the row's end below the view",
+         [] {
+             return RunLengthBmp(2, 200, [](int r) { return r == 5 ? QByteArray("\1\1\0\3\1\1\1\0", 8) : Runs(2, 1); });
+         },
+         {},
+         "the BMP data is damaged (a run passes the right edge of row 5)"},
+        // The run past the edge is the last thing there is: it is the damage
+        // that is told, not the cut.
+        {"RLE BMP cut short just after a run past the row's end below the view",
+         [] {
+             const QByteArray bmp
+                 = RunLengthBmp(100, 200, [](int r) { return r == 5 ? Runs(60, 1) + Runs(60, 1) : Runs(100, 1); });
+             return bmp.left(14 + 40 + 8 + 5 * 4 + 4);
+         },
+         {},
+         "the BMP data is damaged (a run passes the right edge of row 5)"},
         {"RLE BMP with a move past its top",
          [] { return RunLengthBmp(10, 2, [](int r) { return r == 0 ? QByteArray("\0\2\0\5", 4) : QByteArray(); }); },
          {},
          "the BMP data is damaged (a move passes the top of the picture)"},
+        // Its passes are read only as far as the view's rows: within an
+        // eighth of the budget, where the whole picture's would not be.
+        {"interlaced PNG read to the view's rows",
+         [] { return EncodePng(Noise(500, 1000), PNG_COLOR_TYPE_RGB, 8, true); },
+         [](const QByteArray&) { return Noise(500, 1000); }, nullptr, 0, 0,
+         [] {
+             std::size_t rows = 0;
+             for (int y = 0; y < 1000; ++y)
+                 rows += InterlacedRowBytes(500, y, 4, 61);
+             return 8 * rows;
+         }()},
         // Its 61 rows would be 488 MB to inflate and unfilter.
         {"PNG a million pixels wide at 16 bits",
          [] { return PngClaiming(1000000, 100, false, 16); },
