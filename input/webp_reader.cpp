@@ -144,8 +144,10 @@ public:
     // libwebp decodes every row that the bytes it has reach: pieces small
     // enough that it stops near the view. A lossless stream comes here only
     // when its first bytes would not do; it is decoded again from its last
-    // saved row on each piece, so its pieces are larger, and they go to
-    // `kept`: libwebp would copy all it has again on each piece it is handed.
+    // saved row on each piece, so its pieces are larger. The pieces go to
+    // `kept`, which grows by doubling: libwebp, handed them, would copy all
+    // it has again each time it grows its own, so a lossy picture's first
+    // partition, which it needs whole, cost time by the square of its size.
     Feeder(const WebpFunctions& webp, ByteSource& source, WebPIDecoder* idec, int rows, std::size_t piece,
            std::vector<std::uint8_t>* kept = nullptr)
         : webp_(webp), source_(source), idec_(idec), rows_(rows), piece_(piece), kept_(kept)
@@ -286,8 +288,7 @@ const std::uint8_t* DecodeTopLeft(ByteSource& source, const Layout& layout, Size
         throw PictureFault("libwebp could not start", ErrorKind::Internal);
     // The decoder stops being fed once the view's rows are out.
     const bool lossless = image.Is("VP8L");
-    Feeder feed(webp, source, decoder.idec, down, lossless ? BufferedSource::kWindow : 1024,
-                lossless ? &decoder.kept : nullptr);
+    Feeder feed(webp, source, decoder.idec, down, lossless ? BufferedSource::kWindow : 1024, &decoder.kept);
     bool more = feed.Bytes(heads.head);
     if (more && layout.alpha) {
         std::vector<std::uint8_t> extended;
