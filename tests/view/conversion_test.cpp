@@ -170,7 +170,7 @@ TEST(Conversion, FramesAcrossTheDisplaysEdges)
         {pattern(300, 40, 7), 0, 0, 1, -1, 10},  // kept
         {pattern(30, 20, 5), 125, 5, 3, 0, 10},  // restored afterwards
         {pattern(50, 30, 3), 60, 0, 2, -1, 10, true},  // cleared afterwards
-        {pattern(20, 10, 1), 130, 12, 0, 2, 10},       {pattern(200, 12, 2), 120, 10, 1, 1, 10, true},
+        {pattern(20, 10, 1), 130, 12, 0, 2, 10},      {pattern(200, 12, 2), 120, 10, 1, 1, 10, true},
     };
     const Encoded gif{EncodeAnimatedGif(300, 40, colours, frames)};
 
