@@ -171,6 +171,16 @@ def cell(result):
     return "refused" if result is None else f"{result[0]:.1f} ms, {result[1]:.1f} MB"
 
 
+def print_beside(title, ours_heading, theirs_heading, rows):
+    """A table of (name, ours, theirs) results and the ratio of their times."""
+    print(f"\n{title}:\n")
+    print(f"| input | {ours_heading} | {theirs_heading} | time ratio |")
+    print("|---|---|---|---|")
+    for name, ours, theirs in rows:
+        ratio = f"{ours[0] / theirs[0]:.3f}" if ours and theirs else "n/a"
+        print(f"| {name} | {cell(ours)} | {cell(theirs)} | {ratio} |")
+
+
 def main():
     program = sys.argv[1] if len(sys.argv) > 1 else "build/vfdconv"
     floor_program = sys.argv[2] if len(sys.argv) > 2 else "build/bench/png_floor"
@@ -210,19 +220,10 @@ def main():
         growth = f"{results[2][0] / results[0][0]:.2f}" if results[0] and results[2] else "n/a"
         print(f"| {fmt} | {' | '.join(cells)} | {growth} |")
 
-    print("\nThe whole picture scaled into the display: `vfdconv --fit` beside `convert -resize 140x16`:\n")
-    print("| input | vfdconv --fit | ImageMagick -resize | time ratio |")
-    print("|---|---|---|---|")
-    for name, ours, theirs in fitted:
-        ratio = f"{ours[0] / theirs[0]:.3f}" if ours and theirs else "n/a"
-        print(f"| {name} | {cell(ours)} | {cell(theirs)} | {ratio} |")
-
-    print("\nEvery frame of an animation: `vfdconv --frames` beside `convert IN -coalesce` and the same crop:\n")
-    print("| input | vfdconv --frames | ImageMagick -coalesce | time ratio |")
-    print("|---|---|---|---|")
-    for name, ours, theirs in framed:
-        ratio = f"{ours[0] / theirs[0]:.3f}" if ours and theirs else "n/a"
-        print(f"| {name} | {cell(ours)} | {cell(theirs)} | {ratio} |")
+    print_beside("The whole picture scaled into the display: `vfdconv --fit` beside `convert -resize 140x16`",
+                 "vfdconv --fit", "ImageMagick -resize", fitted)
+    print_beside("Every frame of an animation: `vfdconv --frames` beside `convert IN -coalesce` and the same crop",
+                 "vfdconv --frames", "ImageMagick -coalesce", framed)
     return 0
 
 

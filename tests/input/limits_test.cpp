@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "case_names.h"
+#include "hostile_files.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"
 #include "interlaced_rows.h"
@@ -44,19 +45,6 @@ QByteArray XbmAfterComment(int comment)
         + "static unsigned char x_bits[] = {0x0f};\n";
 }
 
-// The PNG with `count` empty private chunks between its header and its data.
-QByteArray WithEmptyChunks(const QByteArray& png, int count)
-{
-    QByteArray chunk("\0\0\0\0prIv", 8);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>("prIv"), 4);
-    for (int i = 3; i >= 0; --i)
-        chunk.append(char(crc >> (8 * i)));
-    QByteArray out = png.left(8 + 25);
-    for (int i = 0; i < count; ++i)
-        out += chunk;
-    return out + png.mid(8 + 25);
-}
-
 Limits With(const std::function<void(Limits&)>& set)
 {
     Limits limits;
@@ -90,7 +78,7 @@ std::vector<LimitCase> LimitCases()
     const QByteArray wide = EncodePng(Pattern(60, 10), PNG_COLOR_TYPE_RGB, 8, false);
     const QByteArray ppm = EncodeWithQt(Pattern(100, 100), "ppm");
     // Its header, 10 private chunks and its one chunk of data.
-    const QByteArray chunked = WithEmptyChunks(EncodePng(Pattern(60, 10), PNG_COLOR_TYPE_RGB, 8, false), 10);
+    const QByteArray chunked = PngWithEmptyChunks(EncodePng(Pattern(60, 10), PNG_COLOR_TYPE_RGB, 8, false), 10);
     const int scans = int(progressive.count("\xFF\xDA"));
     return {
         {"4 frames, 4 allowed", FourFrames(), With([](Limits& l) { l.maxFrames = 4; }), nullptr, Read::Animation},

@@ -68,19 +68,6 @@ QByteArray GifWithLongComment(const QByteArray& gif, int count)
     return gif.left(image) + comment + gif.mid(image);
 }
 
-// The PNG with `count` empty ancillary chunks after its header.
-QByteArray PngWithEmptyChunks(const QByteArray& png, int count)
-{
-    QByteArray chunk("\0\0\0\0prIv", 8);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>("prIv"), 4);
-    for (int i = 3; i >= 0; --i)
-        chunk.append(char(crc >> (8 * i)));
-    QByteArray out = png.left(8 + 25);
-    for (int i = 0; i < count; ++i)
-        out += chunk;
-    return out + png.mid(8 + 25);
-}
-
 // The JPEG with `filler` just before its frame header.
 QByteArray JpegWithBeforeFrame(const QByteArray& jpeg, const QByteArray& filler)
 {

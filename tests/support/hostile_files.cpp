@@ -161,3 +161,15 @@ std::vector<HostileCase> HostileCases()
         {"zero-width PNG", PngClaiming(0, 20), "the PNG data is damaged or cut short"},
     };
 }
+
+QByteArray PngWithEmptyChunks(const QByteArray& png, int count)
+{
+    QByteArray chunk("\0\0\0\0prIv", 8);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>("prIv"), 4);
+    for (int i = 3; i >= 0; --i)
+        chunk.append(char(crc >> (8 * i)));
+    QByteArray out = png.left(8 + 25);
+    for (int i = 0; i < count; ++i)
+        out += chunk;
+    return out + png.mid(8 + 25);
+}

@@ -16,3 +16,6 @@ std::vector<HostileCase> HostileCases();
 // An RGB PNG whose header claims width x height (its checksum made right),
 // followed by a small picture's data.
 QByteArray PngClaiming(quint32 width, quint32 height, bool interlaced = false, int depth = 8);
+
+// The PNG with `count` empty ancillary chunks after its header.
+QByteArray PngWithEmptyChunks(const QByteArray& png, int count);
