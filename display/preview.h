@@ -4,7 +4,7 @@
 #include <string>
 
 #include "display/display_geometry.h"
-#include "display/dot_packing.h"
+#include "display/dot_packing.h"  // DotIsLit, for those who read the preview from the bytes
 
 // Colour values with red in the low byte (0x00BBGGRR).
 constexpr std::uint32_t kLitDotColour = 0x00FF0000;

@@ -81,7 +81,7 @@ struct ConversionResult {
 // 140 x 16 pixels are encoded as the window's capture of them would be (the
 // views and the capture themselves only with `view`); when Placed(), it is
 // turned, scaled and placed onto the dots, and the channel and the dither
-// decide them. With `frames` each frame goes the same way. Throws LoadError ("Cannot load NAME:
-// reason") for an input that cannot be read, and VfdError for a step that
-// fails; nothing is half done.
+// decide them. With `frames` each frame goes the same way. Throws LoadError
+// ("Cannot load NAME: reason") for an input that cannot be read, and
+// VfdError for a step that fails; nothing is half done.
 ConversionResult Convert(const ConversionInput& input, const ConversionSettings& settings);
