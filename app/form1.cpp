@@ -183,13 +183,14 @@ void Form1::Do_Full_Screen(CapturedCopy capture)
 
 void Form1::ShowArray()
 {
-    const PixelArray& pixels = Module1::CapturedPixels();
+    // One encoding for the dots and the text, so they cannot disagree; a
+    // capture too small for the display fails before either changes.
+    const DisplayImage image = EncodeDisplayImage(Module1::CapturedPixels());
     for (int column = 0; column < kDisplayColumns; ++column)
         for (int row = 1; row <= kDisplayRows; ++row)
-            DotRow(row - 1)(static_cast<std::int16_t>(column)).SetFillColor(PreviewDotColour(pixels, row, column));
+            DotRow(row - 1)(static_cast<std::int16_t>(column)).SetFillColor(PreviewDotColour(image, row, column));
     DotGrid1.Refresh();
 
-    const DisplayImage image = EncodeDisplayImage(pixels);
     Text1.setPlainText(QString::fromStdString(FormatDisplayImage(image)));
     Label1.setText(QString::fromStdString(CountText(static_cast<int>(image.size()))));
 }

@@ -38,7 +38,8 @@ public:
     // Keeps a conversion's capture in PixelBuffer, shows the captured copy in
     // picTo, then ShowArray.
     void Do_Full_Screen(CapturedCopy capture);
-    // The dot grid, then the C array text and the byte count.
+    // PixelBuffer encoded once: the dot grid, then the C array text and the
+    // byte count.
     void ShowArray();
 
     // The dot row array of display row n + 1 (Dot0 .. Dot15).

@@ -6,6 +6,7 @@
 constexpr int kDisplayColumns = 140;
 constexpr int kDisplayRows = 16;
 constexpr int kBandRows = 8;
+constexpr int kDisplayDots = kDisplayColumns * kDisplayRows;
 constexpr int kDisplayBytes = 2 * kDisplayColumns;
 constexpr int kDefaultThreshold = 128;
 

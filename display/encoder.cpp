@@ -1,35 +1,20 @@
 #include "display/encoder.h"
 
+#include "display/dot_packing.h"
+
 DisplayImage EncodeDisplayImage(const PixelArray& pixels, LitTest lit)
 {
-    DisplayImage image{};
-    if (pixels.Columns() >= kDisplayColumns && pixels.Rows() >= kDisplayRows) {
-        // Every subscript below is in bounds: the elements are read directly.
-        const std::uint8_t* data = pixels.data();
-        for (int band = 0; band < 2; ++band)
-            for (int column = 0; column < kDisplayColumns; ++column) {
-                std::uint8_t packed = 0;
-                for (int i = 0; i < kBandRows; ++i) {
-                    const int row = band * kBandRows + i + 1;
-                    if (lit(data[PixelArray::Offset(1, column + 1, row, pixels.Channels(), pixels.Columns())]))
-                        packed = static_cast<std::uint8_t>(packed | (0x80 >> i));
-                }
-                image[static_cast<std::size_t>(band * kDisplayColumns + column)] = packed;
-            }
-        return image;
-    }
-    for (int band = 0; band < 2; ++band) {
-        for (int column = 0; column < kDisplayColumns; ++column) {
-            std::uint8_t packed = 0;
-            for (int i = 0; i < kBandRows; ++i) {
-                const int row = band * kBandRows + i + 1;
-                if (lit(pixels(1, column + 1, row)))
-                    packed = static_cast<std::uint8_t>(packed | (0x80 >> i));
-            }
-            image[static_cast<std::size_t>(band * kDisplayColumns + column)] = packed;
-        }
-    }
-    return image;
+    // What the checked subscripts would refuse at the first dot outside a
+    // smaller capture; past this check every element is in bounds.
+    if (pixels.Columns() < kDisplayColumns || pixels.Rows() < kDisplayRows)
+        throw SubscriptError();
+    const std::uint8_t* data = pixels.data();
+    DisplayDots dots{};
+    for (int row = 0; row < kDisplayRows; ++row)
+        for (int column = 0; column < kDisplayColumns; ++column)
+            dots[static_cast<std::size_t>(row * kDisplayColumns + column)]
+                = lit(data[PixelArray::Offset(1, column + 1, row + 1, pixels.Channels(), pixels.Columns())]);
+    return PackDots(dots);
 }
 
 namespace {

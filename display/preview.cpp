@@ -1,15 +1,8 @@
 #include "display/preview.h"
 
-std::uint32_t PreviewDotColour(const PixelArray& pixels, int row, int column)
+std::uint32_t PreviewDotColour(const DisplayImage& image, int row, int column)
 {
-    return LitTest{}(pixels(1, column + 1, row)) ? kLitDotColour : kDarkDotColour;
-}
-
-bool DotIsLit(const DisplayImage& image, int row, int column)
-{
-    const int band = (row - 1) / kBandRows;
-    const int bit = 7 - (row - 1) % kBandRows;
-    return (image.at(static_cast<std::size_t>(band * kDisplayColumns + column)) >> bit) & 1;
+    return DotIsLit(image, row, column) ? kLitDotColour : kDarkDotColour;
 }
 
 std::string PreviewText(const DisplayImage& image)

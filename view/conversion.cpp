@@ -1,7 +1,6 @@
 #include "view/conversion.h"
 
 #include <climits>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -23,15 +22,16 @@ struct Drawn {
 constexpr Size kDisplayArea{kDisplayColumns, kDisplayRows};
 
 // The captured pixels are the composed ones, so a caller that shows no view
-// gets the same bytes from the display's part alone, composed directly.
+// gets the same bytes from the display's part alone, composed directly: its
+// blue bytes through the threshold, as the capture's would be.
 DisplayImage EncodeComposed(const Picture& picture, const ConversionSettings& settings)
 {
     const ViewImage composed = ComposeView(&picture, kDisplayArea, settings.background);
-    // The view's pixels are laid out as the capture's: blue, green, red,
-    // 0xFF, rows without gaps.
-    PixelArray pixels(4, kDisplayColumns, kDisplayRows);
-    std::memcpy(pixels.data(), composed.Bits(), pixels.size());
-    return EncodeDisplayImage(pixels, settings.lit);
+    DotValues blue{};
+    for (int y = 0; y < kDisplayRows; ++y)
+        for (int x = 0; x < kDisplayColumns; ++x)
+            blue[std::size_t(y * kDisplayColumns + x)] = composed.Pixel(x, y).blue;
+    return DitherDots(blue, Dither::None, settings.lit);
 }
 
 // Both views exist only for the capture; their images are kept when the

@@ -76,9 +76,12 @@ struct ConversionResult {
     const DisplayImage& Image() const { return frames.front().image; }
 };
 
-// The conversion that the window and the command line share: the picture
-// drawn at its own size into a source view of the window's size over the
-// background, that view captured as the window captures it, and the capture
-// encoded. Throws LoadError ("Cannot load NAME: reason") for an input that
-// cannot be read, and VfdError for a step that fails; nothing is half done.
+// The conversion that the window and the command line share. By default the
+// picture is drawn at its own size over the background and its top left
+// 140 x 16 pixels are encoded as the window's capture of them would be (the
+// views and the capture themselves only with `view`); when Placed(), it is
+// turned, scaled and placed onto the dots, and the channel and the dither
+// decide them. With `frames` each frame goes the same way. Throws LoadError
+// ("Cannot load NAME: reason") for an input that cannot be read, and
+// VfdError for a step that fails; nothing is half done.
 ConversionResult Convert(const ConversionInput& input, const ConversionSettings& settings);

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-namespace {
+#include "display/dot_packing.h"
 
-constexpr int kDots = kDisplayColumns * kDisplayRows;
+namespace {
 
 // The standard 8 x 8 Bayer matrix, a row for each y mod 8.
 constexpr std::uint8_t kBayer[8][8] = {
@@ -20,11 +20,10 @@ struct Spread {
 
 // Error diffusion left to right on every row; what would leave the display is dropped.
 template <std::size_t N>
-std::array<bool, kDots> Diffuse(const DotValues& values, int threshold, const std::array<Spread, N>& spread,
-                                int denominator)
+DisplayDots Diffuse(const DotValues& values, int threshold, const std::array<Spread, N>& spread, int denominator)
 {
     std::vector<int> v(values.begin(), values.end());
-    std::array<bool, kDots> lit{};
+    DisplayDots lit{};
     for (int y = 0; y < kDisplayRows; ++y) {
         for (int x = 0; x < kDisplayColumns; ++x) {
             const int value = v[std::size_t(y * kDisplayColumns + x)];
@@ -45,12 +44,12 @@ std::array<bool, kDots> Diffuse(const DotValues& values, int threshold, const st
     return lit;
 }
 
-std::array<bool, kDots> Choose(const DotValues& values, Dither dither, int threshold)
+DisplayDots Choose(const DotValues& values, Dither dither, int threshold)
 {
     static constexpr std::array<Spread, 4> kFloydSteinberg{{{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 0}}};
     static constexpr std::array<Spread, 6> kAtkinson{
         {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1}, {0, 1, 1}, {1, 1, 1}, {0, 2, 1}}};
-    std::array<bool, kDots> lit{};
+    DisplayDots lit{};
     switch (dither) {
     case Dither::FloydSteinberg: return Diffuse(values, threshold, kFloydSteinberg, 16);
     case Dither::Atkinson: return Diffuse(values, threshold, kAtkinson, 8);
@@ -72,11 +71,8 @@ std::array<bool, kDots> Choose(const DotValues& values, Dither dither, int thres
 
 DisplayImage DitherDots(const DotValues& values, Dither dither, LitTest lit)
 {
-    const std::array<bool, kDots> chosen = Choose(values, dither, lit.threshold);
-    DisplayImage image{};
-    for (int y = 0; y < kDisplayRows; ++y)
-        for (int x = 0; x < kDisplayColumns; ++x)
-            if (chosen[std::size_t(y * kDisplayColumns + x)] != lit.invert)
-                image[std::size_t(y / kBandRows * kDisplayColumns + x)] |= std::uint8_t(0x80 >> (y % kBandRows));
-    return image;
+    DisplayDots dots = Choose(values, dither, lit.threshold);
+    for (bool& dot : dots)
+        dot = dot != lit.invert;
+    return PackDots(dots);
 }

@@ -9,7 +9,7 @@
 enum class Dither { None, FloydSteinberg, Atkinson, Ordered };
 
 // One value a dot, row by row from the top left.
-using DotValues = std::array<std::uint8_t, kDisplayColumns * kDisplayRows>;
+using DotValues = std::array<std::uint8_t, kDisplayDots>;
 
 // The display bytes of `values`: the threshold alone, or a dither with the
 // threshold as its middle, all in integers. `lit.invert` swaps lit and dark

@@ -272,13 +272,17 @@ TEST(Window, FailuresAndCancelChangeNothing)
     EXPECT_EQ(w.form.Text1.toPlainText().size(), 1463);
 }
 
-TEST(Window, TooSmallCaptureFailsInThePreviewBeforeAnyText)
+// The dots and the text come from one encoding, which fails before either
+// is touched.
+TEST(Window, TooSmallCaptureFailsBeforeTheDotsOrTheText)
 {
     ScriptedWindow w;
+    const WindowState before = StateOf(w.form);
     Module1::PixelBuffer.emplace(4, 139, 62);
     EXPECT_THROW(w.form.ShowArray(), SubscriptError);
     EXPECT_EQ(w.form.Text1.toPlainText(), "Text1");
     EXPECT_EQ(w.form.Label1.text(), "");
+    EXPECT_TRUE(StateOf(w.form) == before);
     Module1::PixelBuffer.reset();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "display/dot_packing.h"
 #include "display/encoder.h"
 #include "display/preview.h"
 
@@ -53,6 +54,35 @@ std::vector<std::string> Lines(const std::string& text)
 }
 
 }  // namespace
+
+// One dot at a time: which byte and bit it sets, worked out by hand from
+// the layout (upper band, then lower band; bit 7 the band's top row).
+TEST(PackDots, EachDotsByteAndBit)
+{
+    const struct {
+        int row, column;  // 0-based
+        std::size_t byte;
+        std::uint8_t value;
+    } cases[] = {
+        {0, 0, 0, 0x80},      {7, 0, 0, 0x01},   {0, 139, 139, 0x80}, {8, 0, 140, 0x80},
+        {15, 139, 279, 0x01}, {3, 70, 70, 0x10}, {12, 5, 145, 0x08},
+    };
+    for (const auto& c : cases) {
+        DisplayDots dots{};
+        dots[std::size_t(c.row * 140 + c.column)] = true;
+        DisplayImage expected{};
+        expected[c.byte] = c.value;
+        EXPECT_EQ(PackDots(dots), expected) << c.row << "," << c.column;
+        for (int row = 1; row <= 16; ++row)
+            for (int column = 0; column < 140; ++column)
+                ASSERT_EQ(DotIsLit(expected, row, column), row == c.row + 1 && column == c.column)
+                    << c.row << "," << c.column << " read at " << row << "," << column;
+    }
+    DisplayDots all;
+    all.fill(true);
+    EXPECT_EQ(PackDots(all), Bytes(0xFF, 0xFF));
+    EXPECT_EQ(PackDots(DisplayDots{}), Bytes(0, 0));
+}
 
 TEST(EncodeDisplayImage, BandsBitsAndTheLitTest)
 {
@@ -163,13 +193,12 @@ TEST(Preview, DotColoursFollowTheBlueByte)
         {{255, 255, 0}, kDarkDotColour}, {{255, 255, 255}, kLitDotColour},
     };
     for (const auto& c : cases) {
-        const PixelArray pixels = Capture([&](int, int) { return c.pixel; });
-        EXPECT_EQ(PreviewDotColour(pixels, 1, 0), c.colour)
+        const DisplayImage image = EncodeDisplayImage(Capture([&](int, int) { return c.pixel; }));
+        EXPECT_EQ(PreviewDotColour(image, 1, 0), c.colour)
             << int(c.pixel.red) << "," << int(c.pixel.green) << "," << int(c.pixel.blue);
-        EXPECT_EQ(PreviewDotColour(pixels, 16, 139), c.colour);
+        EXPECT_EQ(PreviewDotColour(image, 16, 139), c.colour);
     }
     EXPECT_EQ(kLitDotColour, 0x00FF0000u);
-    EXPECT_THROW(PreviewDotColour(PixelArray(4, 139, 62), 1, 139), SubscriptError);
 }
 
 TEST(Preview, TextRowsComeFromTheBytes)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "view/dither.h"
 #include "view/tone.h"
 
@@ -104,6 +106,70 @@ TEST(Dither, AtkinsonPassesOnSixEighthsRoundedTowardZero)
     // By design it darkens a dark grey: at 60 it lights fewer than 60 / 255 of the dots.
     EXPECT_LT(LitCount(DitherDots(Flat(60), Dither::Atkinson, {})),
               LitCount(DitherDots(Flat(60), Dither::FloydSteinberg, {})));
+}
+
+// A few values placed so that one share of the error decides a dot next to
+// the threshold (N = 128); every other dot is 0 and passes nothing on until
+// an error reaches it. Worked out by hand, rounding toward zero; a dot that
+// lands on 255 or 0 exactly passes nothing on, and what would leave the
+// display is dropped.
+TEST(Dither, EachShareDecidesADotNextToTheThreshold)
+{
+    struct Placed {
+        int x, y;
+        std::uint8_t value;
+    };
+    struct Dot {
+        int x, y;
+    };
+    const struct {
+        const char* name;
+        Dither dither;
+        std::vector<Placed> placed;
+        std::vector<Dot> lit;
+    } cases[] = {
+        // In the last row only the right share stays: 100 passes 7 * 100 / 16
+        // = 43, so 86 becomes 129 and is lit; its -126 leaves only dark dots
+        // to the right.
+        {"Floyd-Steinberg, 7/16 to the right", Dither::FloydSteinberg, {{10, 15, 100}, {11, 15, 86}}, {{11, 15}}},
+        // In the last column only the shares below stay: 3 * 100 / 16 = 18
+        // below left makes 105 into 123, dark, which passes 7 * 123 / 16 = 53
+        // on to its right; 5 * 100 / 16 = 31 below makes 50 into 50 + 31 + 53
+        // = 134, lit. With 3 and 5 exchanged the first is 136, lit, and the
+        // second 50 + 18 - 52 = 16.
+        {"Floyd-Steinberg, 3/16 below left and 5/16 below",
+         Dither::FloydSteinberg,
+         {{139, 14, 100}, {138, 15, 105}, {139, 15, 50}},
+         {{139, 15}}},
+        // 100 passes 43 right, 18 below left and 31 below, each of which
+        // makes its dot 255 exactly; below right gets the rest, 100 - 43 -
+        // 18 - 31 = 8, not a sixteenth (6): 121 becomes 129.
+        {"Floyd-Steinberg, the rest below right",
+         Dither::FloydSteinberg,
+         {{10, 14, 100}, {11, 14, 212}, {9, 15, 237}, {10, 15, 224}, {11, 15, 121}},
+         {{11, 14}, {9, 15}, {10, 15}, {11, 15}}},
+        // 200 is lit and passes -55 / 8 = -6 to each of its six; in the last
+        // column three are dropped, the two below make 6 into 0 exactly, and
+        // two rows down 145 becomes 139, lit. Were that share the rest, -55
+        // - 5 * -6 = -25, it would be 120.
+        {"Atkinson, an eighth two rows down",
+         Dither::Atkinson,
+         {{139, 13, 200}, {138, 14, 6}, {139, 14, 6}, {139, 15, 145}},
+         {{139, 13}, {139, 15}}},
+    };
+    for (const auto& c : cases) {
+        DotValues values{};
+        for (const Placed& p : c.placed)
+            values[std::size_t(p.y * kDisplayColumns + p.x)] = p.value;
+        const DisplayImage image = DitherDots(values, c.dither, {});
+        std::vector<bool> expected(kDisplayColumns * kDisplayRows, false);
+        for (const Dot& d : c.lit)
+            expected[std::size_t(d.y * kDisplayColumns + d.x)] = true;
+        for (int y = 0; y < kDisplayRows; ++y)
+            for (int x = 0; x < kDisplayColumns; ++x)
+                EXPECT_EQ(Lit(image, x, y), expected[std::size_t(y * kDisplayColumns + x)])
+                    << c.name << ": dot " << x << "," << y;
+    }
 }
 
 // Ordered: lit when v > N - 128 + 4 B + 2, with B from the 8 x 8 Bayer matrix.
