@@ -72,11 +72,6 @@ void StreamImage(const QImage& image, RowSink& sink)
     }
 }
 
-Picture PictureFromImage(const QImage& image, Size visible)
-{
-    return CollectPicture(visible, [&](RowSink& sink) { StreamImage(image, sink); });
-}
-
 void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limits& limits)
 {
     const std::size_t budget = limits.decodeBudget;
@@ -125,9 +120,4 @@ void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limit
     if (image.isNull() || image.size().isEmpty())
         throw PictureFault("the picture has no pixels");
     StreamImage(image, sink);
-}
-
-Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, const Limits& limits)
-{
-    return CollectPicture(visible, [&](RowSink& sink) { ReadQt(format, source, sink, limits); });
 }
