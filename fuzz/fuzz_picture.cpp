@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "decoded_pictures.h"
 #include "display/encoder.h"
 #include "input/picture_loader.h"
 #include "linked_readers.h"

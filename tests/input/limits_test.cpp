@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "case_names.h"
+#include "decoded_pictures.h"
 #include "hostile_files.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"

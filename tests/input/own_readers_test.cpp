@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "counting_source.h"
+#include "decoded_pictures.h"
 #include "input/picture_loader.h"
 #include "linked_readers.h"
 #include "picture_writers.h"
