@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "input/picture_fault.h"
-#include "qtbridge/header_claims.h"
+#include "qtbridge/xpm_checks.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limit
     if (qtName.empty())
         throw PictureFault(std::string(DisplayName(format)) + " is not read through Qt", ErrorKind::Unsupported);
     if (format == PictureFormat::Xpm)
-        CheckXpmSize(source.Size());
+        CheckXpmSize(source.Size(), limits);
     // Qt's readers take the whole file at once.
     const std::vector<std::uint8_t> whole = ReadWhole(source, budget);
     const std::uint8_t* data = whole.data();
@@ -95,7 +95,7 @@ void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limit
     reader.setAutoTransform(false);
     const std::string what = DisplayName(format);
     if (format == PictureFormat::Xpm)
-        CheckXpm(data, size);
+        CheckXpm(data, size, limits);
     if (!reader.canRead())
         throw PictureFault("the " + what + " data is damaged (" + reader.errorString().toStdString() + ")");
 
