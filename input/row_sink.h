@@ -60,6 +60,13 @@ inline Size Kept(Size full, const RowSink& sink) { return VisiblePart(full, sink
 // more than `budget` bytes, as a sink that keeps every column may ask.
 void CheckHeldWhole(Size full, Size kept, std::size_t budget);
 
+// For a reader that makes up pixels its data does not hold (a GIF's screen
+// or a WebP's canvas around its first frame, transparent): the kept part is
+// refused as CheckHeldWhole refuses when it is more pixels than a picture
+// that fills the budget at 8 bits a channel with alpha, since the rows
+// cost their time whatever the file's size.
+void CheckMadeUp(Size full, Size kept, std::size_t budget);
+
 // A row being filled, at the picture's own precision.
 class RowBuffer {
 public:

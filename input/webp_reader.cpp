@@ -327,7 +327,7 @@ std::uint64_t RiffEnd(ByteSource& source)
 
 }  // namespace
 
-void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
+void ReadWebp(ByteSource& source, RowSink& sink, const Limits& limits)
 {
     const SystemLibrary library(VFDCONV_WEBP_LIBRARY, PictureFormat::WebP);
     const WebpFunctions webp(library);
@@ -341,6 +341,7 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
     const Size kept = Kept(full, sink);
     const int across = std::clamp(kept.width - layout.left, 0, frame.width);
     const int down = std::clamp(kept.height - layout.top, 0, frame.height);
+    CheckMadeUp(full, kept, limits.decodeBudget);
 
     sink.Begin({full, 8, Picture::Alpha::Straight});
     RowBuffer row(kept.width);

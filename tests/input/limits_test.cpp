@@ -48,6 +48,18 @@ QByteArray FourWebpFrames()
     return EncodeAnimatedWebp(frames, {10, 10, 10, 10});
 }
 
+// A 1 x 1 frame at the top left of a 100 x 100 screen: the rest is made up.
+QByteArray SpeckOnAGifScreen()
+{
+    return EncodeAnimatedGif(100, 100, {qRgb(0, 0, 0), qRgb(255, 0, 0)}, {{OneColour(1, 1, 1)}});
+}
+
+QByteArray SpeckOnAWebpCanvas()
+{
+    const QImage speck = PatternPicture(2, 2, [](int, int) { return QColor(255, 0, 0); });
+    return MuxAnimatedWebp(100, 100, {{speck}, {speck, 2, 2}});
+}
+
 QByteArray FourFrames()
 {
     std::vector<GifFrame> frames;
@@ -107,6 +119,13 @@ std::vector<LimitCase> LimitCases()
          Read::Animation},
         {"4 WebP frames, 3 allowed", FourWebpFrames(), With([](Limits& l) { l.maxFrames = 3; }),
          "the WebP has more than 3 frames", Read::Animation},
+        // The part of the screen in view, 100 x 61, at four bytes a pixel.
+        {"GIF screen within", SpeckOnAGifScreen(), With([](Limits& l) { l.decodeBudget = 4 * 100 * 61; }), nullptr},
+        {"GIF screen over", SpeckOnAGifScreen(), With([](Limits& l) { l.decodeBudget = 4 * 100 * 61 - 1; }),
+         "the picture is 100 x 100 pixels, more than this program decodes at once"},
+        {"WebP canvas within", SpeckOnAWebpCanvas(), With([](Limits& l) { l.decodeBudget = 4 * 100 * 61; }), nullptr},
+        {"WebP canvas over", SpeckOnAWebpCanvas(), With([](Limits& l) { l.decodeBudget = 4 * 100 * 61 - 1; }),
+         "the picture is 100 x 100 pixels, more than this program decodes at once"},
         {"XPM colours within", xpm, With([](Limits& l) { l.xpmColours = 2; }), nullptr},
         {"XPM colours over", xpm, With([](Limits& l) { l.xpmColours = 1; }),
          "the XPM has 2 colours, more than the 1 this program reads"},
