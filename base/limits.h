@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Every bound on what one run may read, decode or hold. A program uses the
 // defaults; a test sets small ones to reach a bound without huge files.
@@ -26,6 +27,13 @@ struct Limits {
     std::size_t maxPngChunks = 100000;
     // An array text is a few kilobytes; anything far larger is not one.
     std::size_t arrayText = std::size_t(4) << 20;
+    // Qt reads an XPM whole and looks up every pixel's colour: the largest
+    // file is far more than an icon's few kilobytes, the most colours more
+    // than any icon has and few enough to look up quickly, and the most
+    // characters a pixel more than those colours need.
+    std::size_t xpmBytes = std::size_t(8) << 20;
+    std::uint64_t xpmColours = 65536;
+    std::uint64_t xpmCharacters = 4;
 
     // The most bytes of rows (as RGBA, a byte before each) that libpng may
     // inflate, unfilter and transform for one picture, over the rows it has

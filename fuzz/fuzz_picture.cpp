@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "decoded_pictures.h"
 #include "display/encoder.h"
 #include "input/picture_loader.h"
 #include "linked_readers.h"
@@ -27,7 +28,8 @@ namespace {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // Qt's image plugins (ICO, TGA) are found through the application.
+    // The XPM bridge reads through Qt, which looks for its image plugins
+    // through the application.
     static const QCoreApplication app(*argc, *argv);
     return 0;
 }
@@ -56,10 +58,12 @@ void CheckFramesText(const std::string& text, std::size_t frames)
         Fail("malformed frames text", text.substr(0, 80));
 }
 
-// A GIF is also read as the frames of an animation, each a view's size at most.
+// A picture of a format with a frame reader is also read as the frames of
+// an animation, each a view's size at most.
 void CheckAnimation(const std::uint8_t* data, std::size_t size)
 {
-    if (SniffPictureFormat(data, size) != PictureFormat::Gif)
+    const FormatEntry* entry = FindFormat(SniffPictureFormat(data, size));
+    if (entry == nullptr || entry->frames == nullptr)
         return;
     try {
         MemorySource frames(data, size);
@@ -78,20 +82,26 @@ void CheckAnimation(const std::uint8_t* data, std::size_t size)
     }
 }
 
-// The same bytes placed, as the last byte chooses: the whole picture read,
-// turned, scaled and dithered; a result or a refusal, nothing else.
+// The same bytes placed, as the last two bytes choose: the whole picture
+// read, turned, flipped, scaled, moved and dithered; a result or a refusal,
+// nothing else.
 void CheckPlaced(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return;
     const unsigned choice = data[size - 1];
+    const unsigned more = size > 1 ? data[size - 2] : 0;
     ConversionSettings settings = Settings(false);
     settings.placement.rotate = 90 * int(choice & 3);
     settings.placement.mirror = (choice & 4) != 0;
     settings.placement.scale = static_cast<Placement::Scale>((choice >> 3) & 3);
     settings.placement.size = {1 + int(choice % 300), 1 + int(choice % 20)};
+    settings.placement.flip = (more & 1) != 0;
+    // The command line takes one of an offset and centring.
     if ((choice & 0x80) != 0)
         settings.placement.offset = Point{int(choice) - 200, int(choice % 16) - 8};
+    else
+        settings.placement.center = (more & 2) != 0;
     settings.channel = Channel::Luma;
     settings.dither = static_cast<Dither>((choice >> 5) & 3);
     try {

@@ -37,6 +37,14 @@ int main(int argc, char** argv)
     QImage indexed = small.convertToFormat(QImage::Format_Indexed8);
     const QImage mono = small.convertToFormat(QImage::Format_Mono);
     const QImage grey = small.convertToFormat(QImage::Format_Grayscale8);
+    // Animations for the frame readers: disposals, offsets and half alpha.
+    QImage half(8, 6, QImage::Format_ARGB32);
+    half.fill(qRgba(200, 100, 50, 128));
+    const QImage corner = indexed.copy(0, 0, 8, 6);
+    const QByteArray animatedGif = EncodeAnimatedGif(24, 12, indexed.colorTable(),
+                                                     {{indexed, 0, 0, 1}, {corner, 4, 2, 2, 0}, {corner, 10, 4, 3}});
+    const QByteArray animatedWebp
+        = MuxAnimatedWebp(24, 12, {{small, 0, 0, false, false}, {half, 4, 2, true, true}, {half, 10, 4, false, true}});
     const struct {
         const char* name;
         QByteArray bytes;
@@ -66,6 +74,8 @@ int main(int argc, char** argv)
         {"picture.tiff", EncodeWithQt(small, "tiff")},
         {"picture.webp", EncodeWithQt(small, "webp")},
         {"picture.tga", EncodeTga(small)},
+        {"animated.gif", animatedGif},
+        {"animated.webp", animatedWebp},
         // Kinds that no writer above makes, for the readers of our own.
         // A 3 x 2 run-length TGA of 16 bits from the bottom right, with an ID.
         {"rle16-right.tga",

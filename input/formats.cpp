@@ -109,27 +109,35 @@ constexpr const char* kQtGui = "libqt6gui6";
 
 constexpr std::array kTable{
     // clang-format off
-    FormatEntry{F::Png, "PNG", "PNG", IsPng, {"png"}, {"image/png"}, ReadPng, nullptr, "libpng16-16", false},
+    FormatEntry{F::Png, "PNG", "PNG", IsPng, {"png"}, {"image/png"}, ReadPng, nullptr, nullptr, "libpng16-16",
+                false},
     FormatEntry{F::Jpeg, "JPEG", "JPEG", IsJpeg, {"jpg jpeg jpe"}, {"image/jpeg"}, ReadJpeg, nullptr,
-                "libjpeg62-turbo", true},
+                nullptr, "libjpeg62-turbo", true},
     // Read by code of our own alone, so they need no package.
-    FormatEntry{F::Gif, "GIF", "GIF", IsGif, {"gif"}, {"image/gif"}, ReadGif, nullptr, nullptr, false},
-    FormatEntry{F::Bmp, "BMP", "BMP", IsBmp, {"bmp dib"}, {"image/bmp"}, ReadBmp, nullptr, nullptr, false},
-    FormatEntry{F::Tiff, "TIFF", "TIFF", IsTiff, {"tif tiff"}, {"image/tiff"}, nullptr, "tiff", "libtiff6", false},
-    FormatEntry{F::WebP, "WebP", "WebP", IsWebp, {"webp"}, {"image/webp"}, ReadWebp, nullptr, "libwebp7", true},
+    FormatEntry{F::Gif, "GIF", "GIF", IsGif, {"gif"}, {"image/gif"}, ReadGif, nullptr, ReadGifFrames, nullptr,
+                false},
+    FormatEntry{F::Bmp, "BMP", "BMP", IsBmp, {"bmp dib"}, {"image/bmp"}, ReadBmp, nullptr, nullptr, nullptr,
+                false},
+    FormatEntry{F::Tiff, "TIFF", "TIFF", IsTiff, {"tif tiff"}, {"image/tiff"}, nullptr, "tiff", nullptr, "libtiff6",
+                false},
+    FormatEntry{F::WebP, "WebP", "WebP", IsWebp, {"webp"}, {"image/webp"}, ReadWebp, nullptr, ReadWebpFrames,
+                "libwebp7", true},
     // ICO's PNG pictures are read by libpng, its BMP pictures by our own code.
     FormatEntry{F::Ico, "ICO", "ICO", IsIco, {"ico cur"}, {"image/vnd.microsoft.icon image/x-win-bitmap"}, ReadIco,
-                nullptr, "libpng16-16", false},
+                nullptr, nullptr, "libpng16-16", false},
     FormatEntry{F::Pbm, "PBM", "PBM/PGM/PPM", IsPbm, {"pbm"}, {"image/x-portable-bitmap"}, ReadPnm, nullptr, nullptr,
-                false},
+                nullptr, false},
     FormatEntry{F::Pgm, "PGM", "PBM/PGM/PPM", IsPgm, {"pgm"}, {"image/x-portable-graymap"}, ReadPnm, nullptr, nullptr,
-                false},
+                nullptr, false},
     FormatEntry{F::Ppm, "PPM", "PBM/PGM/PPM", IsPpm, {"ppm"}, {"image/x-portable-pixmap"}, ReadPnm, nullptr, nullptr,
+                nullptr, false},
+    FormatEntry{F::Xpm, "XPM", "XPM", IsXpm, {"xpm"}, {"image/x-xpixmap"}, nullptr, "qtbridge", nullptr, kQtGui,
                 false},
-    FormatEntry{F::Xpm, "XPM", "XPM", IsXpm, {"xpm"}, {"image/x-xpixmap"}, nullptr, "qtbridge", kQtGui, false},
-    FormatEntry{F::Xbm, "XBM", "XBM", IsXbm, {"xbm"}, {"image/x-xbitmap"}, ReadXbm, nullptr, nullptr, false},
+    FormatEntry{F::Xbm, "XBM", "XBM", IsXbm, {"xbm"}, {"image/x-xbitmap"}, ReadXbm, nullptr, nullptr, nullptr,
+                false},
     // Last: without a signature, it is what is left.
-    FormatEntry{F::Tga, "TGA", "TGA", IsTga, {"tga"}, {"image/x-tga"}, ReadTga, nullptr, nullptr, false},
+    FormatEntry{F::Tga, "TGA", "TGA", IsTga, {"tga"}, {"image/x-tga"}, ReadTga, nullptr, nullptr, nullptr,
+                false},
     // clang-format on
 };
 
@@ -144,6 +152,15 @@ std::vector<const FormatEntry*> InListOrder()
     return entries;
 }
 
+// "A, B or C".
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        joined += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return joined;
+}
+
 const std::string& ReadableFormatsText()
 {
     static const std::string text = [] {
@@ -151,10 +168,7 @@ const std::string& ReadableFormatsText()
         for (const FormatEntry* entry : InListOrder())
             if (names.empty() || names.back() != entry->listedAs)
                 names.emplace_back(entry->listedAs);
-        std::string joined;
-        for (std::size_t i = 0; i < names.size(); ++i)
-            joined += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
-        return joined;
+        return Joined(names);
     }();
     return text;
 }
@@ -164,6 +178,15 @@ const std::string& ReadableFormatsText()
 const char* const kReadableFormats = ReadableFormatsText().c_str();
 
 std::span<const FormatEntry> FormatTable() { return kTable; }
+
+std::string AnimatedFormats()
+{
+    std::vector<std::string> names;
+    for (const FormatEntry* entry : InListOrder())
+        if (entry->frames != nullptr)
+            names.emplace_back(entry->name);
+    return Joined(names);
+}
 
 const FormatEntry* FindFormat(PictureFormat format)
 {

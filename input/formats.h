@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/limits.h"
+#include "input/frame_canvas.h"
 
 class ByteSource;
 class RowSink;
@@ -17,6 +18,12 @@ enum class PictureFormat { Unknown, Png, Jpeg, Bmp, Gif, Pbm, Pgm, Ppm, Xbm, Xpm
 
 // A reader linked into this layer: the part the sink needs, within the limits.
 using LinkedReader = void (*)(ByteSource& source, RowSink& sink, const Limits& limits);
+
+// A format's frames as a viewer shows them, each composed on one canvas cut
+// to `visible`, of which the top-left `drawn` part is handed to `visit`;
+// returns how many frames the file has (a still picture has one).
+using FrameReader
+    = int (*)(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit, Size drawn);
 
 // Words separated by spaces, as the table writes its short lists.
 struct WordList {
@@ -34,7 +41,7 @@ struct WordList {
 };
 
 // Everything the program knows of one format. Adding a format is one entry
-// here and one reader.
+// here and one reader (and its frame reader, if it holds animations).
 struct FormatEntry {
     PictureFormat format;
     const char* name;  // as users know it, for messages
@@ -44,6 +51,7 @@ struct FormatEntry {
     WordList mimeTypes;
     LinkedReader read;  // a reader of this layer, or null
     const char* module;  // otherwise the reader module that holds it ("tiff" is vfdconv-tiff.so)
+    FrameReader frames;  // for the formats that hold animations, or null
     const char* package;  // the Debian package its reader needs at run time, or null
     // Opened by name at run time (a library a reader opens when its format
     // comes, or one of the plugins Qt opens itself), so the package tools,
@@ -66,6 +74,9 @@ const char* DisplayName(PictureFormat format);
 
 // "PNG, JPEG, ... or TGA", in the enum's order.
 extern const char* const kReadableFormats;
+
+// The formats with a frame reader, "GIF or WebP", in the enum's order.
+std::string AnimatedFormats();
 
 // The table's MIME types in the enum's order, as a desktop entry's MimeType
 // value ("image/png;image/jpeg;...;").

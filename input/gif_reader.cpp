@@ -155,23 +155,17 @@ Frame FirstFrame(GifFile& gif)
 }
 
 // One decoded row of a frame onto a row of `width` pixels, cut at its right
-// edge; the transparent index leaves what is there.
+// edge; the transparent index leaves what is there, every other is opaque.
 void DrawRow(const Frame& frame, const std::vector<std::uint8_t>& line, std::uint16_t* row, int width)
 {
     for (int x = 0; x < frame.width && frame.left + x < width; ++x) {
         const int index = line[static_cast<std::size_t>(x)];
         if (index == frame.transparent)
             continue;
-        std::uint16_t* p = row + 4 * std::size_t(frame.left + x);
-        if (std::size_t(index) < frame.colours.size()) {
-            const auto& c = frame.colours[std::size_t(index)];
-            p[0] = c[0];
-            p[1] = c[1];
-            p[2] = c[2];
-        } else {
-            p[0] = p[1] = p[2] = 0;
-        }
-        p[3] = 255;
+        std::uint8_t rgba[4] = {0, 0, 0, 255};
+        if (std::size_t(index) < frame.colours.size())
+            std::copy_n(frame.colours[std::size_t(index)].begin(), 3, rgba);
+        BlendOver(rgba, row + 4 * std::size_t(frame.left + x));
     }
 }
 
@@ -270,6 +264,7 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
                            ErrorKind::TooLarge);
 
     const Size kept = Kept({screenWidth, screenHeight}, sink);
+    CheckMadeUp({screenWidth, screenHeight}, kept, budget);
     sink.Begin({{screenWidth, screenHeight}, 8, Picture::Alpha::Straight});
     std::vector<std::uint8_t> line(static_cast<std::size_t>(frame.width));
     FrameData data(gif, frame);
@@ -342,58 +337,36 @@ void DrawFrame(GifFile& gif, const Frame& frame, Picture& canvas, int height, st
     data.SkipRest();
 }
 
-// Clears a frame's place on the canvas to transparent.
-void ClearFrame(const Frame& frame, Picture& canvas)
-{
-    for (int y = std::max(frame.top, 0); y < std::min(frame.top + frame.height, canvas.Height()); ++y)
-        for (int x = std::max(frame.left, 0); x < std::min(frame.left + frame.width, canvas.Width()); ++x)
-            canvas.Set(x, y, 0, 0, 0, 0);
-}
+FramePlace PlaceOf(const Frame& frame) { return {frame.left, frame.top, frame.width, frame.height}; }
 
 }  // namespace
 
 int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit, Size drawn)
 {
-    const std::size_t budget = limits.decodeBudget;
-    const int maxFrames = limits.maxFrames;
     GifFile gif(source);
-    int count = 0;
-    std::optional<Picture> canvas;
-    std::optional<Picture> beforeLast;
+    FrameCanvas canvas("GIF", limits);
     Frame last;
     std::vector<std::uint8_t> line;
-    Size kept;
-    // The frames' rows up to the view are decoded: that work has a bound.
-    double decoded = 0;
     Frame frame;
     while (gif.NextFrame(frame)) {
-        if (count == maxFrames)
-            throw PictureFault("the GIF has more than " + std::to_string(maxFrames) + " frames", ErrorKind::TooLarge);
-        if (!canvas) {
+        canvas.CheckRoom();
+        if (!canvas.Started()) {
             const int screenWidth = gif.Width() > 0 ? gif.Width() : frame.left + frame.width;
             const int screenHeight = gif.Height() > 0 ? gif.Height() : frame.top + frame.height;
-            kept = VisiblePart({screenWidth, screenHeight}, visible);
-            const double canvasBytes = 8 * double(kept.width) * double(kept.height);
-            if (canvasBytes > double(budget) / 4)
-                throw PictureFault("the GIF's frames are more than this program decodes at once", ErrorKind::TooLarge);
-            const Size shown = VisiblePart(kept, drawn);
-            canvas.emplace(shown.width, shown.height, 8);
+            canvas.Start({screenWidth, screenHeight}, visible, drawn);
         } else if (last.disposal == 2) {
-            ClearFrame(last, *canvas);
-        } else if (last.disposal == 3 && beforeLast) {
-            *canvas = *beforeLast;
+            canvas.Clear(PlaceOf(last));
+        } else if (last.disposal == 3) {
+            canvas.Restore();
         }
-        decoded += double(frame.width) * RowsToDecode(frame, kept.height);
-        if (decoded > double(budget) / 4)
-            throw PictureFault("the GIF's frames are more than this program decodes at once", ErrorKind::TooLarge);
+        canvas.Decoding(double(frame.width) * RowsToDecode(frame, canvas.Kept().height));
         if (frame.disposal == 3)
-            beforeLast = *canvas;
-        DrawFrame(gif, frame, *canvas, kept.height, line);
-        visit(*canvas, frame.delayMs);
-        ++count;
+            canvas.Save();
+        DrawFrame(gif, frame, canvas.Pixels(), canvas.Kept().height, line);
+        canvas.Show(visit, frame.delayMs);
         last = frame;
     }
-    if (count == 0)
+    if (canvas.Frames() == 0)
         throw PictureFault("the GIF holds no picture");
-    return count;
+    return canvas.Frames();
 }

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <vector>
 
 #include "base/limits.h"
 #include "input/byte_source.h"
+#include "input/frame_canvas.h"
 #include "input/picture.h"
 #include "input/row_sink.h"
 
@@ -17,18 +15,6 @@
 // only until the kept rows are in; an interlaced one is read whole, within
 // the decode budget. Throws PictureFault naming the fault.
 void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits);
-
-struct AnimationFrame {
-    Picture picture;
-    int delayMs = 0;
-};
-
-// A `drawn` part that is all of the view.
-constexpr Size kWholeView{INT_MAX, INT_MAX};
-
-// Called with each frame as it is composed: the canvas is the reader's own
-// and changes once the call returns.
-using FrameVisitor = std::function<void(const Picture& canvas, int delayMs)>;
 
 // Every frame of a GIF composed as a viewer shows it (each frame's disposal
 // and transparent index applied) on one canvas cut to `visible`, handed to

@@ -18,9 +18,6 @@ public:
         : VfdError(message, kind) { }
 };
 
-// What the sniff sees of an input: more than any format's header needs.
-inline constexpr std::size_t kFirstBytes = kDefaultLimits.firstBytes;
-
 // A file, or standard input for "-", as a source that a reader reads only as
 // far as it needs: a regular file where it is asked, with pread(2); anything
 // else (a pipe, a FIFO, a terminal) once, in chunks as the reader asks, and

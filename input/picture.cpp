@@ -10,10 +10,3 @@ Picture::Picture(int width, int height, int bits, Alpha alpha)
                            + ")");
     samples_.assign(std::size_t(4) * std::size_t(width) * std::size_t(height), 0);
 }
-
-void Picture::SetRow8(int y, const std::uint8_t* rgba, int count, int x)
-{
-    std::uint16_t* out = Row(y) + 4 * x;
-    for (int i = 0; i < 4 * count; ++i)
-        out[i] = rgba[i];
-}

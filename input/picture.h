@@ -11,8 +11,8 @@ struct Size {
 };
 
 // Decoded pixels at the picture's own sample precision: four samples a pixel
-// (red, green, blue, alpha), each 0..Max(). A reader keeps only the part a
-// view can show, so a Picture is never larger than the view.
+// (red, green, blue, alpha), each 0..Max(): the part of a picture that a
+// sink kept, or an animation's canvas.
 class Picture {
 public:
     enum class Alpha { Straight, Premultiplied };
@@ -39,8 +39,6 @@ public:
         p[2] = blue;
         p[3] = alpha;
     }
-    // Copies `count` pixels of 8-bit RGBA bytes into row y from column x.
-    void SetRow8(int y, const std::uint8_t* rgba, int count, int x = 0);
 
     bool operator==(const Picture&) const = default;
 

@@ -1,9 +1,7 @@
 #include "input/picture_loader.h"
 
-#include "input/gif_reader.h"
 #include "input/input_file.h"
 #include "input/picture_fault.h"
-#include "input/webp_reader.h"
 
 #include <type_traits>
 
@@ -84,45 +82,19 @@ void ReadPicture(ByteSource& source, const std::string& name, RowSink& sink, con
     Named(source, name, [&] { return Decode(source, sink, readers, limits); });
 }
 
-Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers,
-                     const Limits& limits)
-{
-    PictureCollector collector(visible);
-    ReadPicture(source, name, collector, readers, limits);
-    return Named(source, name, [&] { return std::move(collector).Result(); });
-}
-
-Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible,
-                      const OutsideReaders& readers, const Limits& limits)
-{
-    MemorySource source(data, size);
-    return DecodeSource(source, name, visible, readers, limits);
-}
-
-Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers,
-                    const Limits& limits)
-{
-    return DecodeSource(*OpenPicture(path, name, limits.decodeBudget), name, visible, readers, limits);
-}
-
 namespace {
 
 int ReadAnimation(ByteSource& input, Size visible, const Limits& limits, const FrameVisitor& visit, Size drawn)
 {
     BufferedSource source(input);
     const FormatEntry& entry = SniffReadable(source, limits);
-    if (entry.format == PictureFormat::WebP) {
-        const int frames = ReadWebpFrames(source, visible, limits, visit);
-        if (frames < 2)
-            throw PictureFault("the WebP has one frame, not an animation", ErrorKind::Unsupported);
-        return frames;
-    }
-    if (entry.format != PictureFormat::Gif)
-        throw PictureFault(std::string("frames are read from an animated GIF, and this is ") + entry.name,
+    if (entry.frames == nullptr)
+        throw PictureFault("frames are read from a " + AnimatedFormats() + ", and this is " + entry.name,
                            ErrorKind::Unsupported);
-    const int frames = ReadGifFrames(source, visible, limits, visit, drawn);
+    const int frames = entry.frames(source, visible, limits, visit, drawn);
     if (frames < 2)
-        throw PictureFault("the GIF has one frame, not an animation", ErrorKind::Unsupported);
+        throw PictureFault(std::string("the ") + entry.name + " has one frame, not an animation",
+                           ErrorKind::Unsupported);
     return frames;
 }
 
@@ -132,14 +104,4 @@ int DecodeAnimation(ByteSource& source, const std::string& name, Size visible, c
                     const FrameVisitor& visit, Size drawn)
 {
     return Named(source, name, [&] { return ReadAnimation(source, visible, limits, visit, drawn); });
-}
-
-std::vector<AnimationFrame> DecodeAnimation(ByteSource& source, const std::string& name, Size visible,
-                                            const Limits& limits)
-{
-    std::vector<AnimationFrame> frames;
-    DecodeAnimation(source, name, visible, limits, [&](const Picture& canvas, int delayMs) {
-        frames.push_back({canvas, delayMs});
-    });
-    return frames;
 }

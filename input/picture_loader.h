@@ -11,7 +11,7 @@
 #include "base/limits.h"
 #include "input/byte_source.h"
 #include "input/formats.h"
-#include "input/gif_reader.h"
+#include "input/frame_canvas.h"
 #include "input/picture.h"
 #include "input/row_sink.h"
 
@@ -19,9 +19,6 @@ class LoadError : public VfdError {
 public:
     explicit LoadError(const std::string& message, ErrorKind kind = ErrorKind::Damaged) : VfdError(message, kind) { }
 };
-
-// The default decode budget, for the callers that read with the defaults.
-inline constexpr std::size_t kDecodeBudget = kDefaultLimits.decodeBudget;
 
 // The readers that live above this layer, passed in by each program: `read`
 // reads a picture of `format` into the sink with the reader in the module
@@ -41,31 +38,15 @@ struct OutsideReaders {
 void ReadPicture(ByteSource& source, const std::string& name, RowSink& sink, const OutsideReaders& readers,
                  const Limits& limits = kDefaultLimits);
 
-// The top-left `visible` pixels of the picture, read as ReadPicture reads
-// them; a smaller picture comes back at its own size.
-Picture DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& name, Size visible,
-                      const OutsideReaders& readers, const Limits& limits = kDefaultLimits);
-
-// The same for a source that is read only as far as the view needs.
-Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, const OutsideReaders& readers,
-                     const Limits& limits = kDefaultLimits);
-
 // A file, or standard input for "-", opened to be decoded; `name` stands for
 // it in messages. One that cannot be read, or holds more than `limit` bytes,
 // is refused with a LoadError.
 std::unique_ptr<ByteSource> OpenPicture(const std::string& path, const std::string& name, std::size_t limit);
 
-// DecodeSource for a file opened with OpenPicture.
-Picture LoadPicture(const std::string& path, const std::string& name, Size visible, const OutsideReaders& readers,
-                    const Limits& limits = kDefaultLimits);
-
-// The frames of an animated GIF as a viewer shows them. A picture of
-// another format, or of one frame, is refused.
-std::vector<AnimationFrame> DecodeAnimation(ByteSource& source, const std::string& name, Size visible,
-                                            const Limits& limits = kDefaultLimits);
-
-// The same, each frame handed to `visit` as it is composed, so that only
-// one canvas is held; returns the number of frames. A GIF's canvas is cut
-// to its top-left `drawn` part, for a caller that needs no more of it.
+// The frames of an animation (a format with a frame reader) as a viewer
+// shows them, each handed to `visit` as it is composed, so that only one
+// canvas is held; returns the number of frames. The canvas is cut to its
+// top-left `drawn` part, for a caller that needs no more of it. A picture
+// of another format, or of one frame, is refused.
 int DecodeAnimation(ByteSource& source, const std::string& name, Size visible, const Limits& limits,
                     const FrameVisitor& visit, Size drawn = kWholeView);

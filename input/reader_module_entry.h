@@ -7,26 +7,26 @@
 #include "base/errors.h"
 #include "base/limits.h"
 #include "input/byte_source.h"
-#include "input/picture.h"
+#include "input/row_sink.h"
 
-// The one function every reader module exports: 1 with the top-left
-// width x height pixels of the picture in `out`, read within `limits`, or 0
-// with the reason in `error` and its ErrorKind in `kind`. `format` is a
+// The one function every reader module exports: reads the picture into
+// `sink` as a linked reader does, within `limits`, and gives 1, or 0 with the
+// reason in `error` and its ErrorKind in `kind`. `format` is a
 // PictureFormat; a module that reads one format ignores it. Modules are
 // built with the program, so the C++ types that cross are the same on both
-// sides.
-extern "C" int vfdconv_read_picture(int format, ByteSource* source, int width, int height, const Limits* limits,
-                                    Picture* out, char* error, std::size_t errorSize, int* kind);
+// sides; no exception crosses, either way (the sink given is one that does
+// not throw).
+extern "C" int vfdconv_read_picture(int format, ByteSource* source, RowSink* sink, const Limits* limits, char* error,
+                                    std::size_t errorSize, int* kind);
 using ReadPictureEntry = decltype(&vfdconv_read_picture);
 
 constexpr const char* kReaderEntryName = "vfdconv_read_picture";
 
 // Runs a reader inside a module's entry: nothing thrown crosses the C boundary.
-template <typename Read>
-int RunReaderEntry(Picture* out, char* error, std::size_t errorSize, int* kind, Read read) noexcept
+template <typename Read> int RunReaderEntry(char* error, std::size_t errorSize, int* kind, Read read) noexcept
 {
     try {
-        *out = read();
+        read();
         return 1;
     } catch (const VfdError& fault) {
         std::snprintf(error, errorSize, "%s", fault.what());

@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <exception>
+#include <optional>
+
 #include "base/program_files.h"
 #include "input/picture_fault.h"
 
@@ -25,19 +28,63 @@ ReadPictureEntry OpenReaderModule(const std::string& module, PictureFormat forma
 
 namespace {
 
-// A module gives back the kept part as a picture, which is then delivered.
+// The sink as a module is given it: what the sink throws is kept here and
+// thrown again once the module has returned, so that nothing thrown crosses
+// into the module and the fault keeps its own type; the reader is told that
+// no more rows are wanted.
+class GuardedSink final : public RowSink {
+public:
+    explicit GuardedSink(RowSink& sink) : sink_(sink) { }
+    Size Needs() const override { return sink_.Needs(); }
+    std::optional<Size> LeastSize(Size full) const override { return sink_.LeastSize(full); }
+    void Begin(const RowFormat& format) override
+    {
+        Guard([&] { sink_.Begin(format); });
+    }
+    void BeginReduced(const RowFormat& format, Size original) override
+    {
+        Guard([&] { sink_.BeginReduced(format, original); });
+    }
+    bool Take(const PictureRow& row) override
+    {
+        bool more = false;
+        Guard([&] { more = sink_.Take(row); });
+        return more && !fault_;
+    }
+    void RethrowFault() const
+    {
+        if (fault_)
+            std::rethrow_exception(fault_);
+    }
+
+private:
+    template <typename Call> void Guard(Call call) noexcept
+    {
+        if (fault_)
+            return;
+        try {
+            call();
+        } catch (...) {
+            fault_ = std::current_exception();
+        }
+    }
+
+    RowSink& sink_;
+    std::exception_ptr fault_;
+};
+
 void ReadThroughModule(const std::string& module, PictureFormat format, ByteSource& source, RowSink& sink,
                        const Limits& limits)
 {
     const ReadPictureEntry entry = OpenReaderModule(module, format);
-    const Size needs = sink.Needs();
-    Picture picture(1, 1, 8);
+    GuardedSink guarded(sink);
     char error[512] = {};
     int kind = static_cast<int>(ErrorKind::Internal);
-    if (!entry(static_cast<int>(format), &source, needs.width, needs.height, &limits, &picture, error, sizeof error,
-               &kind))
+    const int read = entry(static_cast<int>(format), &source, &guarded, &limits, error, sizeof error, &kind);
+    // The sink's own fault first: the reader only stopped because of it.
+    guarded.RethrowFault();
+    if (!read)
         throw PictureFault(error, static_cast<ErrorKind>(kind));
-    StreamPicture(picture, sink);
 }
 
 }  // namespace

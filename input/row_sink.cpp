@@ -5,14 +5,22 @@
 
 #include "input/picture_fault.h"
 
-void CheckHeldWhole(Size full, Size kept, std::size_t budget)
+namespace {
+
+void CheckPixels(Size full, Size kept, double bytesPerPixel, std::size_t budget)
 {
-    // Four 16-bit samples a pixel, as a Picture holds them.
-    if (8 * double(kept.width) * double(kept.height) > double(budget))
+    if (bytesPerPixel * double(kept.width) * double(kept.height) > double(budget))
         throw PictureFault("the picture is " + std::to_string(full.width) + " x " + std::to_string(full.height)
                                + " pixels, more than this program decodes at once",
                            ErrorKind::TooLarge);
 }
+
+}  // namespace
+
+// Four 16-bit samples a pixel, as a Picture holds them.
+void CheckHeldWhole(Size full, Size kept, std::size_t budget) { CheckPixels(full, kept, 8, budget); }
+
+void CheckMadeUp(Size full, Size kept, std::size_t budget) { CheckPixels(full, kept, 4, budget); }
 
 void PictureCollector::Begin(const RowFormat& format)
 {

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "input/picture.h"
@@ -61,6 +60,13 @@ inline Size Kept(Size full, const RowSink& sink) { return VisiblePart(full, sink
 // more than `budget` bytes, as a sink that keeps every column may ask.
 void CheckHeldWhole(Size full, Size kept, std::size_t budget);
 
+// For a reader that makes up pixels its data does not hold (a GIF's screen
+// or a WebP's canvas around its first frame, transparent): the kept part is
+// refused as CheckHeldWhole refuses when it is more pixels than a picture
+// that fills the budget at 8 bits a channel with alpha, since the rows
+// cost their time whatever the file's size.
+void CheckMadeUp(Size full, Size kept, std::size_t budget);
+
 // A row being filled, at the picture's own precision.
 class RowBuffer {
 public:
@@ -89,8 +95,7 @@ private:
     int width_;
 };
 
-// Keeps the rows as a Picture of the kept part, as the readers gave one
-// before they gave rows.
+// Keeps the rows of the kept part as a Picture.
 class PictureCollector final : public RowSink {
 public:
     explicit PictureCollector(Size visible) : visible_(visible) { }
@@ -106,18 +111,10 @@ private:
     std::optional<Picture> picture_;
 };
 
-// What a reader gives to a collector of `visible`: `read(sink)` reads into it.
-template <typename Read> Picture CollectPicture(Size visible, Read read)
-{
-    PictureCollector collector(visible);
-    read(static_cast<RowSink&>(collector));
-    return std::move(collector).Result();
-}
-
-// Delivers a picture that is already decoded, for the readers that reach
-// their top rows only at the end, and for what comes back from a module as
-// a picture: the sink sees the picture's size as the whole.
+// Delivers a picture that is already whole, such as an animation's frame
+// composed on its canvas: the sink sees the picture's size as the whole.
 void StreamPicture(const Picture& picture, RowSink& sink);
 
-// The rows alone, for a reader that has begun the sink itself.
+// The rows alone, for a reader that has begun the sink itself and reaches
+// its top rows only once it holds them all.
 void DeliverRows(const Picture& picture, RowSink& sink);

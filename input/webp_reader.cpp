@@ -327,7 +327,7 @@ std::uint64_t RiffEnd(ByteSource& source)
 
 }  // namespace
 
-void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
+void ReadWebp(ByteSource& source, RowSink& sink, const Limits& limits)
 {
     const SystemLibrary library(VFDCONV_WEBP_LIBRARY, PictureFormat::WebP);
     const WebpFunctions webp(library);
@@ -341,6 +341,7 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
     const Size kept = Kept(full, sink);
     const int across = std::clamp(kept.width - layout.left, 0, frame.width);
     const int down = std::clamp(kept.height - layout.top, 0, frame.height);
+    CheckMadeUp(full, kept, limits.decodeBudget);
 
     sink.Begin({full, 8, Picture::Alpha::Straight});
     RowBuffer row(kept.width);
@@ -363,49 +364,15 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits&)
     }
 }
 
-namespace {
-
-// An animation frame's place on the canvas and what comes after it.
-struct Placement {
-    int left = 0, top = 0, width = 0, height = 0;
-    bool dispose = false;  // its place goes back to transparent before the next frame
-};
-
-void ClearPlace(const Placement& place, Picture& canvas)
-{
-    for (int y = std::max(place.top, 0); y < std::min(place.top + place.height, canvas.Height()); ++y)
-        for (int x = std::max(place.left, 0); x < std::min(place.left + place.width, canvas.Width()); ++x)
-            canvas.Set(x, y, 0, 0, 0, 0);
-}
-
-// A frame's pixel over the canvas's, as the container's alpha blending has
-// it for straight alpha: the rounded quotient of the weighted colours.
-void Blend(const std::uint8_t* from, std::uint16_t* to)
-{
-    const int sourceAlpha = from[3];
-    if (sourceAlpha == 0)
-        return;
-    const int behind = to[3] * (255 - sourceAlpha);  // the canvas's share, times 255
-    const int total = sourceAlpha * 255 + behind;  // the blended alpha, times 255
-    for (int c = 0; c < 3; ++c)
-        to[c] = static_cast<std::uint16_t>((from[c] * sourceAlpha * 255 + to[c] * behind + total / 2) / total);
-    to[3] = static_cast<std::uint16_t>((total + 127) / 255);
-}
-
-}  // namespace
-
-int ReadWebpFrames(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit)
+int ReadWebpFrames(ByteSource& source, Size visible, const Limits& limits, const FrameVisitor& visit, Size drawn)
 {
     const SystemLibrary library(VFDCONV_WEBP_LIBRARY, PictureFormat::WebP);
     const WebpFunctions webp(library);
-    const std::size_t budget = limits.decodeBudget;
     const std::uint64_t end = RiffEnd(source);
     std::optional<Size> canvasSize;
-    std::optional<Picture> canvas;
-    Placement last;
-    int count = 0;
-    // The frames' rows up to the view are decoded: that work has a bound.
-    double decoded = 0;
+    FrameCanvas canvas("WebP", limits);
+    FramePlace last;
+    bool disposeLast = false;  // its place goes back to transparent before the next frame
     for (std::uint64_t at = 12; at + 8 <= end;) {
         const Chunk chunk = ReadChunk(source, at);
         at = chunk.Next();
@@ -417,9 +384,7 @@ int ReadWebpFrames(ByteSource& source, Size visible, const Limits& limits, const
         }
         if (!chunk.Is("ANMF"))
             continue;
-        if (count == limits.maxFrames)
-            throw PictureFault("the WebP has more than " + std::to_string(limits.maxFrames) + " frames",
-                               ErrorKind::TooLarge);
+        canvas.CheckRoom();
         std::uint8_t info[16];
         if (chunk.size < 16 || source.ReadAt(chunk.at, info, 16) != 16)
             Damaged("cut short");
@@ -427,33 +392,31 @@ int ReadWebpFrames(ByteSource& source, Size visible, const Limits& limits, const
         if (!FindImage(source, chunk.at + 16, chunk.at + chunk.size, layout, false))
             Damaged("no picture");
         const Size frame = ImageSize(webp, source, layout);
-        Placement place{2 * int(Le(info, 3)), 2 * int(Le(info + 3, 3)), frame.width, frame.height, (info[15] & 1) != 0};
+        const FramePlace place{2 * int(Le(info, 3)), 2 * int(Le(info + 3, 3)), frame.width, frame.height};
         const bool blend = (info[15] & 2) == 0;
         const int delayMs = int(Le(info + 12, 3));
-        if (!canvas) {
-            const Size kept
-                = VisiblePart(canvasSize.value_or(Size{place.left + frame.width, place.top + frame.height}), visible);
-            if (8 * double(kept.width) * double(kept.height) > double(budget) / 4)
-                throw PictureFault("the WebP's frames are more than this program decodes at once", ErrorKind::TooLarge);
-            canvas.emplace(kept.width, kept.height, 8);
-        } else if (last.dispose) {
-            ClearPlace(last, *canvas);
-        }
-        const int across = std::clamp(canvas->Width() - place.left, 0, frame.width);
-        const int down = std::clamp(canvas->Height() - place.top, 0, frame.height);
-        decoded += double(frame.width) * down;
-        if (decoded > double(budget) / 4)
-            throw PictureFault("the WebP's frames are more than this program decodes at once", ErrorKind::TooLarge);
+        if (!canvas.Started())
+            canvas.Start(canvasSize.value_or(Size{place.left + frame.width, place.top + frame.height}), visible, drawn);
+        else if (disposeLast)
+            canvas.Clear(last);
+        // Decoded as far as the view, whatever part of it is held.
+        const Size kept = canvas.Kept();
+        const int across = std::clamp(kept.width - place.left, 0, frame.width);
+        const int down = std::clamp(kept.height - place.top, 0, frame.height);
+        canvas.Decoding(double(frame.width) * down);
         if (across > 0 && down > 0) {
             Decoder decoder(webp);
             int stride = 0;
             const std::uint8_t* pixels = DecodeTopLeft(source, layout, frame, across, down, decoder, stride);
-            for (int y = 0; y < down; ++y) {
+            Picture& held = canvas.Pixels();
+            const int rows = std::min(down, held.Height() - place.top);
+            const int columns = std::min(across, held.Width() - place.left);
+            for (int y = 0; columns > 0 && y < rows; ++y) {
                 const std::uint8_t* from = pixels + std::size_t(stride) * std::size_t(y);
-                std::uint16_t* to = canvas->Row(place.top + y) + std::size_t(4) * std::size_t(place.left);
-                for (int x = 0; x < across; ++x, from += 4, to += 4) {
+                std::uint16_t* to = held.Row(place.top + y) + std::size_t(4) * std::size_t(place.left);
+                for (int x = 0; x < columns; ++x, from += 4, to += 4) {
                     if (blend) {
-                        Blend(from, to);
+                        BlendOver(from, to);
                         continue;
                     }
                     for (int c = 0; c < 4; ++c)
@@ -461,11 +424,11 @@ int ReadWebpFrames(ByteSource& source, Size visible, const Limits& limits, const
                 }
             }
         }
-        visit(*canvas, delayMs);
-        ++count;
+        canvas.Show(visit, delayMs);
         last = place;
+        disposeLast = (info[15] & 1) != 0;
     }
-    if (count == 0)
+    if (canvas.Frames() == 0)
         Damaged("no picture");
-    return count;
+    return canvas.Frames();
 }

@@ -20,14 +20,13 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int vfdconv_read_picture(int format, ByteSource* source, int width,
-                                                                           int height, const Limits* limits,
-                                                                           Picture* out, char* error,
-                                                                           std::size_t errorSize, int* kind)
+extern "C" __attribute__((visibility("default"))) int vfdconv_read_picture(int format, ByteSource* source,
+                                                                           RowSink* sink, const Limits* limits,
+                                                                           char* error, std::size_t errorSize,
+                                                                           int* kind)
 {
     static const bool quiet = (qInstallMessageHandler(QuietMessages), true);
     (void)quiet;
-    return RunReaderEntry(out, error, errorSize, kind, [&] {
-        return ReadWithQt(static_cast<PictureFormat>(format), *source, Size{width, height}, *limits);
-    });
+    return RunReaderEntry(error, errorSize, kind,
+                          [&] { ReadQt(static_cast<PictureFormat>(format), *source, *sink, *limits); });
 }

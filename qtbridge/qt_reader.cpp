@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "input/picture_fault.h"
-#include "qtbridge/header_claims.h"
+#include "qtbridge/xpm_checks.h"
 
 namespace {
 
@@ -72,11 +72,6 @@ void StreamImage(const QImage& image, RowSink& sink)
     }
 }
 
-Picture PictureFromImage(const QImage& image, Size visible)
-{
-    return CollectPicture(visible, [&](RowSink& sink) { StreamImage(image, sink); });
-}
-
 void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limits& limits)
 {
     const std::size_t budget = limits.decodeBudget;
@@ -84,7 +79,7 @@ void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limit
     if (qtName.empty())
         throw PictureFault(std::string(DisplayName(format)) + " is not read through Qt", ErrorKind::Unsupported);
     if (format == PictureFormat::Xpm)
-        CheckXpmSize(source.Size());
+        CheckXpmSize(source.Size(), limits);
     // Qt's readers take the whole file at once.
     const std::vector<std::uint8_t> whole = ReadWhole(source, budget);
     const std::uint8_t* data = whole.data();
@@ -100,7 +95,7 @@ void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limit
     reader.setAutoTransform(false);
     const std::string what = DisplayName(format);
     if (format == PictureFormat::Xpm)
-        CheckXpm(data, size);
+        CheckXpm(data, size, limits);
     if (!reader.canRead())
         throw PictureFault("the " + what + " data is damaged (" + reader.errorString().toStdString() + ")");
 
@@ -125,9 +120,4 @@ void ReadQt(PictureFormat format, ByteSource& source, RowSink& sink, const Limit
     if (image.isNull() || image.size().isEmpty())
         throw PictureFault("the picture has no pixels");
     StreamImage(image, sink);
-}
-
-Picture ReadWithQt(PictureFormat format, ByteSource& source, Size visible, const Limits& limits)
-{
-    return CollectPicture(visible, [&](RowSink& sink) { ReadQt(format, source, sink, limits); });
 }

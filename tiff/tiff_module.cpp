@@ -3,12 +3,9 @@
 #include "input/reader_module_entry.h"
 #include "tiff/tiff_reader.h"
 
-extern "C" __attribute__((visibility("default"))) int vfdconv_read_picture(int, ByteSource* source, int width,
-                                                                           int height, const Limits* limits,
-                                                                           Picture* out, char* error,
+extern "C" __attribute__((visibility("default"))) int vfdconv_read_picture(int, ByteSource* source, RowSink* sink,
+                                                                           const Limits* limits, char* error,
                                                                            std::size_t errorSize, int* kind)
 {
-    return RunReaderEntry(out, error, errorSize, kind, [&] {
-        return ReadTiffTopLeft(*source, Size{width, height}, *limits);
-    });
+    return RunReaderEntry(error, errorSize, kind, [&] { ReadTiff(*source, *sink, *limits); });
 }

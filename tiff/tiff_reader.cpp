@@ -337,8 +337,3 @@ void ReadTiff(ByteSource& source, RowSink& sink, const Limits& limits)
             return;
     }
 }
-
-Picture ReadTiffTopLeft(ByteSource& source, Size visible, const Limits& limits)
-{
-    return CollectPicture(visible, [&](RowSink& sink) { ReadTiff(source, sink, limits); });
-}

@@ -5,13 +5,9 @@
 
 #include "base/limits.h"
 #include "input/byte_source.h"
-#include "input/picture.h"
 #include "input/row_sink.h"
 
 // Decodes the top-left part of the first image of a TIFF that the sink
 // needs, reading only the strips or tiles that hold it, within the decode
 // budget. Throws PictureFault naming the fault.
 void ReadTiff(ByteSource& source, RowSink& sink, const Limits& limits);
-
-// The same as a picture of the top-left `visible` pixels, as the module gives it.
-Picture ReadTiffTopLeft(ByteSource& source, Size visible, const Limits& limits);

@@ -45,7 +45,7 @@ struct ConversionSettings {
     LitTest lit;
     Limits limits;
     OutsideReaders readers = ReaderModules();
-    bool frames = false;  // every frame of an animated GIF rather than the picture
+    bool frames = false;  // every frame of an animated GIF or WebP rather than the picture
     bool view = false;  // also the composed view and the captured copy, for the window to show
     // Where the picture goes, which value of a dot's colour decides, and how
     // the values become dots. With any of them other than the default the

@@ -232,7 +232,7 @@ TEST(CommandLineOptions, FramesOfAnAnimatedGif)
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("one frame"), std::string::npos) << refused.err;
     refused = Command({"--frames", files.Save(TestPattern(20, 20), "still.png").toStdString()});
-    EXPECT_NE(refused.err.find("frames are read from an animated GIF, and this is PNG"), std::string::npos)
+    EXPECT_NE(refused.err.find("frames are read from a GIF or WebP, and this is PNG"), std::string::npos)
         << refused.err;
 }
 

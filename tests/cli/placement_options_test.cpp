@@ -300,3 +300,38 @@ TEST(Placement, NotesAPictureOfWhichNothingReachesTheDisplay)
         EXPECT_FALSE(run.out.empty());
     }
 }
+
+// The note names the picture's own size whichever reader read it: those in
+// modules stream to the same sink as the linked ones.
+TEST(CommandLine, UnreachedNoteNamesEveryFormatsOwnSize)
+{
+    const QImage black = SolidPicture(1000, 500, QColor(0, 0, 0));
+    const QImage indexed = black.convertToFormat(QImage::Format_Indexed8, QList<QRgb>{qRgb(0, 0, 0)});
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"black.png", EncodeWithQt(black, "png")},
+        {"black.jpg", EncodeWithQt(black, "jpeg")},
+        {"black.bmp", EncodeWithQt(black, "bmp")},
+        {"black.gif", EncodeGif(indexed)},
+        {"black.ppm", EncodeWithQt(black, "ppm")},
+        {"black.xbm", EncodeWithQt(black, "xbm")},
+        {"black.tga", EncodeTga(black)},
+        {"black.webp", EncodeWebp(black, true)},
+        {"black.tif", EncodeWithQt(black, "tiff")},  // a module
+        {"black.xpm", EncodeWithQt(black, "xpm")},  // a module, through Qt
+    };
+    TestFiles files;
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+        const std::string path = files.Write(c.bytes, c.name).toStdString();
+        const Outcome run = Command({path});
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.err,
+                  "vfdconv: " + path
+                      + ": nothing of its 1000 x 500 pixels but the top-left 140 x 16 reaches the display (see --fit "
+                        "or --offset)\n")
+            << c.name;
+    }
+}

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "case_names.h"
+#include "decoded_pictures.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"
 #include "picture_writers.h"

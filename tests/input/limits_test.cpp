@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <functional>
 #include <png.h>
 #include <string>
 #include <zlib.h>
 
 #include "case_names.h"
+#include "decoded_pictures.h"
 #include "hostile_files.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"
@@ -28,6 +30,34 @@ QImage OneColour(int width, int height, int index)
     image.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)});
     image.fill(uint(index));
     return image;
+}
+
+// An XPM of two colours of two characters a pixel, padded with spaces to `size` bytes.
+QByteArray TwoCharacterXpm(int size = 0)
+{
+    QByteArray xpm
+        = "/* XPM */\nstatic char *x[] = {\n\"2 1 2 2\",\n\"aa c #000000\",\n\"bb c #FFFFFF\",\n\"aabb\"\n};\n";
+    return xpm + QByteArray(std::max(0, size - int(xpm.size())), ' ');
+}
+
+QByteArray FourWebpFrames()
+{
+    std::vector<QImage> frames;
+    for (int i = 0; i < 4; ++i)
+        frames.push_back(PatternPicture(10, 4, [=](int, int) { return QColor(60 * i, 0, 0); }));
+    return EncodeAnimatedWebp(frames, {10, 10, 10, 10});
+}
+
+// A 1 x 1 frame at the top left of a 100 x 100 screen: the rest is made up.
+QByteArray SpeckOnAGifScreen()
+{
+    return EncodeAnimatedGif(100, 100, {qRgb(0, 0, 0), qRgb(255, 0, 0)}, {{OneColour(1, 1, 1)}});
+}
+
+QByteArray SpeckOnAWebpCanvas()
+{
+    const QImage speck = PatternPicture(2, 2, [](int, int) { return QColor(255, 0, 0); });
+    return MuxAnimatedWebp(100, 100, {{speck}, {speck, 2, 2}});
 }
 
 QByteArray FourFrames()
@@ -80,10 +110,31 @@ std::vector<LimitCase> LimitCases()
     // Its header, 10 private chunks and its one chunk of data.
     const QByteArray chunked = PngWithEmptyChunks(EncodePng(Pattern(60, 10), PNG_COLOR_TYPE_RGB, 8, false), 10);
     const int scans = int(progressive.count("\xFF\xDA"));
+    const QByteArray xpm = TwoCharacterXpm();
     return {
         {"4 frames, 4 allowed", FourFrames(), With([](Limits& l) { l.maxFrames = 4; }), nullptr, Read::Animation},
         {"4 frames, 3 allowed", FourFrames(), With([](Limits& l) { l.maxFrames = 3; }),
          "the GIF has more than 3 frames", Read::Animation},
+        {"4 WebP frames, 4 allowed", FourWebpFrames(), With([](Limits& l) { l.maxFrames = 4; }), nullptr,
+         Read::Animation},
+        {"4 WebP frames, 3 allowed", FourWebpFrames(), With([](Limits& l) { l.maxFrames = 3; }),
+         "the WebP has more than 3 frames", Read::Animation},
+        // The part of the screen in view, 100 x 61, at four bytes a pixel.
+        {"GIF screen within", SpeckOnAGifScreen(), With([](Limits& l) { l.decodeBudget = 4 * 100 * 61; }), nullptr},
+        {"GIF screen over", SpeckOnAGifScreen(), With([](Limits& l) { l.decodeBudget = 4 * 100 * 61 - 1; }),
+         "the picture is 100 x 100 pixels, more than this program decodes at once"},
+        {"WebP canvas within", SpeckOnAWebpCanvas(), With([](Limits& l) { l.decodeBudget = 4 * 100 * 61; }), nullptr},
+        {"WebP canvas over", SpeckOnAWebpCanvas(), With([](Limits& l) { l.decodeBudget = 4 * 100 * 61 - 1; }),
+         "the picture is 100 x 100 pixels, more than this program decodes at once"},
+        {"XPM colours within", xpm, With([](Limits& l) { l.xpmColours = 2; }), nullptr},
+        {"XPM colours over", xpm, With([](Limits& l) { l.xpmColours = 1; }),
+         "the XPM has 2 colours, more than the 1 this program reads"},
+        {"XPM characters within", xpm, With([](Limits& l) { l.xpmCharacters = 2; }), nullptr},
+        {"XPM characters over", xpm, With([](Limits& l) { l.xpmCharacters = 1; }),
+         "the XPM has 2 characters a pixel, more than the 1 this program reads"},
+        {"XPM bytes within", TwoCharacterXpm(1 << 20), With([](Limits& l) { l.xpmBytes = 1 << 20; }), nullptr},
+        {"XPM bytes over", TwoCharacterXpm((1 << 20) + 1), With([](Limits& l) { l.xpmBytes = 1 << 20; }),
+         "the XPM is 1048577 bytes, more than the 1 MB this program reads of an XPM"},
         {"interlaced PNG within", interlacedPng, With([=](Limits& l) { l.decodeBudget = 8 * passRows; }), nullptr},
         {"interlaced PNG over", interlacedPng, With([=](Limits& l) { l.decodeBudget = 8 * passRows - 1; }),
          "the interlaced picture is 100 x 100 pixels, more than this program decodes at once"},

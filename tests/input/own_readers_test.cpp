@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <png.h>
 #include <string>
 #include <vector>
 
 #include "counting_source.h"
+#include "decoded_pictures.h"
 #include "input/picture_loader.h"
 #include "linked_readers.h"
 #include "picture_writers.h"
@@ -671,4 +674,55 @@ TEST(OwnReaders, RunLengthTgaPassesThePacketsBelowTheView)
             for (int x = 0; x < 461; ++x)
                 ASSERT_EQ(picture.Row(y)[4 * x], s.At(x, y).r) << c.name << " at " << x << "," << y;
     }
+}
+
+namespace {
+
+// Straight-alpha `over` of one 8-bit pixel on another, in real numbers,
+// rounded to the nearest: alpha a + b(1 - a), each colour weighted by its
+// alpha (the one behind by what the one in front leaves of it).
+std::array<int, 4> Over(std::array<int, 4> front, std::array<int, 4> behind)
+{
+    const double a = front[3] / 255.0, b = behind[3] / 255.0 * (1 - front[3] / 255.0);
+    std::array<int, 4> out{};
+    for (int c = 0; c < 3; ++c)
+        out[std::size_t(c)] = int(std::lround((front[std::size_t(c)] * a + behind[std::size_t(c)] * b) / (a + b)));
+    out[3] = int(std::lround(255 * (a + b)));
+    return out;
+}
+
+}  // namespace
+
+// Half-transparent frames blend as alpha over alpha: the first over the
+// clear canvas keeps its own colour and alpha, the next over it weighs the
+// two. A canvas taken as opaque would darken the first and make both opaque.
+TEST(OwnReaders, WebpFramesBlendAtPartialAlpha)
+{
+    const std::array<int, 4> first{200, 100, 50, 128}, second{60, 180, 240, 128}, faint{0, 255, 0, 64};
+    const auto picture = [](std::array<int, 4> left, std::array<int, 4> right) {
+        QImage image(4, 2, QImage::Format_ARGB32);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const std::array<int, 4>& c = x < 2 ? left : right;
+                image.setPixel(x, y, qRgba(c[0], c[1], c[2], c[3]));
+            }
+        return image;
+    };
+    const QByteArray webp = MuxAnimatedWebp(4, 2,
+                                            {
+                                                {picture(first, first), 0, 0, false, true, 10},
+                                                {picture(second, faint), 0, 0, false, true, 10},
+                                            });
+    MemorySource source(reinterpret_cast<const std::uint8_t*>(webp.constData()), std::size_t(webp.size()));
+    const std::vector<AnimationFrame> frames = DecodeAnimation(source, "in", {461, 61});
+    ASSERT_EQ(frames.size(), 2u);
+    const auto at = [&](std::size_t frame, int x) {
+        const std::uint16_t* p = frames[frame].picture.Row(1) + 4 * x;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const std::array<int, 4> clear{0, 0, 0, 0};
+    EXPECT_EQ(at(0, 0), Over(first, clear));
+    EXPECT_EQ(at(0, 0), first);  // nothing behind it to weigh
+    EXPECT_EQ(at(1, 1), Over(second, Over(first, clear)));
+    EXPECT_EQ(at(1, 3), Over(faint, Over(first, clear)));
 }

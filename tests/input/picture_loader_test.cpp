@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include "case_names.h"
+#include "decoded_pictures.h"
 #include "hostile_files.h"
 #include "input/input_file.h"
 #include "input/picture_loader.h"

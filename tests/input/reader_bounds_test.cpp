@@ -9,6 +9,7 @@
 
 #include "case_names.h"
 #include "counting_source.h"
+#include "decoded_pictures.h"
 #include "hostile_files.h"
 #include "input/input_file.h"
 #include "input/picture_loader.h"

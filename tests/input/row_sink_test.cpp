@@ -142,22 +142,65 @@ TEST_P(StreamTest, RowsComeFromTheTopUntilTheSinkHasEnough)
 
 INSTANTIATE_TEST_SUITE_P(RowSink, StreamTest, testing::ValuesIn(StreamCases()), CaseName());
 
-// A reader linked in knows the whole picture's size; a module gives back
-// the kept part only.
+// Every reader, linked in or in a module, tells the sink the whole picture's size.
 TEST(RowSink, TheSinkIsToldThePicturesSize)
 {
-    const QByteArray bytes = EncodePng(Pattern(kWidth, kHeight), PNG_COLOR_TYPE_RGB, 8, false);
-    MemorySource source(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
-    RecordingSink sink({7, 12}, 100);
-    ReadPicture(source, "png", sink, {});
-    EXPECT_EQ(sink.told.size, (Size{kWidth, kHeight}));
-    EXPECT_EQ(sink.ys.size(), 12u);
+    const QImage pattern = Pattern(kWidth, kHeight);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"png", EncodePng(pattern, PNG_COLOR_TYPE_RGB, 8, false)},
+        {"tiff", EncodeWithQt(pattern, "tiff")},
+        {"xpm", EncodeWithQt(pattern, "xpm")},
+    };
+    for (const auto& c : cases)
+        for (const OutsideReaders& readers : {LinkedReaders(), ReaderModules()}) {
+            MemorySource source(reinterpret_cast<const std::uint8_t*>(c.bytes.constData()),
+                                std::size_t(c.bytes.size()));
+            RecordingSink sink({7, 12}, 100);
+            ReadPicture(source, c.name, sink, readers);
+            EXPECT_EQ(sink.told.size, (Size{kWidth, kHeight})) << c.name;
+            EXPECT_EQ(sink.ys.size(), 12u) << c.name;
+        }
+}
 
-    const QByteArray tiff = EncodeWithQt(Pattern(kWidth, kHeight), "tiff");
-    MemorySource tiffSource(reinterpret_cast<const std::uint8_t*>(tiff.constData()), std::size_t(tiff.size()));
-    RecordingSink tiffSink({7, 12}, 100);
-    ReadPicture(tiffSource, "tiff", tiffSink, LinkedReaders());
-    EXPECT_EQ(tiffSink.told.size, (Size{kWidth, kHeight}));
+// A sink that throws, as a placement refuses a row too wide: through a
+// module the fault comes back with its own type, words and kind, and the
+// reader stops at it.
+TEST(RowSink, ASinksFaultComesBackThroughAModule)
+{
+    struct Refusing final : RowSink {
+        bool inBegin = true;
+        int taken = 0;
+        Size Needs() const override { return {7, 12}; }
+        void Begin(const RowFormat&) override
+        {
+            if (inBegin)
+                throw LoadError("refused in Begin", ErrorKind::TooLarge);
+        }
+        bool Take(const PictureRow&) override
+        {
+            if (++taken == 2)
+                throw LoadError("refused in Take", ErrorKind::Unsupported);
+            return true;
+        }
+    };
+    const QImage pattern = Pattern(kWidth, kHeight);
+    for (const QByteArray& bytes : {EncodeWithQt(pattern, "tiff"), EncodeWithQt(pattern, "xpm")})
+        for (const bool inBegin : {true, false}) {
+            MemorySource source(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
+            Refusing sink;
+            sink.inBegin = inBegin;
+            try {
+                ReadPicture(source, "in", sink, ReaderModules());
+                ADD_FAILURE() << "the sink's fault was lost";
+            } catch (const LoadError& error) {
+                EXPECT_EQ(std::string(error.what()), inBegin ? "refused in Begin" : "refused in Take");
+                EXPECT_EQ(error.Kind(), inBegin ? ErrorKind::TooLarge : ErrorKind::Unsupported);
+            }
+            EXPECT_EQ(sink.taken, inBegin ? 0 : 2);
+        }
 }
 
 // A 16-bit picture keeps its precision in the rows.

@@ -5,6 +5,7 @@
 
 #include "case_names.h"
 #include "counting_source.h"
+#include "decoded_pictures.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"
 #include "linked_readers.h"

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "decoded_pictures.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"
 #include "linked_readers.h"

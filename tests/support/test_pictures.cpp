@@ -1,6 +1,7 @@
 #include "test_pictures.h"
 
 #include <QFile>
+#include <utility>
 
 #include "qtbridge/qt_reader.h"
 #include "view/view_geometry.h"
@@ -79,7 +80,9 @@ QString TestFiles::Write(const QByteArray& bytes, const QString& name)
 
 ViewImage ShownView(const QImage& picture, Rgb background)
 {
-    const Picture decoded = PictureFromImage(picture, kViewInterior);
+    PictureCollector collector(kViewInterior);
+    StreamImage(picture, collector);
+    const Picture decoded = std::move(collector).Result();
     return ComposeView(&decoded, kViewInterior, background);
 }
 

@@ -237,7 +237,7 @@ TEST(Conversion, RefusalsNameTheInput)
     ConversionSettings frames;
     frames.frames = true;
     EXPECT_EQ(refusal({still, "still.png"}, frames),
-              "Cannot load still.png: frames are read from an animated GIF, and this is PNG");
+              "Cannot load still.png: frames are read from a GIF or WebP, and this is PNG");
 }
 
 // A stream converts as the file of the same bytes does; past the limit of

@@ -1,4 +1,4 @@
-#include "qtbridge/header_claims.h"
+#include "qtbridge/xpm_checks.h"
 
 #include <string>
 #include <string_view>
@@ -64,29 +64,29 @@ std::uint64_t Word(std::string_view& values)
 
 }  // namespace
 
-void CheckXpmSize(std::uint64_t size)
+void CheckXpmSize(std::uint64_t size, const Limits& limits)
 {
-    if (size > kXpmMostBytes)
+    if (size > limits.xpmBytes)
         throw PictureFault("the XPM is " + std::to_string(size) + " bytes, more than the "
-                               + std::to_string(kXpmMostBytes >> 20) + " MB this program reads of an XPM",
+                               + std::to_string(limits.xpmBytes >> 20) + " MB this program reads of an XPM",
                            ErrorKind::TooLarge);
 }
 
-void CheckXpm(const std::uint8_t* data, std::size_t size)
+void CheckXpm(const std::uint8_t* data, std::size_t size, const Limits& limits)
 {
-    CheckXpmSize(size);
+    CheckXpmSize(size, limits);
     const Strings strings = ReadStrings(data, size);
     if (strings.values.empty())
         CutShort("its values are missing");
     std::string_view values = strings.values[0];
     const std::uint64_t width = Word(values), height = Word(values), colours = Word(values), characters = Word(values);
-    if (colours > kXpmMostColours)
+    if (colours > limits.xpmColours)
         throw PictureFault("the XPM has " + std::to_string(colours) + " colours, more than the "
-                               + std::to_string(kXpmMostColours) + " this program reads",
+                               + std::to_string(limits.xpmColours) + " this program reads",
                            ErrorKind::TooLarge);
-    if (characters > kXpmMostCharacters)
+    if (characters > limits.xpmCharacters)
         throw PictureFault("the XPM has " + std::to_string(characters) + " characters a pixel, more than the "
-                               + std::to_string(kXpmMostCharacters) + " this program reads",
+                               + std::to_string(limits.xpmCharacters) + " this program reads",
                            ErrorKind::Unsupported);
     if (characters == 0)
         Damaged("0 characters a pixel");

@@ -1,0 +1,72 @@
+#include "input/frame_canvas.h"
+
+#include <algorithm>
+
+#include "input/picture_fault.h"
+
+void FrameCanvas::CheckRoom() const
+{
+    if (frames_ == limits_.maxFrames)
+        throw PictureFault("the " + format_ + " has more than " + std::to_string(limits_.maxFrames) + " frames",
+                           ErrorKind::TooLarge);
+}
+
+void FrameCanvas::TooMuch() const
+{
+    throw PictureFault("the " + format_ + "'s frames are more than this program decodes at once", ErrorKind::TooLarge);
+}
+
+void FrameCanvas::Start(Size screen, Size visible, Size drawn)
+{
+    kept_ = VisiblePart(screen, visible);
+    // Four 16-bit samples a pixel.
+    if (8 * double(kept_.width) * double(kept_.height) > double(limits_.decodeBudget) / 4)
+        TooMuch();
+    const Size held = VisiblePart(kept_, drawn);
+    canvas_.emplace(held.width, held.height, 8);
+}
+
+void FrameCanvas::Decoding(double pixels)
+{
+    decoded_ += pixels;
+    if (decoded_ > double(limits_.decodeBudget) / 4)
+        TooMuch();
+}
+
+void FrameCanvas::Clear(const FramePlace& place)
+{
+    Picture& canvas = *canvas_;
+    for (int y = std::max(place.top, 0); y < std::min(place.top + place.height, canvas.Height()); ++y)
+        for (int x = std::max(place.left, 0); x < std::min(place.left + place.width, canvas.Width()); ++x)
+            canvas.Set(x, y, 0, 0, 0, 0);
+}
+
+void FrameCanvas::Restore()
+{
+    if (saved_)
+        canvas_ = saved_;
+}
+
+void FrameCanvas::Show(const FrameVisitor& visit, int delayMs)
+{
+    visit(*canvas_, delayMs);
+    ++frames_;
+}
+
+void BlendOver(const std::uint8_t* rgba, std::uint16_t* canvas)
+{
+    const int alpha = rgba[3];
+    if (alpha == 0)
+        return;
+    if (alpha == 255) {
+        // What the weighting below gives, without its divisions.
+        for (int c = 0; c < 4; ++c)
+            canvas[c] = rgba[c];
+        return;
+    }
+    const int behind = canvas[3] * (255 - alpha);  // the canvas's share, times 255
+    const int total = alpha * 255 + behind;  // the blended alpha, times 255
+    for (int c = 0; c < 3; ++c)
+        canvas[c] = static_cast<std::uint16_t>((rgba[c] * alpha * 255 + canvas[c] * behind + total / 2) / total);
+    canvas[3] = static_cast<std::uint16_t>((total + 127) / 255);
+}
