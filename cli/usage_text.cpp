@@ -30,12 +30,12 @@ std::string OptionLines(const OptionSpec& option)
     std::string label = "  ";
     if (option.letter != 0)
         label += std::string{'-', option.letter} + ", ";
-    label += std::string("--") + option.name;
-    if (option.value != nullptr)
-        label += std::string(" ") + option.value;
+    label += "--" + option.name;
+    if (!option.value.empty())
+        label += " " + option.value;
     std::string lines = label + std::string(label.size() + 2 <= kTextColumn ? kTextColumn - label.size() : 2, ' ');
-    for (const char* c = option.help; *c != '\0'; ++c)
-        lines += *c == '\n' ? "\n" + std::string(kTextColumn, ' ') : std::string(1, *c);
+    for (const char c : option.help)
+        lines += c == '\n' ? "\n" + std::string(kTextColumn, ' ') : std::string(1, c);
     return lines + "\n";
 }
 
