@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "view/dither.h"
-#include "view/tone.h"
+#include "view/view_composition.h"
 
-// A word an option takes, and what it stands for. In each list the first word is the default.
+// A word an option takes, and what it stands for. In each list but kColourNames the first word is the
+// default. The lists that only the option table reads sit beside their rows, in option_table.cpp.
 template <class T> struct Choice {
     std::string_view word;
     T value;
@@ -34,19 +34,8 @@ inline constexpr std::array kTargets{
 // The words before an array's name when neither --type nor --target gives them.
 inline constexpr std::string_view kDefaultType = kTargets.front().value.type;
 
-inline constexpr std::array kChannels{
-    Choice<Channel>{"blue", Channel::Blue},
-    Choice<Channel>{"red", Channel::Red},
-    Choice<Channel>{"green", Channel::Green},
-    Choice<Channel>{"luma", Channel::Luma},
-};
-
-inline constexpr std::array kDithers{
-    Choice<Dither>{"none", Dither::None},
-    Choice<Dither>{"floyd-steinberg", Dither::FloydSteinberg},
-    Choice<Dither>{"atkinson", Dither::Atkinson},
-    Choice<Dither>{"ordered", Dither::Ordered},
-};
+// --background's names of colours, beside #RRGGBB.
+inline constexpr std::array kColourNames{Choice<Rgb>{"black", {0, 0, 0}}, Choice<Rgb>{"white", {255, 255, 255}}};
 
 // --format: the C array, or the display bytes raw.
 enum class DataFormat { C, Bin };

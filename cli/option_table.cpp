@@ -4,8 +4,25 @@
 
 #include "cli/option_values.h"
 #include "output/c_type_words.h"
+#include "view/dither.h"
+#include "view/tone.h"
 
 namespace {
+
+// The value of a dot's colour that decides, and how the values become dots.
+constexpr std::array kChannels{
+    Choice<Channel>{"blue", Channel::Blue},
+    Choice<Channel>{"red", Channel::Red},
+    Choice<Channel>{"green", Channel::Green},
+    Choice<Channel>{"luma", Channel::Luma},
+};
+
+constexpr std::array kDithers{
+    Choice<Dither>{"none", Dither::None},
+    Choice<Dither>{"floyd-steinberg", Dither::FloydSteinberg},
+    Choice<Dither>{"atkinson", Dither::Atkinson},
+    Choice<Dither>{"ordered", Dither::Ordered},
+};
 
 using Shown = std::optional<std::string>;
 
@@ -33,6 +50,12 @@ std::string Listed(const std::vector<std::string>& items)
     for (std::size_t i = 0; i < items.size(); ++i)
         text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
     return text;
+}
+
+// The words in roff's bold: "\fBblack\fR or \fBwhite\fR".
+template <class T, std::size_t N> std::string BoldWords(const std::array<Choice<T>, N>& list)
+{
+    return "\\fB" + JoinedWords(list, "\\fR, \\fB", "\\fR or \\fB") + "\\fR";
 }
 
 std::vector<OptionSpec> MakeTable()
@@ -96,12 +119,13 @@ written atomically, or neither.)",
          Completion::Files, "",
          [](TypedOptions& t, const std::string& v) { Once(t.options.source, v, "--source given twice"); }},
         {"background", 0, "COLOUR",
-         "the colour under transparent pixels: #RRGGBB, RRGGBB, black or\n"
-         "white (default: the window's button face)",
+         "the colour under transparent pixels: #RRGGBB, RRGGBB,\n" + JoinedWords(kColourNames, ", ", " or ")
+             + " (default: the window's button face)",
          R"(The colour under transparent pixels and where the picture does not reach:
-\fB#RRGGBB\fR, \fBRRGGBB\fR, \fBblack\fR or \fBwhite\fR. The default is the
+\fB#RRGGBB\fR, \fBRRGGBB\fR, )"
+             + BoldWords(kColourNames) + R"(. The default is the
 window's button face (#EFEFEF), so that the output equals the window's.)",
-         Completion::Words, "black white",
+         Completion::Words, JoinedWords(kColourNames, " "),
          [](TypedOptions& t, const std::string& v) { t.options.settings.background = ParseColour(v); },
          [](const Options& o) {
              return ShownIf(!(o.settings.background == kDefaultButtonFace), Hex(o.settings.background));

@@ -54,14 +54,13 @@ int ParseThreshold(const std::string& text)
 
 Rgb ParseColour(const std::string& text)
 {
-    if (text == "black")
-        return {0, 0, 0};
-    if (text == "white")
-        return {255, 255, 255};
+    if (const std::optional<Rgb> named = ValueOf(kColourNames, text))
+        return *named;
     const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
     if (hex.size() != 6
         || !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-        throw UsageError("--background takes #RRGGBB, RRGGBB, black or white, not '" + text + "'");
+        throw UsageError("--background takes #RRGGBB, RRGGBB, " + JoinedWords(kColourNames, ", ", " or ") + ", not '"
+                         + text + "'");
     const auto part = [&](int at) { return static_cast<std::uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)); };
     return {part(0), part(2), part(4)};
 }
