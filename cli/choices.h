@@ -7,8 +7,8 @@
 
 #include "view/view_composition.h"
 
-// A word an option takes, and what it stands for. In each list but kColourNames the first word is the
-// default. The lists that only the option table reads sit beside their rows, in option_table.cpp.
+// A word an option takes, and what it stands for. The lists that only the option table reads sit
+// beside their rows, in option_table.cpp.
 template <class T> struct Choice {
     std::string_view word;
     T value;
@@ -21,7 +21,7 @@ struct TypeWords {
     std::string_view note = {};
 };
 
-// --target: one row a compiler.
+// --target: one row a compiler; the first is the default.
 inline constexpr std::array kTargets{
     Choice<TypeWords>{"c18", {"rom unsigned char", "for Microchip's C18"}},
     Choice<TypeWords>{"xc8", {"const unsigned char"}},

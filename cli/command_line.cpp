@@ -175,7 +175,11 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
             break;
         case Kind::Header:
         case Kind::HeaderAndSource: arrays.push_back({names[i], std::move(frames), options.settings.frames}); break;
-        default: text += (text.empty() ? "" : "\n\n") + ArrayText(frames, names[i], options); break;
+        case Kind::CText: text += (text.empty() ? "" : "\n\n") + ArrayText(frames, names[i], options); break;
+        case Kind::Help:
+        case Kind::Version:
+        case Kind::Decode:
+        case Kind::Check: break;  // not a conversion's output
         }
     }
     if (options.kind == Kind::CText)

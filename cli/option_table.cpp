@@ -128,7 +128,7 @@ window's button face (#EFEFEF), so that the output equals the window's.)",
          Completion::Words, JoinedWords(kColourNames, " "),
          [](TypedOptions& t, const std::string& v) { t.options.settings.background = ParseColour(v); },
          [](const Options& o) {
-             return ShownIf(!(o.settings.background == kDefaultButtonFace), Hex(o.settings.background));
+             return ShownIf(!(o.settings.background == ConversionSettings{}.background), Hex(o.settings.background));
          }},
         {"threshold", 0, "N",
          "light a dot when its blue byte (or --channel) is above N\n"
@@ -212,7 +212,7 @@ down. What the picture does not cover shows the background.)",
              t.options.settings.channel = ParseChoice(kChannels, "--channel", v);
          },
          [](const Options& o) {
-             return ShownIf(o.settings.channel != kChannels.front().value,
+             return ShownIf(o.settings.channel != ConversionSettings{}.channel,
                             std::string(WordOf(kChannels, o.settings.channel)));
          }},
         {"dither", 0, JoinedWords(kDithers, "|"),
@@ -227,7 +227,7 @@ the 8 \(mu 8 Bayer matrix, which stays still from frame to frame.)",
              t.options.settings.dither = ParseChoice(kDithers, "--dither", v);
          },
          [](const Options& o) {
-             return ShownIf(o.settings.dither != kDithers.front().value,
+             return ShownIf(o.settings.dither != ConversionSettings{}.dither,
                             std::string(WordOf(kDithers, o.settings.dither)));
          }},
         {"format", 0, JoinedWords(kFormats, "|"), "the C array (default), or the 280 display bytes raw",
