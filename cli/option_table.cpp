@@ -24,6 +24,9 @@ constexpr std::array kDithers{
     Choice<Dither>{"ordered", Dither::Ordered},
 };
 
+// --rotate's turns; 0 is taken too, and said nowhere.
+constexpr std::array kRotations{Choice<int>{"90", 90}, Choice<int>{"180", 180}, Choice<int>{"270", 270}};
+
 using Shown = std::optional<std::string>;
 
 // An option the output shows when `set`, with `value` after its name.
@@ -144,10 +147,12 @@ window's button face (#EFEFEF), so that the output equals the window's.)",
          "Light the dots that would be dark, and the reverse.", Completion::None, "",
          [](TypedOptions& t, const std::string&) { t.options.settings.lit.invert = true; },
          [](const Options& o) { return ShownIf(o.settings.lit.invert); }},
-        {"rotate", 0, "90|180|270", "turn the picture clockwise first",
-         R"(Turn the picture clockwise by 90, 180 or 270 degrees before anything else.)", Completion::Words,
-         "90 180 270",
-         [](TypedOptions& t, const std::string& v) { t.options.settings.placement.rotate = ParseRotate(v); },
+        {"rotate", 0, JoinedWords(kRotations, "|"), "turn the picture clockwise first",
+         "Turn the picture clockwise by " + JoinedWords(kRotations, ", ", " or ") + " degrees before anything else.",
+         Completion::Words, JoinedWords(kRotations, " "),
+         [](TypedOptions& t, const std::string& v) {
+             t.options.settings.placement.rotate = v == "0" ? 0 : ParseChoice(kRotations, "--rotate", v);
+         },
          [](const Options& o) {
              return ShownIf(o.settings.placement.rotate != 0, std::to_string(o.settings.placement.rotate));
          }},

@@ -83,13 +83,6 @@ Point ParseOffset(const std::string& text)
     return {offset->first, offset->second};
 }
 
-int ParseRotate(const std::string& text)
-{
-    if (text != "0" && text != "90" && text != "180" && text != "270")
-        throw UsageError("--rotate takes 90, 180 or 270, not '" + text + "'");
-    return std::stoi(text);
-}
-
 std::string ParseName(const std::string& text)
 {
     switch (FaultOfName(text)) {

@@ -13,7 +13,6 @@ int ParseThreshold(const std::string& text);
 Rgb ParseColour(const std::string& text);
 Size ParseScale(const std::string& text);
 Point ParseOffset(const std::string& text);
-int ParseRotate(const std::string& text);
 std::string ParseName(const std::string& text);
 std::string ParseType(const std::string& text);
 
