@@ -35,6 +35,6 @@ const std::vector<OptionSpec>& OptionTable();
 // How the documentation writes --target's presets.
 enum class DocStyle { Help, Manual, Markdown };
 
-// --target's presets with their words, the includes they need and their notes, as the
-// documentation in `style` lists them: "c18 'rom unsigned char' (the default), ...".
+// --target's presets as the documentation in `style` lists them: each one's words in quotes, then
+// the default's mark and, but in --help, its note and the includes its words need.
 std::string PresetList(DocStyle style);
