@@ -19,6 +19,7 @@
 #include "display/encoder.h"
 #include "display/preview.h"
 #include "output/atomic_file.h"
+#include "output/c_names.h"
 #include "output/dot_picture.h"
 #include "output/header_file.h"
 
@@ -65,7 +66,7 @@ std::string GuardName(const Options& options, const std::vector<std::string>& na
 
 std::string ArrayText(const std::vector<DisplayFrame>& frames, const std::string& name, const Options& options)
 {
-    if (options.frames)
+    if (options.settings.frames)
         return FormatDisplayFrames(frames, name, options.type);
     return FormatDisplayImage(frames.front().image, name, options.type);
 }
@@ -151,37 +152,43 @@ struct Product {
 
 Product Produce(const Options& options, std::istream& in, std::ostream& err)
 {
-    if (options.mode == Options::Mode::Decode) {
+    using Kind = Options::Kind;
+    if (options.kind == Kind::Decode) {
         const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
         const DisplayImage& image = arrays.front().frames.front();
-        return {options.preview ? PreviewText(image) : DotPicturePng(image), {}};
+        return {options.output ? DotPicturePng(image) : PreviewText(image), {}};
     }
     const std::vector<std::string> names = ArrayNames(options);
     std::string text;
     std::vector<HeaderArray> arrays;
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
         std::vector<DisplayFrame> frames = ConvertPicture(options.inputs[i], in, err, options);
-        if (options.format == Options::Format::Bin) {
+        switch (options.kind) {
+        case Kind::Binary:
             for (const DisplayFrame& frame : frames)
                 text.append(frame.image.begin(), frame.image.end());
-        } else if (options.preview && options.output) {
-            return {DotMatrixPng(frames.front().image), {}};
-        } else if (options.preview) {
+            break;
+        case Kind::PreviewPng: return {DotMatrixPng(frames.front().image), {}};
+        case Kind::PreviewText:
             for (const DisplayFrame& frame : frames)
                 text += (text.empty() ? "" : "\n") + PreviewText(frame.image);
-        } else if (options.header) {
-            arrays.push_back({names[i], std::move(frames), options.frames});
-        } else {
-            text += (text.empty() ? "" : "\n\n") + ArrayText(frames, names[i], options);
+            break;
+        case Kind::Header:
+        case Kind::HeaderAndSource: arrays.push_back({names[i], std::move(frames), options.settings.frames}); break;
+        case Kind::CText: text += (text.empty() ? "" : "\n\n") + ArrayText(frames, names[i], options); break;
+        case Kind::Help:
+        case Kind::Version:
+        case Kind::Decode:
+        case Kind::Check: break;  // not a conversion's output
         }
     }
-    if (options.format == Options::Format::Bin || options.preview)
-        return {text, {}};
-    if (!options.header)
+    if (options.kind == Kind::CText)
         return {text + "\n", {}};
+    if (!options.IsHeader())
+        return {text, {}};
     const HeaderFacts facts{PictureNames(options), MadeWith(options), GuardName(options, names), options.type,
                             VFDCONV_VERSION};
-    if (!options.source)
+    if (options.kind == Kind::Header)
         return {HeaderFile(arrays, facts), {}};
     const std::string& header = *options.output;
     const HeaderAndSource both = HeaderWithSource(arrays, facts, header.substr(header.rfind('/') + 1));
@@ -240,17 +247,18 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
     }
     if (options.source && SameTarget(*options.source, *options.output))
         throw UsageError("--source names the same file as -o");
-    if (options.mode == Options::Mode::Convert || options.mode == Options::Mode::Check)
+    if (options.kind != Options::Kind::Help && options.kind != Options::Kind::Version
+        && options.kind != Options::Kind::Decode)
         ArrayNames(options);  // names that clash are a usage error
-    if (options.mode == Options::Mode::Convert && options.header) {
+    if (options.IsHeader()) {
         // A macro of the same name would stand in for the array.
         const std::vector<std::string> names = ArrayNames(options);
-        const std::vector<std::string> macros = HeaderMacros(names, options.frames, GuardName(options, names));
+        const std::vector<std::string> macros = HeaderMacros(names, options.settings.frames, GuardName(options, names));
         for (const std::string& name : names)
             if (std::find(macros.begin(), macros.end(), name) != macros.end())
                 throw UsageError("the array " + name + " would have the name of a macro of the header");
     }
-    if (options.format == Options::Format::Bin && !options.output && &out == &std::cout && ::isatty(STDOUT_FILENO))
+    if (options.kind == Options::Kind::Binary && !options.output && &out == &std::cout && ::isatty(STDOUT_FILENO))
         throw UsageError("--format bin does not write to a terminal: use -o FILE or a redirection");
     return options;
 }
@@ -258,22 +266,20 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
 // Does what the options ask; every failure is thrown, and a difference that --check finds is told here.
 int Run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err)
 {
-    switch (options.mode) {
-    case Options::Mode::Help: Deliver(out, UsageText()); return kExitDone;
-    case Options::Mode::Version: Deliver(out, "vfdconv " VFDCONV_VERSION "\n"); return kExitDone;
-    case Options::Mode::Check: {
+    if (options.kind == Options::Kind::Help || options.kind == Options::Kind::Version) {
+        Deliver(out, options.kind == Options::Kind::Help ? UsageText() : "vfdconv " VFDCONV_VERSION "\n");
+        return kExitDone;
+    }
+    if (options.kind == Options::Kind::Check) {
         const std::vector<std::string> differences = CheckArrays(options, in, err);
         for (const std::string& difference : differences)
             ReportError(err, VfdError(difference, ErrorKind::Mismatch));
         return differences.empty() ? kExitDone : ExitStatus(ErrorKind::Mismatch);
     }
-    case Options::Mode::Convert:
-    case Options::Mode::Decode: break;
-    }
     // Writes what the options ask for: both files of --source, or the one.
     const auto write = [&] {
         const Product result = Produce(options, in, err);
-        if (options.source) {
+        if (options.kind == Options::Kind::HeaderAndSource) {
             const std::array<FileToWrite, 2> both{FileToWrite{*options.output, result.text},
                                                   FileToWrite{*options.source, result.source}};
             WriteFilesAtomically(both);

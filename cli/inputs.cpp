@@ -15,18 +15,6 @@ namespace {
 // and another stream (a test's) as what it is.
 bool IsOwnStandardInput(const std::istream& in) { return &in == &std::cin; }
 
-ConversionSettings SettingsOf(const Options& options)
-{
-    ConversionSettings settings;
-    settings.background = options.background;
-    settings.lit = options.lit;
-    settings.frames = options.frames;
-    settings.placement = options.placement;
-    settings.channel = options.channel;
-    settings.dither = options.dither;
-    return settings;
-}
-
 // Only the top-left part of a larger picture reaches the display; when all
 // of its dots are the same, the user most likely meant another part.
 void NoteUnreached(const std::string& path, const ConversionResult& result, std::ostream& err, const Options& options)
@@ -34,7 +22,7 @@ void NoteUnreached(const std::string& path, const ConversionResult& result, std:
     const Size whole = result.picture;
     // The message's words hold for a picture that covers the whole display and reaches past it.
     const bool covers = whole.width >= kDisplayColumns && whole.height >= kDisplayRows;
-    if (options.quiet || options.placement.Moves() || !covers
+    if (options.quiet || options.settings.placement.Moves() || !covers
         || (whole.width == kDisplayColumns && whole.height == kDisplayRows))
         return;
     const DisplayImage& image = result.Image();
@@ -52,9 +40,9 @@ std::string InputName(const std::string& path) { return path == "-" ? "standard 
 std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,
                                          const Options& options)
 {
-    const ConversionSettings settings = SettingsOf(options);
-    const ConversionResult result = path == "-" && !IsOwnStandardInput(in) ? Convert({in, InputName(path)}, settings)
-                                                                           : Convert({path, InputName(path)}, settings);
+    const ConversionResult result = path == "-" && !IsOwnStandardInput(in)
+        ? Convert({in, InputName(path)}, options.settings)
+        : Convert({path, InputName(path)}, options.settings);
     NoteUnreached(path, result, err, options);
     return result.frames;
 }

@@ -56,10 +56,10 @@ std::string ManPageOptions()
         section += ".TP\n";
         if (option.letter != 0)
             section += "\\fB" + Roff(std::string{'-', option.letter}) + "\\fR, ";
-        section += "\\fB" + Roff(std::string("--") + option.name) + "\\fR";
-        if (option.value != nullptr)
+        section += "\\fB" + Roff("--" + option.name) + "\\fR";
+        if (!option.value.empty())
             section += " " + RoffValue(option.value);
-        section += std::string("\n") + option.manual + "\n";
+        section += "\n" + option.manual + "\n";
     }
     return section;
 }
@@ -70,8 +70,8 @@ std::string CompletionScript()
     for (const OptionSpec& option : OptionTable()) {
         if (option.letter != 0)
             names.push_back(std::string{'-', option.letter});
-        names.push_back(std::string("--") + option.name);
-        if (option.value == nullptr)
+        names.push_back("--" + option.name);
+        if (option.value.empty())
             continue;
         switch (option.completion) {
         case Completion::Files: files.push_back(Patterns(option)); break;

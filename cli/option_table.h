@@ -1,39 +1,11 @@
 #pragma once
 
-#include <span>
+#include <optional>
+#include <string>
+#include <vector>
 
-// What getopt_long returns for an option: its letter, or a number past every letter.
-enum OptionId : int {
-    kOutput = 'o',
-    kHelp = 'h',
-    kVersion = 'V',
-    kName = 256,
-    kThreshold,
-    kInvert,
-    kPreview,
-    kDecode,
-    kCheck,
-    kType,
-    kHeader,
-    kBackground,
-    kFormat,
-    kFrames,
-    kWindow,
-    kWatch,
-    kTarget,
-    kSource,
-    kRotate,
-    kMirror,
-    kFlip,
-    kFit,
-    kFill,
-    kScale,
-    kOffset,
-    kCenter,
-    kChannel,
-    kDither,
-    kQuiet,
-};
+struct Options;
+struct TypedOptions;
 
 // What the shell offers for an option's value.
 enum class Completion { None, Files, Words };
@@ -42,16 +14,27 @@ enum class Completion { None, Files, Words };
 enum class Reader { CommandLine, Window };
 
 struct OptionSpec {
-    OptionId id;
-    const char* name;  // the long name, without "--"
+    std::string name;  // the long name, without "--"
     char letter;  // the short name, or 0
-    const char* value;  // the value's name, or nullptr for none; "a|b" names the words it takes
-    const char* help;  // --help's text; each '\n' starts a line under the one before
-    const char* manual;  // the man page's paragraph, in roff
+    std::string value;  // the value's name, or empty for none; "a|b" names the words it takes
+    std::string help;  // --help's text; each '\n' starts a line under the one before
+    std::string manual;  // the man page's paragraph, in roff
     Completion completion;
-    const char* words;  // with Completion::Words, the words, separated by spaces
+    std::string words;  // with Completion::Words, the words, separated by spaces
+    // What the option does to the command's options; `value` is empty for an option without one.
+    void (*apply)(TypedOptions& typed, const std::string& value) = nullptr;
+    // For the header's comment: the option as typed to give these options' output (its value, or
+    // empty for an option without one), or nothing where the output does not show it.
+    std::optional<std::string> (*shown)(const Options& options) = nullptr;
     Reader reader = Reader::CommandLine;
 };
 
 // Every option, in the order --help and the man page list them.
-std::span<const OptionSpec> OptionTable();
+const std::vector<OptionSpec>& OptionTable();
+
+// How the documentation writes --target's presets.
+enum class DocStyle { Help, Manual, Markdown };
+
+// --target's presets as the documentation in `style` lists them: each one's words in quotes, then
+// the default's mark and, but in --help, its note and the includes its words need.
+std::string PresetList(DocStyle style);

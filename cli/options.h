@@ -3,38 +3,46 @@
 #include "base/errors.h"
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "display/display_geometry.h"
-#include "output/c_names.h"
-#include "view/dither.h"
-#include "view/placement.h"
-#include "view/tone.h"
-#include "view/view_composition.h"
+#include "cli/choices.h"
+#include "view/conversion.h"
 
 struct Options {
-    enum class Mode { Convert, Decode, Check, Help, Version };
-    enum class Format { C, Bin };
-    Mode mode = Mode::Convert;
+    // What a run gives: one kind, decided from the options together.
+    enum class Kind {
+        Help,
+        Version,
+        CText,  // the C arrays
+        Header,  // --header
+        HeaderAndSource,  // --header --source FILE.c
+        Binary,  // --format bin
+        PreviewText,  // --preview
+        PreviewPng,  // --preview -o NAME.png
+        Decode,  // --decode, drawn as text or, with -o, as a PNG
+        Check,  // --check
+    };
+    Kind kind = Kind::CText;
     std::vector<std::string> inputs;  // pictures, or the array text of --decode; "-" is standard input
     std::optional<std::string> output;  // -o FILE
     std::optional<std::string> name;  // --name
     std::optional<std::string> source;  // --source FILE.c
     std::optional<std::string> check;  // the array text of --check
-    std::string type = "rom unsigned char";  // --type, or --target's words
-    Rgb background = kDefaultButtonFace;
-    LitTest lit;
-    Format format = Format::C;
-    bool preview = false;
-    bool header = false;
-    bool frames = false;
+    std::string type{kDefaultType};  // --type, or --target's words
+    ConversionSettings settings;  // what changes the dots
     bool watch = false;
-    Placement placement;
-    Channel channel = Channel::Blue;
-    Dither dither = Dither::None;
     bool quiet = false;  // no notes
+
+    bool IsHeader() const { return kind == Kind::Header || kind == Kind::HeaderAndSource; }
+};
+
+// The options one by one as the command gives them, before they are decided together.
+struct TypedOptions {
+    Options options;
+    std::optional<std::string> decode, type, targetType;
+    bool preview = false, header = false, fit = false, fill = false, scale = false;
+    DataFormat format = DataFormat::C;
 };
 
 class UsageError : public VfdError {
@@ -42,5 +50,5 @@ public:
     explicit UsageError(const std::string& message) : VfdError(message, ErrorKind::Usage) { }
 };
 
-// Options as users type them: --opt=value and --opt value, -oFILE and -o FILE, "--".
+// Options as users type them, by their whole names: --opt=value and --opt value, -oFILE and -o FILE, "--".
 Options ParseOptions(const std::vector<std::string>& args);

@@ -15,10 +15,10 @@ constexpr const char* kUsageLines
 constexpr const char* kTogether
     = "\n"
       "With several pictures each array is named after its file. --check compares the\n"
-      "bytes, so the array's formatting and type do not matter; --name, --background,\n"
-      "--threshold, --invert, --frames and the placement, --channel and --dither\n"
-      "options apply to it as to a conversion. Placement runs in this order: --rotate,\n"
-      "--mirror, --flip, then --fit, --fill or --scale, then --offset or --center.\n"
+      "bytes, so the array's formatting and type do not matter; --name, --frames and\n"
+      "every option that changes the dots apply to it as to a conversion. Placement\n"
+      "runs in this order: --rotate, --mirror, --flip, then --fit, --fill or --scale,\n"
+      "then --offset or --center.\n"
       "\n"
       "Exit status: 0 done, 1 the input could not be converted or does not match, 2 usage error.\n";
 
@@ -30,12 +30,12 @@ std::string OptionLines(const OptionSpec& option)
     std::string label = "  ";
     if (option.letter != 0)
         label += std::string{'-', option.letter} + ", ";
-    label += std::string("--") + option.name;
-    if (option.value != nullptr)
-        label += std::string(" ") + option.value;
+    label += "--" + option.name;
+    if (!option.value.empty())
+        label += " " + option.value;
     std::string lines = label + std::string(label.size() + 2 <= kTextColumn ? kTextColumn - label.size() : 2, ' ');
-    for (const char* c = option.help; *c != '\0'; ++c)
-        lines += *c == '\n' ? "\n" + std::string(kTextColumn, ' ') : std::string(1, *c);
+    for (const char c : option.help)
+        lines += c == '\n' ? "\n" + std::string(kTextColumn, ' ') : std::string(1, c);
     return lines + "\n";
 }
 

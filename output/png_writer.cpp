@@ -1,29 +1,52 @@
 #include "output/png_writer.h"
 
+#include <new>
 #include <png.h>
-#include <stdexcept>
+
+#include "output/atomic_file.h"
 
 namespace {
 
+// libpng's reason for a failure, kept for the message; libpng then jumps back to Write.
+void OnError(png_structp png, png_const_charp message)
+{
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+
+// A warning changes nothing that is written, and a user reads one line only.
+void OnWarning(png_structp, png_const_charp) { }
+
 void Append(png_structp png, png_bytep data, size_t size)
 {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+    // No exception may cross libpng's frames: a failed append fails the way libpng's own do.
+    bool appended = true;
+    try {
+        static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+    } catch (const std::bad_alloc&) {
+        appended = false;
+    }
+    if (!appended)
+        png_error(png, "out of memory");
 }
 
 void Flush(png_structp) { }
 
-}  // namespace
+struct Written {
+    std::string bytes, failure = "out of memory";
+};
 
-std::string EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb)
+// Whether libpng wrote the picture. `written` lives in the caller's frame, which libpng's jump
+// back to the setjmp here leaves as it was.
+bool Write(Written& written, int width, int height, const std::vector<std::uint8_t>& rgb)
 {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &written.failure, OnError, OnWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("the PNG could not be written");
+        return false;
     }
-    png_set_write_fn(png, &out, Append, Flush);
+    png_set_write_fn(png, &written.bytes, Append, Flush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -31,5 +54,15 @@ std::string EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>&
         png_write_row(png, rgb.data() + std::size_t(3) * std::size_t(width) * std::size_t(y));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return out;
+    return true;
+}
+
+}  // namespace
+
+std::string EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb)
+{
+    Written written;
+    if (!Write(written, width, height, rgb))
+        throw WriteError("Cannot write the PNG picture: " + written.failure);
+    return std::move(written.bytes);
 }

@@ -15,6 +15,7 @@
 #include "app/picture_view.h"
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
+#include "cli/option_table.h"
 #include "command_runner.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
@@ -165,7 +166,7 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"--type", "x; int y", "x.png"}, "--type takes"},
         {{"--format", "hex", "x.png"}, "--format takes c or bin"},
         {{"--format=bin", "--header", "x.png"}, "no --header"},
-        {{"--frames", "a.gif", "b.gif"}, "--frames reads one"},
+        {{"--frames", "a.gif", "b.gif"}, "--frames reads one GIF or WebP, not 2"},
         {{"--check", "a.h", "-o", "b.h", "x.png"}, "--check writes nothing"},
         {{"--check", "", "x.png"}, "--check needs an array file, and its value is empty"},
         {{"--watch", "x.png"}, "--watch needs -o FILE"},
@@ -206,6 +207,57 @@ TEST(CommandLine, UsageErrorsExitTwo)
     }
     EXPECT_EQ(Command({"-V"}).out, Command({"--version"}).out);
     EXPECT_EQ(Command({"--version"}).out.rfind("vfdconv ", 0), 0u);
+}
+
+// Options go by their whole names: a part of one, which a later option could make ambiguous, is an
+// unknown option; the forms of a value, the place of an option and "--" read as they always have.
+TEST(CommandLine, OptionsGoByTheirWholeNames)
+{
+    int parts = 0;
+    for (const OptionSpec& option : OptionTable()) {
+        if (option.reader != Reader::CommandLine)
+            continue;
+        for (std::size_t length = 1; length < option.name.size(); ++length) {
+            const std::string part = option.name.substr(0, length);
+            const auto whole = [&](const OptionSpec& other) { return other.name == part; };
+            if (std::any_of(OptionTable().begin(), OptionTable().end(), whole))
+                continue;
+            ++parts;
+            for (const std::string& given : {"--" + part, "--" + part + "=1"}) {
+                const Outcome run = Command({given, "x.png"});
+                EXPECT_EQ(run.status, 2) << given;
+                EXPECT_EQ(run.err, "vfdconv: unknown option '" + given + "' (see vfdconv --help)\n") << given;
+            }
+        }
+    }
+    EXPECT_GE(parts, 100) << "the option table was not read";
+
+    TestFiles files;
+    const std::string picture = files.Save(TestPattern(200, 30), "logo.png").toStdString();
+    const Outcome first = Command({"--invert", "--threshold", "90", picture});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string& inverted = first.out;
+    const std::vector<std::vector<std::string>> same{
+        {"--invert", "--threshold=90", picture},
+        {picture, "--threshold", "90", "--invert"},
+        {"--threshold", "90", "--invert", "--", picture},
+    };
+    for (const auto& args : same)
+        EXPECT_EQ(Command(args).out, inverted) << args[0];
+    EXPECT_NE(Command({"--threshold", "90", picture}).out, inverted);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o" + files.Path("a.h").toStdString(), picture},
+          std::vector<std::string>{"-o", files.Path("b.h").toStdString(), picture},
+          std::vector<std::string>{"--output=" + files.Path("c.h").toStdString(), picture}})
+        EXPECT_EQ(Command(args).status, 0) << args[0];
+    for (const char* name : {"a.h", "b.h", "c.h"})
+        EXPECT_EQ(ReadFile(files.Path(name)).toStdString(), Command({picture}).out) << name;
+    // After "--" a word that looks like an option is a picture, and letters may go together.
+    const Outcome dashed = Command({"--", "--invert"});
+    EXPECT_EQ(dashed.status, 1);
+    EXPECT_EQ(dashed.err, "vfdconv: Cannot load --invert: no such file\n");
+    EXPECT_EQ(Command({"-Vh"}).out, Command({"--version"}).out);
+    EXPECT_EQ(Command({"-hV"}).out, Command({"--help"}).out);
 }
 
 // A usage fault exits 2 and points to --help; every other kind of failure exits 1 with its message alone.

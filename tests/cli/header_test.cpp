@@ -20,6 +20,35 @@ TEST(Header, CommentNamesTheBackgroundAsRrggbb)
     }
 }
 
+// The comment says each option that shapes the bytes as it would be typed, and no option
+// given at its default.
+TEST(Header, CommentNamesTheOptionsAsTyped)
+{
+    TestFiles files;
+    const std::string logo = files.Save(TestPattern(200, 30), "logo.png").toStdString();
+    const struct {
+        std::vector<std::string> args;
+        const char* says;  // after "from logo.png"
+    } cases[] = {
+        {{"--name", "splash"}, " with --name splash"},
+        {{"--fill"}, " with --fill"},
+        {{"--scale", "20x4", "--center"}, " with --scale 20x4 --center"},
+        {{"--background", "white", "--invert"}, " with --background #FFFFFF --invert"},
+        {{"--target", "avr"}, " with --type 'const uint8_t PROGMEM'"},
+        {{"--channel", "green", "--dither", "floyd-steinberg"}, " with --channel green --dither floyd-steinberg"},
+        {{"--channel", "blue", "--dither", "none", "--rotate", "0", "--threshold", "128", "--target", "c18"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--header", "--quiet", logo};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = Command(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
+                  std::string("/* Made by vfdconv " VFDCONV_VERSION " from logo.png") + c.says + ". */\n")
+            << c.args[0];
+    }
+}
+
 // The include guard is an identifier that C leaves to programs: a letter
 // first, never an underscore (reserved before a capital) or a digit.
 TEST(Header, IncludeGuardIsNeverReserved)

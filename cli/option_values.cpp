@@ -1,0 +1,109 @@
+#include "cli/option_values.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <utility>
+
+#include "output/c_names.h"
+
+namespace {
+
+// The largest size or offset: far beyond any display, small enough for exact sums.
+constexpr int kMostPixels = 100000;
+
+bool AllDigits(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole number within +-100000, as typed: an optional sign and digits.
+std::optional<int> ParseWhole(const std::string& text, bool sign)
+{
+    std::size_t at = sign && !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    const std::string digits = text.substr(at);
+    if (digits.empty() || digits.size() > 6 || !AllDigits(digits))
+        return std::nullopt;
+    const int value = std::stoi(digits);
+    if (value > kMostPixels)
+        return std::nullopt;
+    return text[0] == '-' ? -value : value;
+}
+
+// Two whole numbers with one separator between them.
+std::optional<std::pair<int, int>> ParsePair(const std::string& text, char separator, bool sign)
+{
+    const std::size_t at = text.find(separator);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const std::optional<int> first = ParseWhole(text.substr(0, at), sign);
+    const std::optional<int> second = ParseWhole(text.substr(at + 1), sign);
+    if (!first || !second)
+        return std::nullopt;
+    return std::pair{*first, *second};
+}
+
+}  // namespace
+
+int ParseThreshold(const std::string& text)
+{
+    if (text.empty() || text.size() > 3 || !AllDigits(text) || std::stoi(text) > 255)
+        throw UsageError("--threshold takes a whole number from 0 to 255, not '" + text + "'");
+    return std::stoi(text);
+}
+
+Rgb ParseColour(const std::string& text)
+{
+    if (const std::optional<Rgb> named = ValueOf(kColourNames, text))
+        return *named;
+    const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    if (hex.size() != 6
+        || !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        throw UsageError("--background takes #RRGGBB, RRGGBB, " + JoinedWords(kColourNames, ", ", " or ") + ", not '"
+                         + text + "'");
+    const auto part = [&](int at) { return static_cast<std::uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)); };
+    return {part(0), part(2), part(4)};
+}
+
+Size ParseScale(const std::string& text)
+{
+    const auto size = ParsePair(text, 'x', false);
+    if (!size || size->first == 0 || size->second == 0)
+        throw UsageError("--scale takes WIDTHxHEIGHT, each from 1 to " + std::to_string(kMostPixels)
+                         + " (such as 140x16), not '" + text + "'");
+    return {size->first, size->second};
+}
+
+Point ParseOffset(const std::string& text)
+{
+    const auto offset = ParsePair(text, ',', true);
+    if (!offset)
+        throw UsageError("--offset takes X,Y, each a whole number from -" + std::to_string(kMostPixels) + " to "
+                         + std::to_string(kMostPixels) + " (such as -10,4), not '" + text + "'");
+    return {offset->first, offset->second};
+}
+
+std::string ParseName(const std::string& text)
+{
+    switch (FaultOfName(text)) {
+    case NameFault::None: break;
+    case NameFault::NotAnIdentifier: throw UsageError("--name needs a C identifier, not '" + text + "'");
+    case NameFault::Keyword: throw UsageError("--name cannot be '" + text + "': it is a keyword of C or C++");
+    case NameFault::Reserved:
+        throw UsageError("--name cannot be '" + text + "': a name that begins with '_' is reserved at file scope");
+    }
+    return text;
+}
+
+// Words of identifier characters and single spaces: a plain C declaration specifier.
+std::string ParseType(const std::string& text)
+{
+    bool ok = !text.empty() && text.front() != ' ' && text.back() != ' ';
+    for (std::size_t i = 0; ok && i < text.size(); ++i) {
+        const char c = text[i];
+        ok = c == '_' || std::isalnum(static_cast<unsigned char>(c)) || (c == ' ' && text[i + 1] != ' ');
+    }
+    if (!ok)
+        throw UsageError("--type takes words of letters, digits and '_' with single spaces, not '" + text + "'");
+    return text;
+}

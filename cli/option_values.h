@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "cli/choices.h"
+#include "cli/options.h"
+#include "view/placement.h"
+#include "view/view_composition.h"
+
+// Each option's value as typed, read or refused with the words that say what it takes.
+
+int ParseThreshold(const std::string& text);
+Rgb ParseColour(const std::string& text);
+Size ParseScale(const std::string& text);
+Point ParseOffset(const std::string& text);
+std::string ParseName(const std::string& text);
+std::string ParseType(const std::string& text);
+
+// The value of a word of `list`, or "OPTION takes a, b or c, not 'WORD'" (with `commas`, "a, b, c, not").
+template <class T, std::size_t N>
+T ParseChoice(const std::array<Choice<T>, N>& list, const std::string& option, const std::string& word,
+              bool commas = false)
+{
+    if (const std::optional<T> value = ValueOf(list, word))
+        return *value;
+    throw UsageError(option + " takes " + JoinedWords(list, ", ", commas ? ", " : " or ") + ", not '" + word + "'");
+}
