@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/encoder.h"
 #include "view/view_composition.h"
 
 // A word an option takes, and what it stands for. The lists that only the option table reads sit
@@ -23,7 +24,7 @@ struct TypeWords {
 
 // --target: one row a compiler; the first is the default.
 inline constexpr std::array kTargets{
-    Choice<TypeWords>{"c18", {"rom unsigned char", "for Microchip's C18"}},
+    Choice<TypeWords>{"c18", {kWindowTypeWords, "for Microchip's C18"}},
     Choice<TypeWords>{"xc8", {"const unsigned char"}},
     Choice<TypeWords>{"avr", {"const uint8_t PROGMEM"}},
     Choice<TypeWords>{"arm", {"const uint8_t"}},
