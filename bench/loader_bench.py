@@ -14,9 +14,11 @@ too. Each row's commands run in turn, round after round, with the floor in
 every round of the first table, so a change in the machine's load reaches
 both sides of a ratio alike. Inputs are made here. Prints Markdown tables.
 
-Usage: loader_bench.py VFDCONV PNG_FLOOR"""
+Usage: loader_bench.py VFDCONV PNG_FLOOR (each is timed as a copy, made here)"""
 
+import glob
 import os
+import shutil
 import statistics
 import struct
 import subprocess
@@ -241,10 +243,21 @@ def pil_thumbnail(path):
     return [PYTHON, "-c", PIL_THUMBNAIL, path]
 
 
+def installed_copy(program, folder):
+    """The program copied whole into `folder` with the modules and programs
+    it opens from beside it, as an install writes them: the file as the
+    linker left it took some 4 % longer to start here, the same bytes."""
+    os.makedirs(folder)
+    for path in [program, *glob.glob(os.path.join(os.path.dirname(program), "vfdconv-*"))]:
+        shutil.copy2(path, folder)
+    return os.path.join(folder, os.path.basename(program))
+
+
 def main():
-    program = sys.argv[1] if len(sys.argv) > 1 else "build/vfdconv"
-    floor_program = sys.argv[2] if len(sys.argv) > 2 else "build/bench/png_floor"
     with tempfile.TemporaryDirectory() as folder:
+        program = installed_copy(sys.argv[1] if len(sys.argv) > 1 else "build/vfdconv", os.path.join(folder, "bin"))
+        floor_program = installed_copy(sys.argv[2] if len(sys.argv) > 2 else "build/bench/png_floor",
+                                       os.path.join(folder, "floor"))
         inputs = make_inputs(folder)
         floor_command = [floor_program, inputs["logo PNG (300 x 40)"]]
         rows = []
