@@ -28,6 +28,7 @@ import time
 import zlib
 
 RUNS = int(os.environ.get("BENCH_RUNS", "9"))
+MAX_ROUNDS = 20 * RUNS
 # The system's own ImageMagick and Python with PIL, not whatever comes first
 # on the path.
 CONVERT = "/usr/bin/convert"
@@ -178,16 +179,18 @@ def peak_memory(command):
 
 
 def measure_together(*commands):
-    """Runs the commands in turn, RUNS rounds of all of them, after one round
-    not counted; each round starts at the next command, so that none always
+    """Runs the commands in turn, round after round, after one round not
+    counted; each round starts at the next command, so that none always
     follows the same one (a heavy run leaves the caches cold for the next).
-    Gives each command's wall times in ms, round by round, with its peak
-    memory, or None for one that failed."""
-    for command in commands:
-        run_once(command)
+    RUNS rounds, or about a second's worth of rounds of a few milliseconds,
+    whose ratios swing by a fifth from one round to the next, up to
+    MAX_ROUNDS. Gives each command's wall times in ms, round by round, with
+    its peak memory, or None for one that failed."""
+    first = sum(run_once(command) or 0 for command in commands)
+    rounds = max(RUNS, min(MAX_ROUNDS, int(1000 / max(first, 1))))
     walls = [[] for _ in commands]
     failed = [False] * len(commands)
-    for round_ in range(RUNS):
+    for round_ in range(rounds):
         for step in range(len(commands)):
             i = (round_ + step) % len(commands)
             command = commands[i]
@@ -289,8 +292,10 @@ def main():
                                            [CONVERT, path, "-coalesce", *magick_pipeline(path)[2:]]))
                   for name, path in animations.items()]
 
-    print(f"Median wall time of {RUNS} rounds, each command of a row once a round in turn; peak resident memory "
-          f"of one more run. The libpng floor runs in every round of this table: its median is "
+    print(f"Median wall time of {RUNS} rounds or more (a row of a few milliseconds runs about a second's worth, "
+          f"at most {MAX_ROUNDS}), each command of a row once a round in turn; a ratio is the median of the rounds' "
+          f"own; peak resident memory of one more run. The libpng floor runs in every round of this table: its "
+          f"median is "
           f"{statistics.median(floor_walls):.1f} ms, {floor_memory:.1f} MB.\n")
     print("| input | vfdconv | ImageMagick | ratio to ImageMagick | ratio to the libpng floor |")
     print("|---|---|---|---|---|")
