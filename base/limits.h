@@ -10,7 +10,8 @@ struct Limits {
     // file: a 12000 x 12000 picture at 8 bits a channel and then some.
     std::size_t decodeBudget = std::size_t(512) << 20;
     // The first bytes of an input, which the sniff sees: more than any
-    // format's header needs before its pixels.
+    // format's header needs before its pixels, and no more than the window
+    // the readers read through, where the sniff sees them.
     std::size_t firstBytes = 64 * 1024;
     // The most frames of an animation: far more than a display animation
     // needs, few enough that their bytes stay small.

@@ -6,13 +6,19 @@ beside a floor: a small program that reads the logo's 61 rows with libpng.
 A second table gives each format with 1, 10 and 100 times the view's bytes
 after it, where a reader that stops at the view costs the same. A third gives
 `vfdconv --fit PICTURE` beside `convert PICTURE -resize 140x16`, which both
-read the whole picture. A fourth gives `vfdconv --frames` on two animated
-GIFs of 200 frames beside ImageMagick's `-coalesce` pipeline, which composes
-each frame too. Inputs are made here. Prints Markdown tables.
+read the whole picture, and a fourth `vfdconv --fit` of a 12000 x 12000 PNG,
+of noise and of a plain picture, beside PIL's `Image.thumbnail((140, 16))` of
+the same file. A fifth gives `vfdconv --frames` on two animated GIFs of 200
+frames beside ImageMagick's `-coalesce` pipeline, which composes each frame
+too. Each row's commands run in turn, round after round, with the floor in
+every round of the first table, so a change in the machine's load reaches
+both sides of a ratio alike. Inputs are made here. Prints Markdown tables.
 
-Usage: loader_bench.py VFDCONV PNG_FLOOR"""
+Usage: loader_bench.py VFDCONV PNG_FLOOR (each is timed as a copy, made here)"""
 
+import glob
 import os
+import shutil
 import statistics
 import struct
 import subprocess
@@ -22,20 +28,31 @@ import time
 import zlib
 
 RUNS = int(os.environ.get("BENCH_RUNS", "9"))
+MAX_ROUNDS = 20 * RUNS
+# The system's own ImageMagick and Python with PIL, not whatever comes first
+# on the path.
+CONVERT = "/usr/bin/convert"
+PYTHON = "/usr/bin/python3"
 
 
-def write_png(path, width, height):
-    """A large RGB PNG written row by row, so making it needs little memory."""
+def write_png(path, width, height, noise=False):
+    """A large RGB PNG written row by row, so making it needs little memory:
+    a plain pattern that inflates cheaply, or noise of a quarter of each
+    sample's range, which deflate codes as literals."""
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
+    quarter = bytes(range(64)) * 4
     packer = zlib.compressobj(1)
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n")
         out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
         base = bytes((x * 7) & 0xFF for x in range(width * 3))
         for y in range(height):
-            row = b"\x00" + (bytes([y & 0xFF]) * 3 * 16 + base)[: width * 3]
+            if noise:
+                row = b"\x00" + os.urandom(width * 3).translate(quarter)
+            else:
+                row = b"\x00" + (bytes([y & 0xFF]) * 3 * 16 + base)[: width * 3]
             data = packer.compress(row)
             if data:
                 out.write(chunk(b"IDAT", data))
@@ -44,7 +61,7 @@ def write_png(path, width, height):
 
 
 def magick(*args):
-    subprocess.run(["convert", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([CONVERT, *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 # What each format is written as from a source picture: (suffix, options).
@@ -143,32 +160,65 @@ def make_animations(folder):
     return {"200 moving frames of 480 x 120": moving, "200 frames of 200 x 100 noise": noise}
 
 
-def measure(command):
-    """Median wall time in ms and peak resident memory in MB, or None if it
-    failed. The time is taken without /usr/bin/time, whose own start would
-    count; the memory comes from one more run under it."""
-    walls = []
-    for _ in range(RUNS):
-        start = time.perf_counter()
-        done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        walls.append((time.perf_counter() - start) * 1000)
-        if done.returncode != 0:
-            return None
+def run_once(command):
+    """Wall time in ms of one run, or None if it failed. Spawned without a
+    shell or /usr/bin/time, whose own start would count."""
+    start = time.perf_counter()
+    done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wall = (time.perf_counter() - start) * 1000
+    return wall if done.returncode == 0 else None
+
+
+def peak_memory(command):
+    """Peak resident memory of one more run, in MB, from /usr/bin/time."""
     with tempfile.NamedTemporaryFile() as report:
         subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *command],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(report.name) as f:
-            peak = int(f.read().split()[-1]) / 1024
-    return statistics.median(walls), peak
+            return int(f.read().split()[-1]) / 1024
+
+
+def measure_together(*commands):
+    """Runs the commands in turn, round after round, after one round not
+    counted; each round starts at the next command, so that none always
+    follows the same one (a heavy run leaves the caches cold for the next).
+    RUNS rounds, or about a second's worth of rounds of a few milliseconds,
+    whose ratios swing by a fifth from one round to the next, up to
+    MAX_ROUNDS. Gives each command's wall times in ms, round by round, with
+    its peak memory, or None for one that failed."""
+    first = sum(run_once(command) or 0 for command in commands)
+    rounds = max(RUNS, min(MAX_ROUNDS, int(1000 / max(first, 1))))
+    walls = [[] for _ in commands]
+    failed = [False] * len(commands)
+    for round_ in range(rounds):
+        for step in range(len(commands)):
+            i = (round_ + step) % len(commands)
+            command = commands[i]
+            if not failed[i]:
+                wall = run_once(command)
+                failed[i] = wall is None
+                walls[i].append(wall)
+    return [None if failed[i] else (walls[i], peak_memory(command)) for i, command in enumerate(commands)]
+
+
+def median(result):
+    return statistics.median(result[0])
+
+
+def ratio(ours, theirs, digits=3):
+    """The median of the ratios of the rounds, each of two runs side by side."""
+    if not ours or not theirs:
+        return "n/a"
+    return f"{statistics.median(a / b for a, b in zip(ours[0], theirs[0])):.{digits}f}"
 
 
 def magick_pipeline(path):
-    return ["convert", path, "-crop", "140x16+0+0", "+repage", "-channel", "B", "-separate", "+channel",
+    return [CONVERT, path, "-crop", "140x16+0+0", "+repage", "-channel", "B", "-separate", "+channel",
             "-threshold", "50.2%", "gray:-"]
 
 
 def cell(result):
-    return "refused" if result is None else f"{result[0]:.1f} ms, {result[1]:.1f} MB"
+    return "refused" if result is None else f"{median(result):.1f} ms, {result[1]:.1f} MB"
 
 
 def print_beside(title, ours_heading, theirs_heading, rows):
@@ -177,39 +227,80 @@ def print_beside(title, ours_heading, theirs_heading, rows):
     print(f"| input | {ours_heading} | {theirs_heading} | time ratio |")
     print("|---|---|---|---|")
     for name, ours, theirs in rows:
-        ratio = f"{ours[0] / theirs[0]:.3f}" if ours and theirs else "n/a"
-        print(f"| {name} | {cell(ours)} | {cell(theirs)} | {ratio} |")
+        print(f"| {name} | {cell(ours)} | {cell(theirs)} | {ratio(ours, theirs)} |")
+
+
+# PIL's thumbnail of the whole picture, then the blue channel thresholded
+# as ImageMagick's pipelines do. PIL warns of so large a picture as a
+# possible bomb; the bound is lifted as a program taking it on purpose would.
+PIL_THUMBNAIL = """import sys
+from PIL import Image
+Image.MAX_IMAGE_PIXELS = None
+picture = Image.open(sys.argv[1])
+picture.thumbnail((140, 16))
+sys.stdout.buffer.write(picture.getchannel("B").point(lambda v: 255 if v > 128 else 0).tobytes())
+"""
+
+
+def pil_thumbnail(path):
+    return [PYTHON, "-c", PIL_THUMBNAIL, path]
+
+
+def installed_copy(program, folder):
+    """The program copied whole into `folder` with the modules and programs
+    it opens from beside it, as an install writes them: the file as the
+    linker left it took some 4 % longer to start here, the same bytes."""
+    os.makedirs(folder)
+    for path in [program, *glob.glob(os.path.join(os.path.dirname(program), "vfdconv-*"))]:
+        shutil.copy2(path, folder)
+    return os.path.join(folder, os.path.basename(program))
 
 
 def main():
-    program = sys.argv[1] if len(sys.argv) > 1 else "build/vfdconv"
-    floor_program = sys.argv[2] if len(sys.argv) > 2 else "build/bench/png_floor"
     with tempfile.TemporaryDirectory() as folder:
+        program = installed_copy(sys.argv[1] if len(sys.argv) > 1 else "build/vfdconv", os.path.join(folder, "bin"))
+        floor_program = installed_copy(sys.argv[2] if len(sys.argv) > 2 else "build/bench/png_floor",
+                                       os.path.join(folder, "floor"))
         inputs = make_inputs(folder)
-        floor = measure([floor_program, inputs["logo PNG (300 x 40)"]])
-        rows = [(name, measure([program, path]), measure(magick_pipeline(path))) for name, path in inputs.items()]
+        floor_command = [floor_program, inputs["logo PNG (300 x 40)"]]
+        rows = []
+        floor_walls = []
+        for name, path in inputs.items():
+            ours, theirs, floor = measure_together([program, path], magick_pipeline(path), floor_command)
+            rows.append((name, ours, theirs, floor))
+            floor_walls += floor[0] if floor else []
+        floor_memory = rows[0][3][1] if rows[0][3] else 0
         tall = make_tall_inputs(folder)
-        tall_rows = {key: measure([program, path]) for key, path in tall.items()}
+        tall_rows = {key: measure_together([program, path])[0] for key, path in tall.items()}
         sizes = {key: os.path.getsize(path) for key, path in tall.items()}
         fitted = []
         for name in ("logo PNG (300 x 40)", "12 MP baseline JPEG", "12000 x 12000 PNG"):
             path = inputs[name]
-            fitted.append((name, measure([program, "--fit", path]),
-                           measure(["convert", path, "-resize", "140x16", "-channel", "B", "-separate",
-                                    "-threshold", "50.2%", "gray:-"])))
+            fitted.append((name, *measure_together([program, "--fit", path],
+                                                   [CONVERT, path, "-resize", "140x16", "-channel", "B", "-separate",
+                                                    "-threshold", "50.2%", "gray:-"])))
+        thumbnails = []
+        for name, path in (("plain", inputs["12000 x 12000 PNG"]), ("noise", os.path.join(folder, "noise.png"))):
+            if name == "noise":
+                write_png(path, 12000, 12000, noise=True)
+            thumbnails.append((f"12000 x 12000 PNG, {name} ({os.path.getsize(path) >> 20} MB)",
+                               *measure_together([program, "--fit", path], pil_thumbnail(path))))
+            if name == "noise":
+                os.remove(path)
         animations = make_animations(folder)
-        framed = [(name, measure([program, "--frames", path]),
-                   measure(["convert", path, "-coalesce", *magick_pipeline(path)[2:]]))
+        framed = [(name, *measure_together([program, "--frames", path],
+                                           [CONVERT, path, "-coalesce", *magick_pipeline(path)[2:]]))
                   for name, path in animations.items()]
 
-    print(f"Median wall time of {RUNS} runs; peak resident memory of one more; the libpng floor is "
-          f"{cell(floor)}.\n")
+    print(f"Median wall time of {RUNS} rounds or more (a row of a few milliseconds runs about a second's worth, "
+          f"at most {MAX_ROUNDS}), each command of a row once a round in turn; a ratio is the median of the rounds' "
+          f"own; peak resident memory of one more run. The libpng floor runs in every round of this table: its "
+          f"median is "
+          f"{statistics.median(floor_walls):.1f} ms, {floor_memory:.1f} MB.\n")
     print("| input | vfdconv | ImageMagick | ratio to ImageMagick | ratio to the libpng floor |")
     print("|---|---|---|---|---|")
-    for name, ours, theirs in rows:
-        to_magick = f"{ours[0] / theirs[0]:.3f}" if ours and theirs else "n/a"
-        to_floor = f"{ours[0] / floor[0]:.2f}" if ours and floor else "n/a"
-        print(f"| {name} | {cell(ours)} | {cell(theirs)} | {to_magick} | {to_floor} |")
+    for name, ours, theirs, floor in rows:
+        print(f"| {name} | {cell(ours)} | {cell(theirs)} | {ratio(ours, theirs)} | {ratio(ours, floor, 2)} |")
 
     print("\nThe same view (1000 pixels wide, 61 rows) with 1, 10 and 100 times its bytes after it:\n")
     print("| format | 1x | 10x | 100x | 100x / 1x |")
@@ -217,11 +308,13 @@ def main():
     for fmt in AFTER_VIEW:
         results = [tall_rows[(fmt, times)] for times in (1, 10, 100)]
         cells = [f"{cell(r)} ({sizes[(fmt, t)] >> 10} KB)" for r, t in zip(results, (1, 10, 100))]
-        growth = f"{results[2][0] / results[0][0]:.2f}" if results[0] and results[2] else "n/a"
+        growth = f"{median(results[2]) / median(results[0]):.2f}" if results[0] and results[2] else "n/a"
         print(f"| {fmt} | {' | '.join(cells)} | {growth} |")
 
     print_beside("The whole picture scaled into the display: `vfdconv --fit` beside `convert -resize 140x16`",
                  "vfdconv --fit", "ImageMagick -resize", fitted)
+    print_beside("A 12000 x 12000 PNG scaled into the display: `vfdconv --fit` beside PIL's "
+                 "`Image.thumbnail((140, 16))`, each a whole process", "vfdconv --fit", "PIL thumbnail", thumbnails)
     print_beside("Every frame of an animation: `vfdconv --frames` beside `convert IN -coalesce` and the same crop",
                  "vfdconv --frames", "ImageMagick -coalesce", framed)
     return 0

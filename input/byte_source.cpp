@@ -98,6 +98,9 @@ std::size_t BufferedSource::ReadAt(std::uint64_t offset, std::uint8_t* to, std::
             done += n;
             continue;
         }
+        // A window that came back short holds the end: nothing lies past it.
+        if (windowHas_ < kWindow && at >= windowAt_ + windowHas_ && windowAt_ + windowHas_ > 0)
+            break;
         if (count - done >= kWindow)
             return done + source_.ReadAt(at, to + done, count - done);
         // A reader that steps back (a bottom-up BMP's rows) has the window
@@ -111,6 +114,15 @@ std::size_t BufferedSource::ReadAt(std::uint64_t offset, std::uint8_t* to, std::
             break;
     }
     return done;
+}
+
+std::span<const std::uint8_t> BufferedSource::Head(std::size_t count) noexcept
+{
+    if (windowAt_ != 0 || windowHas_ == 0) {
+        windowAt_ = 0;
+        windowHas_ = source_.ReadAt(0, window_.get(), kWindow);
+    }
+    return {window_.get(), std::min({count, kWindow, windowHas_})};
 }
 
 std::vector<std::uint8_t> ReadRange(ByteSource& source, std::uint64_t offset, std::size_t count)

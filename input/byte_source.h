@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +90,10 @@ public:
     explicit BufferedSource(ByteSource& source);
     std::uint64_t Size() const override { return source_.Size(); }
     std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) noexcept override;
+    // Up to `count` (at most kWindow) of the first bytes, seen in the window
+    // itself: the sniff copies nothing, and the reader's first reads after
+    // it cost no read of the source.
+    std::span<const std::uint8_t> Head(std::size_t count) noexcept;
     std::string Failure() const override { return source_.Failure(); }
 
 private:

@@ -133,6 +133,10 @@ public:
             if (got <= 0)
                 break;
             done += static_cast<std::size_t>(got);
+            // A short read that reaches the size seen at the open is the end;
+            // asking again would only be told so.
+            if (offset + done >= size_)
+                break;
         }
         return done;
     }

@@ -41,9 +41,9 @@ template <typename Read> auto Named(ByteSource& source, const std::string& name,
 
 // The input's first bytes, read and sniffed once on the way to a reader;
 // an empty input or one that is no picture is refused.
-const FormatEntry& SniffReadable(ByteSource& source, const Limits& limits)
+const FormatEntry& SniffReadable(BufferedSource& source, const Limits& limits)
 {
-    const std::vector<std::uint8_t> first = ReadRange(source, 0, limits.firstBytes);
+    const std::span<const std::uint8_t> first = source.Head(limits.firstBytes);
     if (first.empty())
         throw PictureFault("the file is empty");
     const FormatEntry* entry = FindFormat(SniffPictureFormat(first.data(), first.size()));

@@ -267,6 +267,12 @@ std::vector<BoundCase> BoundCases()
         {"PNG with 50000 empty chunks",
          [] { return PngWithEmptyChunks(EncodePng(Colourful(600, 300), PNG_COLOR_TYPE_RGBA, 8, false), 50000); }, qt,
          nullptr, 30, 0},
+        // A file within the window is read once: the sniff sees it where the
+        // reader then reads it, and a read at its end asks nothing more.
+        {"PNG within the first read", [] { return EncodePng(Colourful(300, 40), PNG_COLOR_TYPE_RGB, 8, false); }, qt,
+         nullptr, 1, 0},
+        {"JPEG within the first read", [] { return EncodeWithQt(Colourful(300, 40), "jpeg", false); }, qt, nullptr, 1,
+         0},
         // The view's rows of a whole frame of coefficients do not fit the
         // budget: only the height cut makes it, whatever comes before the frame.
         {"progressive JPEG with 300000 fill bytes",
