@@ -25,16 +25,20 @@ void CheckMadeUp(Size full, Size kept, std::size_t budget) { CheckPixels(full, k
 void PictureCollector::Begin(const RowFormat& format)
 {
     const Size kept = Kept(format.size, *this);
-    picture_.emplace(kept.width, kept.height, format.bits, format.alpha);
+    const Size held = VisiblePart(kept, held_);
+    rows_ = kept.height;
+    picture_.emplace(held.width, held.height, format.bits, format.alpha);
 }
 
 bool PictureCollector::Take(const PictureRow& row)
 {
-    if (!picture_ || row.y < 0 || row.y >= picture_->Height())
+    if (!picture_ || row.y < 0 || row.y >= rows_)
         return false;
-    const int width = std::min(row.width, picture_->Width());
-    std::copy(row.samples, row.samples + std::size_t(4) * std::size_t(width), picture_->Row(row.y));
-    return row.y + 1 < picture_->Height();
+    if (row.y < picture_->Height()) {
+        const int width = std::min(row.width, picture_->Width());
+        std::copy(row.samples, row.samples + std::size_t(4) * std::size_t(width), picture_->Row(row.y));
+    }
+    return row.y + 1 < rows_;
 }
 
 Picture PictureCollector::Result() &&

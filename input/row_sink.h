@@ -95,10 +95,13 @@ private:
     int width_;
 };
 
-// Keeps the rows of the kept part as a Picture.
+// Keeps the rows of the kept part as a Picture, or only its top-left `held`
+// part: the reader still reads every row of `visible`, so that a picture
+// cut short there is refused alike, but a caller that uses less holds less.
 class PictureCollector final : public RowSink {
 public:
-    explicit PictureCollector(Size visible) : visible_(visible) { }
+    explicit PictureCollector(Size visible) : PictureCollector(visible, visible) { }
+    PictureCollector(Size visible, Size held) : visible_(visible), held_(held) { }
     Size Needs() const override { return visible_; }
     // Throws PictureFault when the kept part has no pixels.
     void Begin(const RowFormat& format) override;
@@ -108,6 +111,8 @@ public:
 
 private:
     Size visible_;
+    Size held_;
+    int rows_ = 0;  // of the kept part
     std::optional<Picture> picture_;
 };
 

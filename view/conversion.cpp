@@ -162,7 +162,7 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
         DecodeAnimation(*source, input.name, kViewInterior, settings.limits, add,
                         settings.view ? kViewInterior : kDisplayArea);
     } else {
-        PictureCollector collector(kViewInterior);
+        PictureCollector collector(kViewInterior, settings.view ? kViewInterior : kDisplayArea);
         Measured measured(collector);
         ReadPicture(*source, input.name, measured, settings.readers, settings.limits);
         add(Named(input.name, [&] { return std::move(collector).Result(); }), 0);
