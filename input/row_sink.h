@@ -16,11 +16,14 @@ struct RowFormat {
 };
 
 // One row of a picture: four samples a pixel (red, green, blue, alpha), each
-// up to the format's bits, for the columns the sink keeps.
+// up to the format's bits, for the columns the sink keeps. A reader that
+// holds an 8-bit row as bytes may give those instead of samples, to a sink
+// that takes them.
 struct PictureRow {
     int y = 0;
     const std::uint16_t* samples = nullptr;
     int width = 0;
+    const std::uint8_t* bytes = nullptr;  // when `samples` is null
 };
 
 // Where a reader delivers a picture, its top row first and then each row
@@ -35,6 +38,9 @@ public:
     virtual void Begin(const RowFormat& format) = 0;
     // A row of Kept(...).width pixels; false when no more are wanted.
     virtual bool Take(const PictureRow& row) = 0;
+    // Whether Take reads 8-bit rows from their bytes, which the reader then
+    // need not widen: a sink that passes rows on to another does not.
+    virtual bool TakesBytes() const { return false; }
     // How small a reader that can decode a picture of `full` size smaller
     // (libjpeg's DCT scaling) may make it: none for a sink that wants the
     // picture's own pixels, which is every sink but one that averages them.

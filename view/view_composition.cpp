@@ -19,20 +19,6 @@ Rgb ViewImage::Pixel(int x, int y) const
     return {p[2], p[1], p[0]};
 }
 
-std::uint8_t ComposeSample(std::uint32_t sample, std::uint32_t alpha, std::uint8_t background, std::uint32_t max,
-                           bool premultiplied)
-{
-    // In units of 1/(max * max/255) of an 8-bit step: the sample's share plus
-    // the background's, then one rounding. The divisor is odd, so no exact
-    // half can occur.
-    const std::uint64_t scale = max / 255;  // 1 for 8-bit samples, 257 for 16-bit
-    const std::uint64_t divisor = std::uint64_t(max) * scale;
-    const std::uint64_t own = premultiplied ? std::uint64_t(sample) * max : std::uint64_t(sample) * alpha;
-    const std::uint64_t under = std::uint64_t(background) * scale * (max - alpha);
-    const std::uint64_t rounded = (2 * (own + under) + divisor) / (2 * divisor);
-    return static_cast<std::uint8_t>(std::min<std::uint64_t>(rounded, 255));
-}
-
 ViewImage ComposeView(const Picture* picture, Size interior, Rgb background)
 {
     ViewImage view(interior, background);
@@ -45,19 +31,10 @@ ViewImage ComposeView(const Picture* picture, Size interior, Rgb background)
         const std::uint16_t* in = picture->Row(y);
         std::uint8_t* out = view.Bits() + std::size_t(view.BytesPerLine()) * std::size_t(y);
         for (int x = 0; x < shown.width; ++x, in += 4, out += 4) {
-            const std::uint32_t alpha = std::min<std::uint32_t>(in[3], max);
-            // What the exact sum gives for the commonest pixels, without it.
-            if (alpha == 0 && !premultiplied)
-                continue;
-            if (alpha == max && max == 255) {
-                out[0] = static_cast<std::uint8_t>(std::min<std::uint16_t>(in[2], 255));
-                out[1] = static_cast<std::uint8_t>(std::min<std::uint16_t>(in[1], 255));
-                out[2] = static_cast<std::uint8_t>(std::min<std::uint16_t>(in[0], 255));
-                continue;
-            }
-            out[0] = ComposeSample(in[2], alpha, background.blue, max, premultiplied);
-            out[1] = ComposeSample(in[1], alpha, background.green, max, premultiplied);
-            out[2] = ComposeSample(in[0], alpha, background.red, max, premultiplied);
+            const Rgb pixel = ComposePixel(in, max, premultiplied, background);
+            out[0] = pixel.blue;
+            out[1] = pixel.green;
+            out[2] = pixel.red;
         }
     }
     return view;

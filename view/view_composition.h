@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,10 +36,39 @@ private:
 };
 
 // The background, then the picture at its own size at the top left, cut at
-// the edges. A pixel with alpha is composed at the picture's own precision
-// and rounded once to 8 bits, to the nearest.
+// the edges, each pixel as ComposePixel gives it.
 ViewImage ComposeView(const Picture* picture, Size interior, Rgb background);
 
 // One sample over one background byte: the composition of a single channel.
-std::uint8_t ComposeSample(std::uint32_t sample, std::uint32_t alpha, std::uint8_t background, std::uint32_t max,
-                           bool premultiplied);
+inline std::uint8_t ComposeSample(std::uint32_t sample, std::uint32_t alpha, std::uint8_t background, std::uint32_t max,
+                                  bool premultiplied)
+{
+    // In units of 1/(max * max/255) of an 8-bit step: the sample's share plus
+    // the background's, then one rounding. The divisor is odd, so no exact
+    // half can occur.
+    const std::uint64_t scale = max / 255;  // 1 for 8-bit samples, 257 for 16-bit
+    const std::uint64_t divisor = std::uint64_t(max) * scale;
+    const std::uint64_t own = premultiplied ? std::uint64_t(sample) * max : std::uint64_t(sample) * alpha;
+    const std::uint64_t under = std::uint64_t(background) * scale * (max - alpha);
+    const std::uint64_t rounded = (2 * (own + under) + divisor) / (2 * divisor);
+    return static_cast<std::uint8_t>(std::min<std::uint64_t>(rounded, 255));
+}
+
+// What a pixel (red, green, blue, alpha, each up to `max`) shows over the
+// background: composed at the picture's own precision and rounded once to
+// 8 bits, to the nearest. The view and the placement both compose with it;
+// here so that their loops inline it.
+template <typename Sample> Rgb ComposePixel(const Sample* rgba, std::uint32_t max, bool premultiplied, Rgb background)
+{
+    const std::uint32_t alpha = std::min<std::uint32_t>(rgba[3], max);
+    // What the exact sum gives for the commonest pixels, without it.
+    if (alpha == 0 && !premultiplied)
+        return background;
+    if (alpha == max && max == 255)
+        return {static_cast<std::uint8_t>(std::min<std::uint32_t>(rgba[0], 255)),
+                static_cast<std::uint8_t>(std::min<std::uint32_t>(rgba[1], 255)),
+                static_cast<std::uint8_t>(std::min<std::uint32_t>(rgba[2], 255))};
+    return {ComposeSample(rgba[0], alpha, background.red, max, premultiplied),
+            ComposeSample(rgba[1], alpha, background.green, max, premultiplied),
+            ComposeSample(rgba[2], alpha, background.blue, max, premultiplied)};
+}
