@@ -367,3 +367,38 @@ TEST(Placement, OpaqueRowsGiveTheComposedRoadsDots)
                 << p.name << ", placement " << i << ", bytes";
         }
 }
+
+// Every dot of a scaled picture is the area average worked out here pixel by
+// pixel: pixel x spans [x T, (x + 1) T) and dot X spans [X W, (X + 1) W) for a
+// picture W wide scaled to T, and the same down the rows.
+TEST(Placement, ScaledDotsAreTheExactAreaAverage)
+{
+    const auto overlap = [](std::int64_t pixel, std::int64_t dot, std::int64_t source, std::int64_t target) {
+        return std::max<std::int64_t>(
+            0, std::min((pixel + 1) * target, (dot + 1) * source) - std::max(pixel * target, dot * source));
+    };
+    const struct {
+        Size picture, size;
+    } cases[] = {{{3, 1}, {2, 1}}, {{13, 5}, {5, 3}}, {{301, 37}, {37, 5}}, {{7, 3}, {140, 16}}, {{64, 9}, {50, 16}}};
+    for (const auto& c : cases) {
+        const Picture picture = Noise(c.picture, 11);
+        const DotColours dots = Placed(picture, Make(0, false, false, S::Exact, c.size));
+        const std::int64_t w = c.picture.width, h = c.picture.height;
+        for (int dy = 0; dy < c.size.height; ++dy)
+            for (int dx = 0; dx < c.size.width; ++dx) {
+                std::int64_t sums[3] = {};
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const std::int64_t area = overlap(x, dx, w, c.size.width) * overlap(y, dy, h, c.size.height);
+                        for (int k = 0; k < 3; ++k)
+                            sums[k] += area * picture.Row(y)[4 * x + k];
+                    }
+                const Rgb have = dots[std::size_t(dy * kDisplayColumns + dx)];
+                const std::uint8_t* channels[3] = {&have.red, &have.green, &have.blue};
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(*channels[k], (2 * sums[k] + w * h) / (2 * w * h))
+                        << c.picture.width << "x" << c.picture.height << " to " << c.size.width << "x" << c.size.height
+                        << ", dot " << dx << "," << dy << ", channel " << k;
+            }
+    }
+}
