@@ -289,6 +289,18 @@ Picture Widened(const Picture& picture)
     return wide;
 }
 
+// Where two placements part: the first dot whose colours differ, or "".
+std::string FirstDifference(const DotColours& have, const DotColours& want)
+{
+    for (std::size_t i = 0; i < have.size(); ++i)
+        if (!(have[i] == want[i]))
+            return "dot " + std::to_string(i % kDisplayColumns) + "," + std::to_string(i / kDisplayColumns) + " is "
+                + std::to_string(have[i].red) + "," + std::to_string(have[i].green) + "," + std::to_string(have[i].blue)
+                + ", not " + std::to_string(want[i].red) + "," + std::to_string(want[i].green) + ","
+                + std::to_string(want[i].blue);
+    return "";
+}
+
 // The rows as a reader that holds them as bytes gives them.
 DotColours PlacedFromBytes(const Picture& picture, const Placement& placement)
 {
@@ -362,8 +374,8 @@ TEST(Placement, OpaqueRowsGiveTheComposedRoadsDots)
     for (const auto& p : pictures)
         for (std::size_t i = 0; i < std::size(placements); ++i) {
             const DotColours composed = Placed(Widened(p.picture), placements[i]);
-            EXPECT_EQ(Placed(p.picture, placements[i]), composed) << p.name << ", placement " << i;
-            EXPECT_EQ(PlacedFromBytes(p.picture, placements[i]), composed)
+            EXPECT_EQ(FirstDifference(Placed(p.picture, placements[i]), composed), "") << p.name << ", placement " << i;
+            EXPECT_EQ(FirstDifference(PlacedFromBytes(p.picture, placements[i]), composed), "")
                 << p.name << ", placement " << i << ", bytes";
         }
 }
