@@ -24,9 +24,8 @@ constexpr Size kDisplayArea{kDisplayColumns, kDisplayRows};
 
 // The captured pixels are the composed ones, so a caller that shows no view
 // gets the same bytes from the display's part alone, composed directly.
-DisplayImage EncodeComposed(const Picture& picture, const ConversionSettings& settings)
+DisplayImage EncodeComposed(const ViewImage& composed, const ConversionSettings& settings)
 {
-    const ViewImage composed = ComposeView(&picture, kDisplayArea, settings.background);
     // The view's pixels are laid out as the capture's: blue, green, red,
     // 0xFF, rows without gaps.
     PixelArray pixels(4, kDisplayColumns, kDisplayRows);
@@ -39,7 +38,8 @@ DisplayImage EncodeComposed(const Picture& picture, const ConversionSettings& se
 Drawn Draw(const Picture& picture, const ConversionSettings& settings, bool keepViews)
 {
     if (!settings.view)
-        return {EncodeComposed(picture, settings), std::nullopt, std::nullopt};
+        return {EncodeComposed(ComposeView(&picture, kDisplayArea, settings.background), settings), std::nullopt,
+                std::nullopt};
     ViewSurface picFrom(kViewInterior, settings.background);
     ViewSurface picTo(kViewInterior, settings.background);
     picFrom.SetPicture(picture);
@@ -161,6 +161,13 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
         // and without the views only the display's part of it is drawn.
         DecodeAnimation(*source, input.name, kViewInterior, settings.limits, add,
                         settings.view ? kViewInterior : kDisplayArea);
+    } else if (!settings.view) {
+        // Only the display's part of the view is kept, composed as it comes.
+        ComposingSink composing(kViewInterior, kDisplayArea, settings.background);
+        ReadPicture(*source, input.name, composing, settings.readers, settings.limits);
+        const ViewImage composed = Named(input.name, [&] { return std::move(composing).Result(); });
+        result.frames.push_back({EncodeComposed(composed, settings), 0});
+        result.picture = composing.PictureSize();
     } else {
         PictureCollector collector(kViewInterior);
         Measured measured(collector);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "input/picture.h"
+#include "input/row_sink.h"
 
 struct Rgb {
     std::uint8_t red = 0, green = 0, blue = 0;
@@ -38,6 +40,35 @@ private:
 // The background, then the picture at its own size at the top left, cut at
 // the edges, each pixel as ComposePixel gives it.
 ViewImage ComposeView(const Picture* picture, Size interior, Rgb background);
+
+// The same view composed from a reader's rows as they come, of which it
+// keeps only its own: a reader still reads the `needs` that a collector of
+// a picture would take, so that its edges fall where they fall there, and
+// the refusals are that collector's.
+class ComposingSink final : public RowSink {
+public:
+    ComposingSink(Size needs, Size interior, Rgb background)
+        : needs_(needs), background_(background), view_(interior, background)
+    {
+    }
+    Size Needs() const override { return needs_; }
+    // Throws PictureFault when the kept part has no pixels.
+    void Begin(const RowFormat& format) override;
+    bool Take(const PictureRow& row) override;
+    bool TakesBytes() const override { return true; }
+
+    // The whole picture's size; throws PictureFault if no reader began one.
+    Size PictureSize() const;
+    // The view; throws PictureFault if no reader began a picture.
+    ViewImage Result() &&;
+
+private:
+    Size needs_;
+    Rgb background_;
+    ViewImage view_;
+    std::optional<RowFormat> format_;
+    Size kept_;
+};
 
 // One sample over one background byte: the composition of a single channel.
 inline std::uint8_t ComposeSample(std::uint32_t sample, std::uint32_t alpha, std::uint8_t background, std::uint32_t max,
