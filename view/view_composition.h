@@ -41,10 +41,10 @@ private:
 // the edges, each pixel as ComposePixel gives it.
 ViewImage ComposeView(const Picture* picture, Size interior, Rgb background);
 
-// The same view composed from a reader's rows as they come, of which it
-// keeps only its own: a reader still reads the `needs` that a collector of
-// a picture would take, so that its edges fall where they fall there, and
-// the refusals are that collector's.
+// The same view composed from a reader's rows as they come, keeping no
+// picture. The reader is asked for `needs`, what a collector of the
+// window's view takes, so that a decoder's edges and the refusals fall
+// where they fall for that collector.
 class ComposingSink final : public RowSink {
 public:
     ComposingSink(Size needs, Size interior, Rgb background)
