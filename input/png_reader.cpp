@@ -95,6 +95,8 @@ bool ReadHeader(PngJob& job, Header& header, png_uint_32 maxSide)
 // Hands the kept part of a row, as libpng wrote it, to the sink.
 bool Deliver(RowSink& sink, RowBuffer& out, int y, const std::uint8_t* row, bool deep)
 {
+    if (!deep && sink.TakesBytes())
+        return sink.Take({y, nullptr, out.Width(), row});
     if (!deep)
         out.SetFrom8(row);
     else

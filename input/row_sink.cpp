@@ -25,20 +25,16 @@ void CheckMadeUp(Size full, Size kept, std::size_t budget) { CheckPixels(full, k
 void PictureCollector::Begin(const RowFormat& format)
 {
     const Size kept = Kept(format.size, *this);
-    const Size held = VisiblePart(kept, held_);
-    rows_ = kept.height;
-    picture_.emplace(held.width, held.height, format.bits, format.alpha);
+    picture_.emplace(kept.width, kept.height, format.bits, format.alpha);
 }
 
 bool PictureCollector::Take(const PictureRow& row)
 {
-    if (!picture_ || row.y < 0 || row.y >= rows_)
+    if (!picture_ || row.y < 0 || row.y >= picture_->Height())
         return false;
-    if (row.y < picture_->Height()) {
-        const int width = std::min(row.width, picture_->Width());
-        std::copy(row.samples, row.samples + std::size_t(4) * std::size_t(width), picture_->Row(row.y));
-    }
-    return row.y + 1 < rows_;
+    const int width = std::min(row.width, picture_->Width());
+    std::copy(row.samples, row.samples + std::size_t(4) * std::size_t(width), picture_->Row(row.y));
+    return row.y + 1 < picture_->Height();
 }
 
 Picture PictureCollector::Result() &&

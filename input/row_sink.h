@@ -15,11 +15,14 @@ struct RowFormat {
 };
 
 // One row of a picture: four samples a pixel (red, green, blue, alpha), each
-// up to the format's bits, for the columns the sink keeps.
+// up to the format's bits, for the columns the sink keeps. A reader that
+// holds an 8-bit row as bytes may give those instead of samples, to a sink
+// that takes them.
 struct PictureRow {
     int y = 0;
     const std::uint16_t* samples = nullptr;
     int width = 0;
+    const std::uint8_t* bytes = nullptr;  // when `samples` is null
 };
 
 // Where a reader delivers a picture, its top row first and then each row
@@ -34,6 +37,9 @@ public:
     virtual void Begin(const RowFormat& format) = 0;
     // A row of Kept(...).width pixels; false when no more are wanted.
     virtual bool Take(const PictureRow& row) = 0;
+    // Whether Take reads 8-bit rows from their bytes, which the reader then
+    // need not widen: a sink that passes rows on to another does not.
+    virtual bool TakesBytes() const { return false; }
     // How small a reader that can decode a picture of `full` size smaller
     // (libjpeg's DCT scaling) may make it: none for a sink that wants the
     // picture's own pixels, which is every sink but one that averages them.
@@ -95,13 +101,10 @@ private:
     int width_;
 };
 
-// Keeps the rows of the kept part as a Picture, or only its top-left `held`
-// part: the reader still reads every row of `visible`, so that a picture
-// cut short there is refused alike, but a caller that uses less holds less.
+// Keeps the rows of the kept part as a Picture.
 class PictureCollector final : public RowSink {
 public:
-    explicit PictureCollector(Size visible) : PictureCollector(visible, visible) { }
-    PictureCollector(Size visible, Size held) : visible_(visible), held_(held) { }
+    explicit PictureCollector(Size visible) : visible_(visible) { }
     Size Needs() const override { return visible_; }
     // Throws PictureFault when the kept part has no pixels.
     void Begin(const RowFormat& format) override;
@@ -111,8 +114,6 @@ public:
 
 private:
     Size visible_;
-    Size held_;
-    int rows_ = 0;  // of the kept part
     std::optional<Picture> picture_;
 };
 

@@ -29,19 +29,28 @@ void BoxAxis::SharesOf(std::int64_t c, std::vector<Share>& shares) const
     }
 }
 
-ShareTable::ShareTable(const BoxAxis& axis, std::int64_t count, bool reversed)
+ShareRuns::ShareRuns(const BoxAxis& axis, std::int64_t count, bool reversed)
 {
-    starts_.reserve(std::size_t(count) + 1);
-    starts_.push_back(0);
+    std::vector<BoxAxis::Share> shares;
     for (std::int64_t i = 0; i < count; ++i) {
-        const std::size_t before = shares_.size();
-        axis.SharesOf(reversed ? axis.Source() - 1 - i : i, shares_);
-        if (shares_.size() > before) {
-            if (last_ < first_)
-                first_ = i;
-            last_ = i;
+        shares.clear();
+        axis.SharesOf(reversed ? axis.Source() - 1 - i : i, shares);
+        if (shares.empty())
+            continue;
+        if (last_ < first_)
+            first_ = i;
+        last_ = i;
+        const bool extends = shares.size() == 1 && !runs_.empty() && runs_.back().end == i
+            && runs_.back().share.cell == shares[0].cell && runs_.back().share.weight == shares[0].weight;
+        if (extends) {
+            runs_.back().end = i + 1;
+            continue;
         }
-        starts_.push_back(static_cast<std::uint32_t>(shares_.size()));
+        for (const BoxAxis::Share& share : shares) {
+            runs_.push_back({i, i + 1, share});
+            lowCell_ = runs_.size() == 1 ? share.cell : std::min<int>(lowCell_, share.cell);
+            highCell_ = std::max<int>(highCell_, share.cell);
+        }
     }
 }
 

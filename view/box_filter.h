@@ -33,21 +33,31 @@ private:
     std::int64_t firstSource_ = 0, endSource_ = 0;
 };
 
-// The shares of every source pixel of one axis, worked out once.
-class ShareTable {
+// The shares of every source pixel of one axis, worked out once, as runs
+// of neighbouring pixels that each give one cell the same weight: shrinking,
+// most pixels lie wholly inside a cell, so a run's pixels are summed first
+// and weighed once. A pixel over more than one cell is a run of its own for
+// each of them.
+class ShareRuns {
 public:
+    struct Run {
+        std::int64_t begin, end;  // pixels [begin, end)
+        BoxAxis::Share share;
+    };
+
     // For pixels 0..count-1, taken in reverse when `reversed`.
-    ShareTable(const BoxAxis& axis, std::int64_t count, bool reversed);
-    const BoxAxis::Share* Begin(std::int64_t i) const { return shares_.data() + starts_[std::size_t(i)]; }
-    const BoxAxis::Share* End(std::int64_t i) const { return shares_.data() + starts_[std::size_t(i) + 1]; }
-    // The pixels that have shares: [First, Last].
+    ShareRuns(const BoxAxis& axis, std::int64_t count, bool reversed);
+    const std::vector<Run>& Runs() const { return runs_; }
+    // The pixels that have shares: [First, Last]; and the cells they reach.
     std::int64_t First() const { return first_; }
     std::int64_t Last() const { return last_; }
+    int LowCell() const { return lowCell_; }
+    int HighCell() const { return highCell_; }
 
 private:
-    std::vector<std::uint32_t> starts_;
-    std::vector<BoxAxis::Share> shares_;
+    std::vector<Run> runs_;
     std::int64_t first_ = 0, last_ = -1;
+    int lowCell_ = 0, highCell_ = -1;
 };
 
 // The sums of the kept cells, a channel at a time, and their average

@@ -24,9 +24,8 @@ constexpr Size kDisplayArea{kDisplayColumns, kDisplayRows};
 // The captured pixels are the composed ones, so a caller that shows no view
 // gets the same bytes from the display's part alone, composed directly: its
 // blue bytes through the threshold, as the capture's would be.
-DisplayImage EncodeComposed(const Picture& picture, const ConversionSettings& settings)
+DisplayImage EncodeComposed(const ViewImage& composed, const ConversionSettings& settings)
 {
-    const ViewImage composed = ComposeView(&picture, kDisplayArea, settings.background);
     DotValues blue{};
     for (int y = 0; y < kDisplayRows; ++y)
         for (int x = 0; x < kDisplayColumns; ++x)
@@ -39,7 +38,8 @@ DisplayImage EncodeComposed(const Picture& picture, const ConversionSettings& se
 Drawn Draw(const Picture& picture, const ConversionSettings& settings, bool keepViews)
 {
     if (!settings.view)
-        return {EncodeComposed(picture, settings), std::nullopt, std::nullopt};
+        return {EncodeComposed(ComposeView(&picture, kDisplayArea, settings.background), settings), std::nullopt,
+                std::nullopt};
     ViewSurface picFrom(kViewInterior, settings.background);
     ViewSurface picTo(kViewInterior, settings.background);
     picFrom.SetPicture(picture);
@@ -161,8 +161,15 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
         // and without the views only the display's part of it is drawn.
         DecodeAnimation(*source, input.name, kViewInterior, settings.limits, add,
                         settings.view ? kViewInterior : kDisplayArea);
+    } else if (!settings.view) {
+        // Only the display's part of the view is kept, composed as it comes.
+        ComposingSink composing(kViewInterior, kDisplayArea, settings.background);
+        ReadPicture(*source, input.name, composing, settings.readers, settings.limits);
+        const ViewImage composed = Named(input.name, [&] { return std::move(composing).Result(); });
+        result.frames.push_back({EncodeComposed(composed, settings), 0});
+        result.picture = composing.PictureSize();
     } else {
-        PictureCollector collector(kViewInterior, settings.view ? kViewInterior : kDisplayArea);
+        PictureCollector collector(kViewInterior);
         Measured measured(collector);
         ReadPicture(*source, input.name, measured, settings.readers, settings.limits);
         add(Named(input.name, [&] { return std::move(collector).Result(); }), 0);

@@ -1,7 +1,9 @@
 #include "view/placement.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstring>
 
 #include "input/picture_fault.h"
 
@@ -17,19 +19,59 @@ int RoundHalfDown(std::int64_t n, std::int64_t d)
     return static_cast<int>(std::clamp<std::int64_t>(rounded, 1, INT_MAX));
 }
 
-// A dot's colour: the view's own composition, one rounding.
-Rgb Compose(const std::uint16_t* in, std::uint32_t max, bool premultiplied, Rgb background)
+// The sums of red, green and blue over `count` pixels of an 8-bit row, and
+// whether each of them is opaque, when it is its own colour.
+struct RunSum {
+    std::uint64_t red = 0, green = 0, blue = 0;
+    bool opaque = true;
+};
+
+template <typename Sample> RunSum SumOpaque(const Sample* p, std::int64_t count)
 {
-    const std::uint32_t alpha = std::min<std::uint32_t>(in[3], max);
-    if (alpha == 0 && !premultiplied)
-        return background;
-    if (alpha == max && max == 255)
-        return {static_cast<std::uint8_t>(std::min<std::uint16_t>(in[0], 255)),
-                static_cast<std::uint8_t>(std::min<std::uint16_t>(in[1], 255)),
-                static_cast<std::uint8_t>(std::min<std::uint16_t>(in[2], 255))};
-    return {ComposeSample(in[0], alpha, background.red, max, premultiplied),
-            ComposeSample(in[1], alpha, background.green, max, premultiplied),
-            ComposeSample(in[2], alpha, background.blue, max, premultiplied)};
+    RunSum sum;
+    for (; count > 0; --count, p += 4) {
+        if (p[3] < 255)
+            return {0, 0, 0, false};
+        sum.red += std::min<std::uint32_t>(p[0], 255);
+        sum.green += std::min<std::uint32_t>(p[1], 255);
+        sum.blue += std::min<std::uint32_t>(p[2], 255);
+    }
+    return sum;
+}
+
+// Bytes as they come from the reader: two pixels a 64-bit word, each byte
+// in a 16-bit lane of one of two sums, which 256 words cannot overflow.
+RunSum SumOpaque(const std::uint8_t* p, std::int64_t count)
+{
+    RunSum sum;
+    std::uint64_t alpha = 0;
+    const std::int64_t pixels = count;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFu;
+        while (count >= 2) {
+            const std::int64_t words = std::min<std::int64_t>(count / 2, 256);
+            std::uint64_t even = 0, odd = 0;  // red and blue; green and alpha
+            for (std::int64_t k = 0; k < words; ++k, p += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                even += word & kLanes;
+                odd += (word >> 8) & kLanes;
+            }
+            sum.red += (even & 0xFFFF) + ((even >> 32) & 0xFFFF);
+            sum.blue += ((even >> 16) & 0xFFFF) + (even >> 48);
+            sum.green += (odd & 0xFFFF) + ((odd >> 32) & 0xFFFF);
+            alpha += ((odd >> 16) & 0xFFFF) + (odd >> 48);
+            count -= 2 * words;
+        }
+    }
+    for (; count > 0; --count, p += 4) {
+        sum.red += p[0];
+        sum.green += p[1];
+        sum.blue += p[2];
+        alpha += p[3];
+    }
+    sum.opaque = alpha == 255 * std::uint64_t(pixels);
+    return sum;
 }
 
 // Each column of a row costs its samples, the reader's copy and its shares.
@@ -104,6 +146,41 @@ void PlacementSink::BeginReduced(const RowFormat& format, Size original)
     line_.assign(std::size_t(3) * (alongIsX_ ? kDisplayColumns : kDisplayRows), 0);
 }
 
+template <typename Sample> void PlacementSink::AddComposed(const Sample* samples, std::int64_t width)
+{
+    const std::uint32_t max = format_->bits == 16 ? 65535u : 255u;
+    const bool premultiplied = format_->alpha == Picture::Alpha::Premultiplied;
+    for (const ShareRuns::Run& run : along_->Runs()) {
+        std::uint64_t red = 0, green = 0, blue = 0;
+        for (std::int64_t x = run.begin; x < std::min(run.end, width); ++x) {
+            const Rgb colour = ComposePixel(samples + 4 * x, max, premultiplied, background_);
+            red += colour.red;
+            green += colour.green;
+            blue += colour.blue;
+        }
+        std::uint64_t* cell = line_.data() + std::size_t(3) * std::size_t(run.share.cell);
+        cell[0] += red * run.share.weight;
+        cell[1] += green * run.share.weight;
+        cell[2] += blue * run.share.weight;
+    }
+}
+
+template <typename Sample> bool PlacementSink::AddOpaque(const Sample* samples, std::int64_t width)
+{
+    for (const ShareRuns::Run& run : along_->Runs()) {
+        if (run.begin >= width)
+            continue;
+        const RunSum sum = SumOpaque(samples + 4 * run.begin, std::min(run.end, width) - run.begin);
+        if (!sum.opaque)
+            return false;
+        std::uint64_t* cell = line_.data() + std::size_t(3) * std::size_t(run.share.cell);
+        cell[0] += sum.red * run.share.weight;
+        cell[1] += sum.green * run.share.weight;
+        cell[2] += sum.blue * run.share.weight;
+    }
+    return true;
+}
+
 bool PlacementSink::Take(const PictureRow& row)
 {
     if (!format_ || row.y < 0 || row.y >= format_->size.height)
@@ -112,22 +189,18 @@ bool PlacementSink::Take(const PictureRow& row)
     across_.clear();
     across.SharesOf(acrossReversed_ ? across.Source() - 1 - row.y : row.y, across_);
     if (!across_.empty()) {
-        const std::uint32_t max = format_->bits == 16 ? 65535u : 255u;
-        const bool premultiplied = format_->alpha == Picture::Alpha::Premultiplied;
-        const std::int64_t end = std::min<std::int64_t>(along_->Last() + 1, row.width);
-        int lowCell = INT_MAX, highCell = -1;
-        for (std::int64_t x = along_->First(); x < end; ++x) {
-            const Rgb colour = Compose(row.samples + 4 * x, max, premultiplied, background_);
-            for (const BoxAxis::Share* s = along_->Begin(x); s != along_->End(x); ++s) {
-                std::uint64_t* cell = line_.data() + std::size_t(3) * std::size_t(s->cell);
-                cell[0] += std::uint64_t(colour.red) * s->weight;
-                cell[1] += std::uint64_t(colour.green) * s->weight;
-                cell[2] += std::uint64_t(colour.blue) * s->weight;
-                lowCell = std::min<int>(lowCell, s->cell);
-                highCell = std::max<int>(highCell, s->cell);
-            }
-        }
-        for (int cell = lowCell; cell <= highCell; ++cell) {
+        // Opaque 8-bit pixels add what their composition would, without it.
+        const auto add = [&](const auto* samples) {
+            if (format_->bits == 8 && AddOpaque(samples, row.width))
+                return;
+            std::fill(line_.begin(), line_.end(), 0);
+            AddComposed(samples, row.width);
+        };
+        if (row.samples != nullptr)
+            add(row.samples);
+        else
+            add(row.bytes);
+        for (int cell = along_->LowCell(); cell <= along_->HighCell(); ++cell) {
             std::uint64_t* line = line_.data() + std::size_t(3) * std::size_t(cell);
             for (const BoxAxis::Share& share : across_) {
                 std::uint64_t* sum = alongIsX_ ? sums_.At(cell, share.cell) : sums_.At(share.cell, cell);

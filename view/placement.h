@@ -51,6 +51,8 @@ using DotColours = std::array<Rgb, kDisplayColumns * kDisplayRows>;
 // it into the sums of the dots it lands on; only the sums and a table of
 // one row's shares are kept, so a picture of any height is read in a
 // bounded memory. A row wider than the decode budget allows is refused.
+// An 8-bit row whose pixels are all opaque is its own colours: its bytes
+// are summed as they come, without composing or widening them.
 class PlacementSink final : public RowSink {
 public:
     PlacementSink(const Placement& placement, Rgb background, const Limits& limits);
@@ -58,6 +60,7 @@ public:
     void Begin(const RowFormat& format) override { BeginReduced(format, format.size); }
     void BeginReduced(const RowFormat& format, Size original) override;
     bool Take(const PictureRow& row) override;
+    bool TakesBytes() const override { return true; }
     // Twice the scaled size, so that the box filter does the last step.
     std::optional<Size> LeastSize(Size full) const override;
 
@@ -66,13 +69,18 @@ public:
     DotColours Result() const;
 
 private:
+    // Adds the row's pixels, composed, into line_; opaque ones as they are,
+    // or false with line_ partly filled when a pixel is not.
+    template <typename Sample> void AddComposed(const Sample* samples, std::int64_t width);
+    template <typename Sample> bool AddOpaque(const Sample* samples, std::int64_t width);
+
     Placement placement_;
     Rgb background_;
     Size needs_;
     std::optional<RowFormat> format_;  // of the rows that come
     Size original_;
     std::optional<BoxAxis> xAxis_, yAxis_;
-    std::optional<ShareTable> along_;  // the shares of a row's pixels
+    std::optional<ShareRuns> along_;  // the shares of a row's pixels
     bool alongIsX_ = true;  // a row of the picture runs along the display's rows
     bool acrossReversed_ = false;
     std::int64_t lastRow_ = -1;  // the last row that reaches a dot

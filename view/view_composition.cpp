@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+
+#include "input/picture_fault.h"
 
 ViewImage::ViewImage(Size size, Rgb background) : size_(size)
 {
@@ -19,46 +23,67 @@ Rgb ViewImage::Pixel(int x, int y) const
     return {p[2], p[1], p[0]};
 }
 
-std::uint8_t ComposeSample(std::uint32_t sample, std::uint32_t alpha, std::uint8_t background, std::uint32_t max,
-                           bool premultiplied)
+namespace {
+
+template <typename Sample>
+void ComposeRow(const Sample* in, int width, std::uint32_t max, bool premultiplied, Rgb background, std::uint8_t* out)
 {
-    // In units of 1/(max * max/255) of an 8-bit step: the sample's share plus
-    // the background's, then one rounding. The divisor is odd, so no exact
-    // half can occur.
-    const std::uint64_t scale = max / 255;  // 1 for 8-bit samples, 257 for 16-bit
-    const std::uint64_t divisor = std::uint64_t(max) * scale;
-    const std::uint64_t own = premultiplied ? std::uint64_t(sample) * max : std::uint64_t(sample) * alpha;
-    const std::uint64_t under = std::uint64_t(background) * scale * (max - alpha);
-    const std::uint64_t rounded = (2 * (own + under) + divisor) / (2 * divisor);
-    return static_cast<std::uint8_t>(std::min<std::uint64_t>(rounded, 255));
+    for (int x = 0; x < width; ++x, in += 4, out += 4) {
+        const Rgb pixel = ComposePixel(in, max, premultiplied, background);
+        out[0] = pixel.blue;
+        out[1] = pixel.green;
+        out[2] = pixel.red;
+    }
 }
+
+}  // namespace
 
 ViewImage ComposeView(const Picture* picture, Size interior, Rgb background)
 {
-    ViewImage view(interior, background);
     if (picture == nullptr)
-        return view;
-    const Size shown = VisiblePart({picture->Width(), picture->Height()}, interior);
-    const std::uint32_t max = picture->Max();
-    const bool premultiplied = picture->AlphaKind() == Picture::Alpha::Premultiplied;
-    for (int y = 0; y < shown.height; ++y) {
-        const std::uint16_t* in = picture->Row(y);
-        std::uint8_t* out = view.Bits() + std::size_t(view.BytesPerLine()) * std::size_t(y);
-        for (int x = 0; x < shown.width; ++x, in += 4, out += 4) {
-            const std::uint32_t alpha = std::min<std::uint32_t>(in[3], max);
-            // What the exact sum gives for the commonest pixels, without it.
-            if (alpha == 0 && !premultiplied)
-                continue;
-            if (alpha == max && max == 255) {
-                out[0] = static_cast<std::uint8_t>(std::min<std::uint16_t>(in[2], 255));
-                out[1] = static_cast<std::uint8_t>(std::min<std::uint16_t>(in[1], 255));
-                out[2] = static_cast<std::uint8_t>(std::min<std::uint16_t>(in[0], 255));
-                continue;
-            }
-            out[0] = ComposeSample(in[2], alpha, background.blue, max, premultiplied);
-            out[1] = ComposeSample(in[1], alpha, background.green, max, premultiplied);
-            out[2] = ComposeSample(in[0], alpha, background.red, max, premultiplied);
-        }
+        return ViewImage(interior, background);
+    ComposingSink sink(interior, interior, background);
+    StreamPicture(*picture, sink);
+    return std::move(sink).Result();
+}
+
+void ComposingSink::Begin(const RowFormat& format)
+{
+    kept_ = Kept(format.size, *this);
+    // In the words of the picture a collector would have made.
+    if (kept_.width <= 0 || kept_.height <= 0)
+        throw PictureFault("the picture has no pixels (" + std::to_string(kept_.width) + " x "
+                           + std::to_string(kept_.height) + ")");
+    format_ = format;
+}
+
+bool ComposingSink::Take(const PictureRow& row)
+{
+    if (!format_ || row.y < 0 || row.y >= kept_.height)
+        return false;
+    if (row.y < view_.Dimensions().height) {
+        const int width = std::min({row.width, kept_.width, view_.Dimensions().width});
+        const std::uint32_t max = format_->bits == 16 ? 65535u : 255u;
+        const bool premultiplied = format_->alpha == Picture::Alpha::Premultiplied;
+        std::uint8_t* out = view_.Bits() + std::size_t(view_.BytesPerLine()) * std::size_t(row.y);
+        if (row.samples != nullptr)
+            ComposeRow(row.samples, width, max, premultiplied, background_, out);
+        else
+            ComposeRow(row.bytes, width, max, premultiplied, background_, out);
     }
-    return view;
+    return row.y + 1 < kept_.height;
+}
+
+Size ComposingSink::PictureSize() const
+{
+    if (!format_)
+        throw PictureFault("the reader gave no picture", ErrorKind::Internal);
+    return format_->size;
+}
+
+ViewImage ComposingSink::Result() &&
+{
+    if (!format_)
+        throw PictureFault("the reader gave no picture", ErrorKind::Internal);
+    return std::move(view_);
 }

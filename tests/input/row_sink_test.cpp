@@ -221,38 +221,3 @@ TEST(RowSink, DeepRowsKeepTheirSamples)
     EXPECT_EQ(sink.rows[1][6], 517);
     EXPECT_EQ(sink.rows[1][7], 65535);
 }
-
-// A collector that holds less than it reads is fed every row of what it
-// reads, so a picture cut short there fails alike, and holds the top-left
-// part of each at its own precision.
-TEST(RowSink, ACollectorHoldsLessThanItReads)
-{
-    struct Case {
-        Size picture, visible, held, kept;
-        int rowsWanted;
-    };
-    for (const Case& c :
-         {Case{{300, 40}, {461, 61}, {140, 16}, {140, 16}, 40}, Case{{100, 10}, {461, 61}, {140, 16}, {100, 10}, 10},
-          Case{{600, 90}, {461, 61}, {140, 16}, {140, 16}, 61}}) {
-        Picture picture(c.picture.width, c.picture.height, 16);
-        for (int y = 0; y < c.picture.height; ++y)
-            for (int x = 0; x < c.picture.width; ++x)
-                picture.Set(x, y, std::uint16_t(x * 200 + y), std::uint16_t(y), std::uint16_t(x), 65535);
-        PictureCollector collector(c.visible, c.held);
-        collector.Begin({c.picture, 16});
-        const Size read = VisiblePart(c.picture, c.visible);
-        int wanted = 0;
-        for (int y = 0; y < read.height; ++y) {
-            ++wanted;
-            if (!collector.Take({y, picture.Row(y), read.width}))
-                break;
-        }
-        EXPECT_EQ(wanted, c.rowsWanted) << c.picture.width << "x" << c.picture.height;
-        const Picture held = std::move(collector).Result();
-        ASSERT_EQ(held.Width(), c.kept.width);
-        ASSERT_EQ(held.Height(), c.kept.height);
-        for (int y = 0; y < held.Height(); ++y)
-            for (int x = 0; x < held.Width(); ++x)
-                ASSERT_EQ(held.Row(y)[4 * x], x * 200 + y) << x << "," << y;
-    }
-}

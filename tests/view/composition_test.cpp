@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
+#include <string>
+#include <vector>
 
+#include "base/errors.h"
 #include "capture/capture.h"
 #include "view/view_composition.h"
 #include "view/view_geometry.h"
@@ -121,4 +126,54 @@ TEST(Composition, EachChannelOverItsOwnBackgroundChannel)
                     << bits << "-bit, pixel " << x << "," << y;
             }
     }
+}
+
+// The command line's view is composed from the rows as they come: only the
+// display's part is kept, the rows are read as far as the window's view
+// reaches, and bytes come through as samples do.
+TEST(Composition, RowsComposedAsTheyComeKeepOnlyTheirPart)
+{
+    const Rgb background{30, 140, 220};
+    const int width = 200, height = 30;
+    std::vector<std::uint8_t> rgba(std::size_t(4) * width);
+    ComposingSink sink(kViewInterior, {140, 16}, background);
+    ASSERT_TRUE(sink.TakesBytes());
+    sink.Begin({{width, height}, 8, Picture::Alpha::Straight});
+    const auto pixel = [](int x, int y) {
+        return std::array<std::uint8_t, 4>{std::uint8_t(x * 7 + y), std::uint8_t(255 - x), std::uint8_t(y * 9),
+                                           std::uint8_t((x * 13 + y * 5) % 256)};
+    };
+    int taken = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            std::copy_n(pixel(x, y).begin(), 4, rgba.begin() + 4 * x);
+        ++taken;
+        if (!sink.Take({y, nullptr, width, rgba.data()}))
+            break;
+    }
+    EXPECT_EQ(taken, height);
+    EXPECT_EQ(sink.PictureSize(), (Size{width, height}));
+    const ViewImage view = std::move(sink).Result();
+    ASSERT_EQ(view.Dimensions(), (Size{140, 16}));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 140; ++x) {
+            const auto p = pixel(x, y);
+            EXPECT_EQ(view.Pixel(x, y),
+                      (Rgb{Expected(p[0], p[3], background.red, 255), Expected(p[1], p[3], background.green, 255),
+                           Expected(p[2], p[3], background.blue, 255)}))
+                << "pixel " << x << "," << y;
+        }
+
+    // A picture with nothing in view is refused as the collector refuses it.
+    const auto refusal = [](RowSink& empty) {
+        try {
+            empty.Begin({{0, 5}, 8, Picture::Alpha::Straight});
+        } catch (const VfdError& error) {
+            return std::string(error.what());
+        }
+        return std::string("no refusal");
+    };
+    ComposingSink composing(kViewInterior, {140, 16}, background);
+    PictureCollector collector(kViewInterior);
+    EXPECT_EQ(refusal(composing), refusal(collector));
 }

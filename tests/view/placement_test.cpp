@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "base/errors.h"
@@ -164,8 +165,11 @@ TEST(Placement, SizesRoundHalfDown)
         {{1400, 160}, S::Fit, {140, 16}, {0, 0}},
         {{100, 100}, S::Fit, {16, 16}, {62, 0}},
         {{100, 100}, S::Fill, {140, 140}, {0, -62}},
-        // 16 * 35 / 80 = 7 exactly half: down to 7, centred at (140 - 7) / 2 rounded down.
+        // 16 * 35 / 80 = 7 exactly, centred at (140 - 7) / 2 rounded down.
         {{35, 80}, S::Fit, {7, 16}, {66, 0}},
+        // 16 * 15 / 32 = 7.5 and 16 * 281 / 32 = 140.5: a half goes down.
+        {{15, 32}, S::Fit, {7, 16}, {66, 0}},
+        {{281, 32}, S::Fill, {140, 16}, {0, 0}},
         {{1000, 1}, S::Fit, {140, 1}, {0, 7}},  // 0.14 of a pixel still leaves one
         {{300, 30}, S::Fill, {160, 16}, {-10, 0}},
     };
@@ -187,28 +191,55 @@ TEST(Placement, AveragesTheExactAreaOfComposedPixels)
             picture.Set(x++, 0, p[0], p[1], p[2], p[3]);
         return picture;
     };
+    // A sample at alpha over a background byte, to the nearest: s a / max
+    // in 8-bit steps plus the background's share of (max - a) / max.
+    const auto over = [](double sample, double alpha, double under, double max) {
+        return static_cast<std::uint8_t>(std::lround(255 * sample * alpha / (max * max) + under * (max - alpha) / max));
+    };
+    const Rgb under{0, 100, 200};
     const struct {
         const char* name;
         Picture picture;
         Size size;
         Rgb background;
-        Rgb first;  // dot 0,0
+        int column;  // of the dot in row 0
+        Rgb colour;
     } cases[] = {
         // 127.5 rounds up.
-        {"half and half", row({{0, 0, 0, 255}, {255, 255, 255, 255}}), {1, 1}, kBlack, {128, 128, 128}},
+        {"half and half", row({{0, 0, 0, 255}, {255, 255, 255, 255}}), {1, 1}, kBlack, 0, {128, 128, 128}},
         // Two thirds of the first pixel's 255 and a third of the second's 0 ... over 1.5 pixels: 170.
-        {"partial pixels", row({{255, 30, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}}), {2, 1}, kBlack, {170, 20, 0}},
+        {"partial pixels", row({{255, 30, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}}), {2, 1}, kBlack, 0, {170, 20, 0}},
+        // The white pixel lies half in each dot: a third of the second one's 1.5 pixels.
+        {"a pixel over two dots",
+         row({{0, 0, 0, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}}),
+         {2, 1},
+         kBlack,
+         1,
+         {85, 85, 85}},
         // Composed first: a clear pixel shows the background, then the average.
-        {"clear and white", row({{255, 255, 255, 0}, {255, 255, 255, 255}}), {1, 1}, {0, 100, 200}, {128, 178, 228}},
+        {"clear and white", row({{255, 255, 255, 0}, {255, 255, 255, 255}}), {1, 1}, under, 0, {128, 178, 228}},
+        // Each channel over its own background channel.
+        {"half-alpha red",
+         row({{255, 0, 0, 128}}),
+         {1, 1},
+         under,
+         0,
+         {over(255, 128, 0, 255), over(0, 128, 100, 255), over(0, 128, 200, 255)}},
         // 16-bit samples composed and rounded once: 65535 * 32768 / 65535 over 255 * 257 -> 128.
-        {"16-bit half alpha", row({{65535, 0, 65535, 32768}}, 16), {1, 1}, kBlack, {128, 0, 128}},
+        {"16-bit half alpha", row({{65535, 0, 65535, 32768}}, 16), {1, 1}, kBlack, 0, {128, 0, 128}},
+        {"16-bit half-alpha red",
+         row({{65535, 0, 0, 32768}}, 16),
+         {1, 1},
+         under,
+         0,
+         {over(65535, 32768, 0, 65535), over(0, 32768, 100, 65535), over(0, 32768, 200, 65535)}},
         // Enlarging keeps every pixel's colour.
-        {"enlarged", row({{10, 20, 30, 255}}), {140, 16}, kBlack, {10, 20, 30}},
+        {"enlarged", row({{10, 20, 30, 255}}), {140, 16}, kBlack, 0, {10, 20, 30}},
     };
     for (const auto& c : cases) {
         const DotColours dots = Placed(c.picture, Make(0, false, false, S::Exact, c.size), c.background);
-        EXPECT_EQ(dots[0], c.first) << c.name << ": " << int(dots[0].red) << "," << int(dots[0].green) << ","
-                                    << int(dots[0].blue);
+        const Rgb have = dots[std::size_t(c.column)];
+        EXPECT_EQ(have, c.colour) << c.name << ": " << int(have.red) << "," << int(have.green) << "," << int(have.blue);
     }
 }
 
@@ -240,4 +271,146 @@ TEST(Placement, RefusesARowWiderThanTheBudget)
     EXPECT_EQ(sink.Needs().width, 1000);
     EXPECT_THROW(sink.Begin({{1001, 1}, 8, Picture::Alpha::Straight}), VfdError);
     EXPECT_NO_THROW(sink.Begin({{1000, 1}, 8, Picture::Alpha::Straight}));
+}
+
+namespace {
+
+// The same pixels at 16 bits: a sample s as s * 257, whose composition and
+// average come to the same exact fractions, through the road that composes
+// every pixel.
+Picture Widened(const Picture& picture)
+{
+    Picture wide(picture.Width(), picture.Height(), 16, picture.AlphaKind());
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const std::uint16_t* p = picture.Row(y) + 4 * x;
+            wide.Set(x, y, p[0] * 257, p[1] * 257, p[2] * 257, p[3] * 257);
+        }
+    return wide;
+}
+
+// Where two placements part: the first dot whose colours differ, or "".
+std::string FirstDifference(const DotColours& have, const DotColours& want)
+{
+    for (std::size_t i = 0; i < have.size(); ++i)
+        if (!(have[i] == want[i]))
+            return "dot " + std::to_string(i % kDisplayColumns) + "," + std::to_string(i / kDisplayColumns) + " is "
+                + std::to_string(have[i].red) + "," + std::to_string(have[i].green) + "," + std::to_string(have[i].blue)
+                + ", not " + std::to_string(want[i].red) + "," + std::to_string(want[i].green) + ","
+                + std::to_string(want[i].blue);
+    return "";
+}
+
+// The rows as a reader that holds them as bytes gives them.
+DotColours PlacedFromBytes(const Picture& picture, const Placement& placement)
+{
+    PlacementSink sink(placement, kUnder, kDefaultLimits);
+    EXPECT_TRUE(sink.TakesBytes());
+    sink.Begin({{picture.Width(), picture.Height()}, 8, picture.AlphaKind()});
+    std::vector<std::uint8_t> bytes(std::size_t(4) * std::size_t(picture.Width()));
+    for (int y = 0; y < picture.Height(); ++y) {
+        std::copy(picture.Row(y), picture.Row(y) + bytes.size(), bytes.begin());
+        if (!sink.Take({y, nullptr, picture.Width(), bytes.data()}))
+            break;
+    }
+    return sink.Result();
+}
+
+// Samples of a fixed sequence over the whole byte, so that sums reach every bit.
+Picture Noise(Size size, std::uint32_t seed)
+{
+    Picture picture(size.width, size.height, 8);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+            std::uint16_t s[3];
+            for (auto& v : s) {
+                seed = seed * 1103515245u + 12345u;
+                v = static_cast<std::uint16_t>(seed >> 24);
+            }
+            picture.Set(x, y, s[0], s[1], s[2], 255);
+        }
+    return picture;
+}
+
+}  // namespace
+
+// Opaque 8-bit rows are summed as they come, without composing them; the
+// dots are those of the road that composes every pixel, wherever the
+// picture lands and however its runs fall on the dots.
+TEST(Placement, OpaqueRowsGiveTheComposedRoadsDots)
+{
+    Picture white(3001, 3, 8);  // runs of 1500 pixels of 255: past the widest a lane sums at once
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3001; ++x)
+            white.Set(x, y, 255, 255, 255, 255);
+    Picture mixed = Noise({301, 37}, 7);  // some rows with partial and clear pixels
+    mixed.Set(5, 3, 200, 10, 90, 128);
+    mixed.Set(300, 3, 20, 250, 90, 1);
+    mixed.Set(150, 20, 255, 255, 255, 0);
+    mixed.Set(0, 36, 40, 50, 60, 254);
+    const struct {
+        const char* name;
+        Picture picture;
+    } pictures[] = {
+        {"noise", Noise({301, 37}, 1)},
+        {"wide noise", Noise({1403, 161}, 2)},
+        {"small noise", Noise({13, 5}, 3)},
+        {"white", white},
+        {"mixed alpha", mixed},
+    };
+    const Placement placements[] = {
+        Make(0, false, false, S::Fit),
+        Make(0, false, false, S::Fill),
+        Make(0, false, false, S::None),
+        Make(0, false, false, S::Exact, {37, 5}),
+        Make(0, false, false, S::Exact, {2, 1}),
+        Make(0, false, false, S::Exact, {140, 16}),
+        Make(0, false, false, S::Exact, {300, 40}, Point{20, 3}),
+        Make(90, false, false, S::Fit),
+        Make(180, true, false, S::Exact, {41, 7}, std::nullopt, true),
+        Make(270, false, true, S::Fill),
+        Make(0, true, true, S::Exact, {23, 11}, Point{-100, -2}),
+    };
+    for (const auto& p : pictures)
+        for (std::size_t i = 0; i < std::size(placements); ++i) {
+            const DotColours composed = Placed(Widened(p.picture), placements[i]);
+            EXPECT_EQ(FirstDifference(Placed(p.picture, placements[i]), composed), "") << p.name << ", placement " << i;
+            EXPECT_EQ(FirstDifference(PlacedFromBytes(p.picture, placements[i]), composed), "")
+                << p.name << ", placement " << i << ", bytes";
+        }
+}
+
+// Every dot of a scaled picture is the area average worked out here pixel by
+// pixel: pixel x spans [x T, (x + 1) T) and dot X spans [X W, (X + 1) W) for a
+// picture W wide scaled to T, and the same down the rows.
+TEST(Placement, ScaledDotsAreTheExactAreaAverage)
+{
+    const auto overlap = [](std::int64_t pixel, std::int64_t dot, std::int64_t source, std::int64_t target) {
+        return std::max<std::int64_t>(
+            0, std::min((pixel + 1) * target, (dot + 1) * source) - std::max(pixel * target, dot * source));
+    };
+    const struct {
+        Size picture, size;
+    } cases[] = {{{3, 1}, {2, 1}}, {{13, 5}, {5, 3}}, {{301, 37}, {37, 5}}, {{7, 3}, {140, 16}}, {{64, 9}, {50, 16}}};
+    for (const auto& c : cases) {
+        const Picture picture = Noise(c.picture, 11);
+        const DotColours dots = Placed(picture, Make(0, false, false, S::Exact, c.size));
+        const std::int64_t w = c.picture.width, h = c.picture.height;
+        for (int dy = 0; dy < c.size.height; ++dy)
+            for (int dx = 0; dx < c.size.width; ++dx) {
+                std::int64_t sums[3] = {};
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const std::int64_t area = overlap(x, dx, w, c.size.width) * overlap(y, dy, h, c.size.height);
+                        for (int k = 0; k < 3; ++k)
+                            sums[k] += area * picture.Row(y)[4 * x + k];
+                    }
+                const Rgb have = dots[std::size_t(dy * kDisplayColumns + dx)];
+                const std::uint8_t* channels[3] = {&have.red, &have.green, &have.blue};
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(*channels[k], (2 * sums[k] + w * h) / (2 * w * h))
+                        << c.picture.width << "x" << c.picture.height << " to " << c.size.width << "x" << c.size.height
+                        << ", dot " << dx << "," << dy << ", channel " << k;
+            }
+    }
 }
