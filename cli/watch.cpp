@@ -136,10 +136,10 @@ struct Changes {
     bool paths = false;  // a folder on a picture's path was made, moved or deleted
 };
 
-// The pictures' folders, watched by their paths: a folder while it is there, the folder its parent and the ancestors
-// above (to see it go even while something holds it open, such as the watch's own working folder), and once it has
-// gone, the nearest ancestor still there, to see it made anew. No folder is held open, so that one deleted and made
-// again is watched again.
+// The pictures' folders, watched by their paths rather than held: each folder while it is there, or else the nearest
+// ancestor still there, to see it made anew; that one's parent, which tells of its deletion even while something keeps
+// it open (the watch's own working folder does); and the ancestors above, for a move. A folder deleted and made again
+// is so watched again.
 class PictureWatch {
 public:
     PictureWatch(int inotify, const std::vector<std::string>& pictures) : inotify_(inotify)
@@ -241,9 +241,11 @@ private:
             changes.written = changes.written || there;
             changes.removed[i] = !there;
         }
-        // Pictures named from the working folder are read there: one made anew at its path takes its place.
-        if (!start_.empty() && !SameFile(".", start_.c_str()) && IsFolder(start_))
-            (void)::chdir(start_.c_str());
+        // Pictures named from the working folder are read there: one made anew at its path takes its place. Should
+        // that fail, the runs say what they cannot read.
+        if (!start_.empty() && !SameFile(".", start_.c_str()) && IsFolder(start_)) {
+            [[maybe_unused]] const int moved = ::chdir(start_.c_str());
+        }
     }
 
     // Watches the paths once; false when one changed meanwhile.
