@@ -230,15 +230,15 @@ QByteArray AnimatedWebp(QSize canvas, const QImage& first, int left, int top, co
     return out + body;
 }
 
-// Rows of noise, each of which repeats its first 100 pixels, so that the
-// deflate of a PNG of them reaches 300 bytes and more back.
+// Two rows of noise in turn, so that the deflate of a PNG of them reaches
+// two rows back, from one row's inflate into the row before the last.
 QImage RepeatingNoise(int width, int height)
 {
-    const QImage noise = Noise(100, height);
+    const QImage noise = Noise(width, 2);
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, noise.pixel(x % 100, y));
+            picture.setPixel(x, y, noise.pixel(x, y % 2));
     return picture;
 }
 
