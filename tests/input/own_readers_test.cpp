@@ -815,8 +815,10 @@ TEST(OwnReaders, PlainRowsWiderThanTheViewArePassedOver)
                     if (x < 461 && y < 61 && c == 0)
                         shown.push_back(value);
                     b += std::to_string(value);
-                    const std::uint32_t gap = next() % 16;
-                    b += gap == 0 ? "\n# a comment 1 2 3\n" : gap < 3 ? "\t\r\n" : gap < 6 && kind == 1 ? "" : " ";
+                    // Comments rare enough that most stretches of a few
+                    // hundred bytes hold none.
+                    const std::uint32_t gap = next() % 64;
+                    b += gap == 0 ? "\n# a comment 1 2 3\n" : gap < 8 ? "\t\r\n" : gap < 24 && kind == 1 ? "" : " ";
                 }
         const Picture picture = Decode(b);
         ASSERT_EQ(picture.Width(), 461) << kind;
