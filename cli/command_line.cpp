@@ -245,8 +245,14 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
         if (options.source && input != "-" && SameFile(input, *options.source))
             throw UsageError("--source names the input " + input);
     }
-    if (options.source && SameTarget(*options.source, *options.output))
-        throw UsageError("--source names the same file as -o");
+    if (options.source) {
+        // A link is followed first: a name that points at the other is that file, made yet or not.
+        if (SameTarget(WrittenName(*options.source), WrittenName(*options.output)))
+            throw UsageError("--source names the same file as -o");
+        for (const std::string* path : {&*options.output, &*options.source})
+            if (WritesInPlace(*path))
+                throw UsageError("-o and --source write both files or neither, and " + *path + " is a device or FIFO");
+    }
     if (options.kind != Options::Kind::Help && options.kind != Options::Kind::Version
         && options.kind != Options::Kind::Decode)
         ArrayNames(options);  // names that clash are a usage error

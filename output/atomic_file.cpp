@@ -209,6 +209,10 @@ void WriteFileAtomically(const std::string& path, std::string_view content)
 
 void WriteFilesAtomically(std::span<const FileToWrite> files)
 {
+    if (files.size() > 1)
+        for (const FileToWrite& file : files)
+            if (WritesInPlace(file.path))
+                Fail(file.path, "a device or FIFO cannot be written together with another file");
     const TerminationHeld held;
     std::vector<PreparedFile> prepared;
     prepared.reserve(files.size());
@@ -217,4 +221,13 @@ void WriteFilesAtomically(std::span<const FileToWrite> files)
         prepared.push_back(Prepare(file.path, file.content));
     for (PreparedFile& file : prepared)
         PutInPlace(file);
+}
+
+std::string WrittenName(const std::string& path) { return FollowLinks(path); }
+
+bool WritesInPlace(const std::string& path)
+{
+    struct stat existing { };
+    return ::stat(WrittenName(path).c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)
+        && !S_ISDIR(existing.st_mode);
 }

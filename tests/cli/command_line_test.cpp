@@ -535,6 +535,20 @@ TEST(Program, OutputFaults)
                cmp -s "$2" "$3/self.png" && echo kept; exit $s)",
          2, "-o names the input", "kept\n"},
         {"-o given twice", R"("$1" -o "$3/a" -o "$3/b" "$2")", 2, "-o given twice", ""},
+        // A pair is both files or neither: a device or FIFO cannot take its part back, and a link is the file it
+        // names, made yet or not; "old" and the folder's listing show that nothing was written.
+        {"--source a full device", R"(echo old > "$3/b.h"; "$1" --header --source /dev/full -o "$3/b.h" "$2"; s=$?
+               cat "$3/b.h"; exit $s)",
+         2, "-o and --source write both files or neither, and /dev/full is a device or FIFO", "old\n"},
+        {"-o a FIFO with --source", R"(mkfifo "$3/f"; timeout 5 "$1" --header --source "$3/a.c" -o "$3/f" "$2"; s=$?
+               ls "$3"; exit $s)",
+         2, "is a device or FIFO", "f\n"},
+        {"-o a dangling link to --source", R"(ln -s a.c "$3/link.h"; "$1" --header --source "$3/a.c" -o "$3/link.h" "$2"
+               s=$?; ls "$3"; exit $s)",
+         2, "--source names the same file as -o", "link.h\n"},
+        {"--source a dangling link to -o", R"(mkdir "$3/d"; ln -s ../b.h "$3/d/link.c"
+               "$1" --header --source "$3/d/link.c" -o "$3/b.h" "$2"; s=$?; ls -R "$3" | grep -v :; exit $s)",
+         2, "--source names the same file as -o", "d\n\nlink.c\n"},
         {"binary to a terminal", R"(script -qec "'$1' --format bin '$2'" /dev/null 2>&1 | tr -d '\r' >&2
                exit ${PIPESTATUS[0]})",
          2, "--format bin does not write to a terminal", ""},
