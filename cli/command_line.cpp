@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "cli/watch.h"
 #include "display/encoder.h"
 #include "display/preview.h"
+#include "input/memory_fault.h"
 #include "output/atomic_file.h"
 #include "output/c_names.h"
 #include "output/dot_picture.h"
@@ -312,8 +314,16 @@ int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
     } catch (const VfdError& error) {
         ReportError(err, error);
         return ExitStatus(error.Kind());
+    } catch (const std::bad_alloc&) {
+        const VfdError error(NotEnoughMemory("the pictures and what is made of them take more memory"),
+                             ErrorKind::TooLarge);
+        ReportError(err, error);
+        return ExitStatus(error.Kind());
     } catch (const std::exception& error) {
         ReportError(err, VfdError(error.what(), ErrorKind::Internal));
+        return ExitStatus(ErrorKind::Internal);
+    } catch (...) {
+        ReportError(err, VfdError("the run failed for a reason it does not name", ErrorKind::Internal));
         return ExitStatus(ErrorKind::Internal);
     }
 }
