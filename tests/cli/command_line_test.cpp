@@ -573,6 +573,32 @@ TEST(Program, OutputFaults)
     }
 }
 
+// When one file of a pair cannot be replaced after both were written (another user's file in a sticky folder, which
+// only a second user shows), the other is put back as it was, or taken away if it was new: both files or neither.
+TEST(Program, PairIsTakenBackWhenOneCannotBeReplaced)
+{
+    TestFiles files;
+    const QString picture = files.Save(TestPattern(200, 30), "logo.png");
+    for (const bool headerWasThere : {true, false}) {
+        const std::string script = R"sh(
+            [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null || exit 77
+            as() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+            as test -x "$1" || exit 77
+            d=$(mktemp -d); chmod 1777 "$d"; cp "$2" "$d/logo.png"; chmod 644 "$d/logo.png"
+            [ "$3" = yes ] && echo old > "$d/x.h" && chown 65534 "$d/x.h"
+            echo old > "$d/x.c"; chmod 666 "$d/x.c"; chown 1234 "$d/x.c"
+            as "$1" --header --source "$d/x.c" -o "$d/x.h" "$d/logo.png"; s=$?
+            cat "$d/x.h" "$d/x.c" 2> /dev/null; ls -A "$d" | wc -l; rm -rf "$d"; exit $s)sh";
+        const ShellOutcome run = Shell(script, picture, headerWasThere ? "yes" : "no");
+        if (run.status == 77)
+            GTEST_SKIP() << "needs root and setpriv, to write as a second user";
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err.rfind("vfdconv: Cannot write ", 0), 0u) << run.err;
+        EXPECT_TRUE(run.err.ends_with("/x.c: Operation not permitted\n")) << run.err;
+        EXPECT_EQ(run.out, headerWasThere ? "old\nold\n3\n" : "old\n2\n");
+    }
+}
+
 // A pipe or a FIFO is read as its writer writes: a picture written in small
 // pieces with pauses between them, so that each read gets only a part, gives
 // what the file gives; an empty pipe is refused as today.
