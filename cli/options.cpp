@@ -76,6 +76,10 @@ Options::Kind CheckedKind(TypedOptions& typed)
         throw UsageError("--watch needs -o FILE, which it writes again at each change");
     if (options.watch && std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end())
         throw UsageError("--watch cannot watch standard input");
+    const auto readsInput
+        = std::count(options.inputs.begin(), options.inputs.end(), "-") + (options.check == "-" ? 1 : 0);
+    if (readsInput > 1)
+        throw UsageError("standard input is named " + std::to_string(readsInput) + " times ('-'), and it is read once");
     if (typed.decode) {
         if (!options.inputs.empty())
             throw UsageError("--decode takes no picture");
