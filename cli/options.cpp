@@ -70,6 +70,9 @@ Options::Kind CheckedKind(TypedOptions& typed)
     Options& options = typed.options;
     const bool png = options.output && options.output->size() > 4
         && options.output->compare(options.output->size() - 4, 4, ".png") == 0;
+    // "-" reads standard input, so writing a file of that name would surprise.
+    if (options.output == "-")
+        throw UsageError("-o - would write a file named '-': leave -o out to write to standard output, or give -o ./-");
     if (options.watch && (typed.decode || options.check))
         throw UsageError("--watch converts: it takes no --decode or --check");
     if (options.watch && !options.output)

@@ -154,6 +154,8 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"x.png", "--threshold"}, "--threshold needs a value"},
         {{"-o"}, "-o needs a value"},
         {{"-oa.h", "--output=b.h", "x.png"}, "-o given twice"},
+        {{"-o", "-", "x.png"}, "-o - would write a file named '-': leave -o out"},
+        {{"--output=-", "--preview", "x.png"}, "-o - would write a file named '-'"},
         {{"--name", "x", "a.png", "b.png"}, "--name names one picture, not 2"},
         {{"a/logo.png", "b/logo.gif"}, "'a/logo.png' and 'b/logo.gif' would both be named logo"},
         {{"--decode", "a.h"}, "either -o PICTURE.png or --preview"},
