@@ -51,21 +51,14 @@ public:
         kept.clear();
         if (done_)
             return std::nullopt;
-        for (;;) {
-            const int c = Take();
-            if (c == '"')
-                break;
-            if (c == '}')
-                closed_ = true;
-            if (c == '/' && Peek() == '*') {
-                Take();
-                if (SkipComment())
-                    continue;
-            } else if (c != -1 && c != '}') {
-                continue;
+        // Between strings: the declaration, commas, comments.
+        for (int c = Take(); c != '"'; c = Take()) {
+            const bool comment = c == '/' && Peek() == '*';
+            if (c == -1 || c == '}' || (comment && !SkipComment())) {
+                closed_ = c == '}';
+                done_ = true;
+                return std::nullopt;
             }
-            done_ = true;
-            return std::nullopt;
         }
         std::uint64_t length = 0;
         for (;;) {
@@ -104,9 +97,10 @@ private:
     }
     int Take() { return Window() == 0 ? -1 : in_.Next(); }
     int Peek() { return Window() == 0 ? -1 : in_.Peek(); }
-    // After "/*": false when the input ends first.
+    // At the '*' of "/*": false when the input ends before "*/".
     bool SkipComment()
     {
+        Take();
         for (int last = 0, c = Take(); c != -1; last = c, c = Take())
             if (last == '*' && c == '/')
                 return true;
@@ -304,8 +298,9 @@ void ReadXpm(ByteSource& source, RowSink& sink, const Limits& limits)
     // Rows that cannot all fit in the bound mean a file cut short or over
     // it: they are scanned for which, and none is delivered.
     const std::uint64_t rowBytes = Saturated(width, characters);
-    const bool fits = Saturated(rowBytes + 2, height) <= limits.xpmBytes;
-    const Size full{int(fits ? width : 1), int(fits ? height : 1)};
+    const bool fits = Saturated(std::min(rowBytes, UINT64_MAX - 2) + 2, height) <= limits.xpmBytes;
+    constexpr std::uint64_t kSide = std::uint64_t(1) << 30;
+    const Size full{int(fits ? std::min(width, kSide) : 1), int(fits ? std::min(height, kSide) : 1)};
     const Size kept = Kept(full, sink);
     std::vector<std::uint8_t> bytes;
     RowBuffer samples(0);
