@@ -1,7 +1,7 @@
 #include "input/x11_colours.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -9,7 +9,7 @@ namespace {
 // Written out from X11's rgb.txt, each name once (its spelled-apart and
 // run-together forms are the same here); a distribution's own additions are
 // left out, as Qt leaves them out.
-constexpr std::array kColours{
+constexpr X11Colour kColours[]{
     // clang-format off
     X11Colour{"aliceblue", {240, 248, 255}},
     X11Colour{"antiquewhite", {250, 235, 215}},
@@ -673,7 +673,7 @@ constexpr std::array kColours{
 
 constexpr bool Sorted()
 {
-    for (std::size_t i = 1; i < kColours.size(); ++i)
+    for (std::size_t i = 1; i < std::size(kColours); ++i)
         if (!(std::string_view(kColours[i - 1].name) < std::string_view(kColours[i].name)))
             return false;
     return true;
@@ -686,10 +686,10 @@ std::span<const X11Colour> X11Colours() { return kColours; }
 
 std::optional<X11Colour> FindX11Colour(std::string_view name)
 {
-    const auto* found
-        = std::lower_bound(kColours.begin(), kColours.end(), name,
+    const X11Colour* found
+        = std::lower_bound(std::begin(kColours), std::end(kColours), name,
                            [](const X11Colour& colour, std::string_view key) { return colour.name < key; });
-    if (found == kColours.end() || found->name != name)
+    if (found == std::end(kColours) || found->name != name)
         return std::nullopt;
     return *found;
 }
