@@ -49,7 +49,7 @@ build: deps
 # The programs alone, with only what they need installed.
 build-run: deps-run
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVFDCONV_TESTS=OFF -DVFDCONV_BENCH=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target vfdconv vfdconv-window vfdconv-tiff vfdconv-qtbridge
+	cmake --build $(BUILD) -j $(JOBS) --target vfdconv vfdconv-window vfdconv-tiff
 
 run: build-run
 	./$(BUILD)/vfdconv

@@ -28,10 +28,10 @@ struct Limits {
     std::size_t maxPngChunks = 100000;
     // An array text is a few kilobytes; anything far larger is not one.
     std::size_t arrayText = std::size_t(4) << 20;
-    // Qt reads an XPM whole and looks up every pixel's colour: the largest
-    // file is far more than an icon's few kilobytes, the most colours more
-    // than any icon has and few enough to look up quickly, and the most
-    // characters a pixel more than those colours need.
+    // An XPM is scanned to its closing brace, however little of it the view
+    // takes: the most bytes up to that brace are far more than an icon's few
+    // kilobytes, the most colours more than any icon has and few enough to
+    // parse quickly, and the most characters a pixel more than those colours need.
     std::size_t xpmBytes = std::size_t(8) << 20;
     std::uint64_t xpmColours = 65536;
     std::uint64_t xpmCharacters = 4;

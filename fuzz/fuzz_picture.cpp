@@ -1,8 +1,7 @@
-// Any bytes through the conversion (our own readers and Qt's, the
+// Any bytes through the conversion (our own readers and libtiff, the
 // composition, the capture, the encoder, and placed): a picture that is accepted gives
 // a well-formed array text, one that is refused gives a message, and
 // nothing else may happen.
-#include <QCoreApplication>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,14 +24,6 @@ namespace {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    // The XPM bridge reads through Qt, which looks for its image plugins
-    // through the application.
-    static const QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "input/tga_reader.h"
 #include "input/webp_reader.h"
 #include "input/xbm_reader.h"
+#include "input/xpm_reader.h"
 
 namespace {
 
@@ -106,7 +107,6 @@ bool IsTga(const std::uint8_t* data, std::size_t size)
 }
 
 using F = PictureFormat;
-constexpr const char* kQtGui = "libqt6gui6";
 
 constexpr std::array kTable{
     // clang-format off
@@ -132,7 +132,7 @@ constexpr std::array kTable{
                 nullptr, false},
     FormatEntry{F::Ppm, "PPM", "PBM/PGM/PPM", IsPpm, {"ppm"}, {"image/x-portable-pixmap"}, ReadPnm, nullptr, nullptr,
                 nullptr, false},
-    FormatEntry{F::Xpm, "XPM", "XPM", IsXpm, {"xpm"}, {"image/x-xpixmap"}, nullptr, "qtbridge", nullptr, kQtGui,
+    FormatEntry{F::Xpm, "XPM", "XPM", IsXpm, {"xpm"}, {"image/x-xpixmap"}, ReadXpm, nullptr, nullptr, nullptr,
                 false},
     FormatEntry{F::Xbm, "XBM", "XBM", IsXbm, {"xbm"}, {"image/x-xbitmap"}, ReadXbm, nullptr, nullptr, nullptr,
                 false},

@@ -54,8 +54,8 @@ struct FormatEntry {
     FrameReader frames;  // for the formats that hold animations, or null
     const char* package;  // the Debian package its reader needs at run time, or null
     // Opened by name at run time (a library a reader opens when its format
-    // comes, or one of the plugins Qt opens itself), so the package tools,
-    // which follow what is linked, cannot see that package.
+    // comes), so the package tools, which follow what is linked, cannot see
+    // that package.
     bool openedByName;
 };
 

@@ -22,7 +22,7 @@ public:
 
 // The readers that live above this layer, passed in by each program: `read`
 // reads a picture of `format` into the sink with the reader in the module
-// the format table names ("tiff", "qtbridge"), from the source as far as the
+// the format table names ("tiff"), from the source as far as the
 // sink needs and within the limits. It throws PictureFault naming the fault;
 // without it, the formats of modules are refused.
 struct OutsideReaders {

@@ -8,7 +8,7 @@
 
 // The readers that the programs open as modules on the first picture
 // that needs them, so that a conversion loads only its own format's
-// libraries: libtiff for a TIFF, Qt for the formats that go through Qt.
+// libraries: libtiff for a TIFF.
 OutsideReaders ReaderModules();
 
 // The entry of the module `module` (as the format table names it) installed

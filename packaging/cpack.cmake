@@ -1,6 +1,6 @@
 # A Debian package of the installed tree; its dependencies come from the
 # shared libraries the programs use, and from the format table for the
-# packages that Qt opens as plugins, which the package tools cannot see.
+# libraries the readers open by name, which the package tools cannot see.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vfdconv)
 set(CPACK_PACKAGE_VENDOR "The vfdconv developers")

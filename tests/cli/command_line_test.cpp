@@ -393,9 +393,8 @@ Loaded RunTracingLibraries(const QString& program, const QStringList& args)
 
 }  // namespace
 
-// The common formats are converted without loading Qt, and only a TIFF loads
-// libtiff; XPM, the one format left to Qt, loads it on demand.
-TEST(Program, CommonFormatsLoadNoQt)
+// No format loads Qt, and only a TIFF loads libtiff.
+TEST(Program, NoFormatLoadsQt)
 {
     TestFiles files;
     const QImage picture = TestPattern(200, 30);
@@ -424,11 +423,12 @@ TEST(Program, CommonFormatsLoadNoQt)
         EXPECT_FALSE(run.err.contains("libQt6")) << name;
         EXPECT_EQ(run.err.contains("libtiff"), std::string(name) == "tiff") << name;
     }
+    // XPM, which Qt read before, gives the PNG's bytes with no Qt at all.
     const QString xpm = files.Write(EncodeWithQt(picture, "xpm"), "logo.xpm");
     const Loaded run = RunTracingLibraries(VFDCONV_PROGRAM, {xpm});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.toStdString(), expected);
-    EXPECT_TRUE(run.err.contains("libQt6Gui")) << "the XPM was not read through Qt";
+    EXPECT_FALSE(run.err.contains("libQt6")) << "the XPM loaded Qt";
 }
 
 // Installed to another prefix, the command line still finds its reader modules and the window.
@@ -450,14 +450,7 @@ TEST(Program, WorksWhenInstalled)
     EXPECT_EQ(page, ReadFile(VFDCONV_BUILD_DIR "/cli/vfdconv.1.gz"));
     EXPECT_EQ(completion, ReadFile(VFDCONV_BUILD_DIR "/cli/vfdconv-completion.bash"));
     const QImage picture = TestPattern(200, 30);
-    const QString xpm = files.Write(EncodeWithQt(picture, "xpm"), "logo.xpm");
     const std::string expected = Command({files.Save(picture, "logo.png").toStdString()}).out;
-    const Loaded converted = RunTracingLibraries(program, {xpm});
-    EXPECT_EQ(converted.status, 0);
-    EXPECT_EQ(converted.out.toStdString(), expected);
-    EXPECT_TRUE(converted.err.contains(
-        QRegularExpression(QRegularExpression::escape(prefix) + "/[^\n]*/vfdconv-qtbridge\\.so")))
-        << "the bridge was not the installed one";
     const Loaded tiff = RunTracingLibraries(program, {files.Write(EncodeWithQt(picture, "tiff"), "logo.tif")});
     EXPECT_EQ(tiff.status, 0);
     EXPECT_EQ(tiff.out.toStdString(), expected);

@@ -330,7 +330,7 @@ TEST(CommandLine, UnreachedNoteNamesEveryFormatsOwnSize)
         {"black.tga", EncodeTga(black)},
         {"black.webp", EncodeWebp(black, true)},
         {"black.tif", EncodeWithQt(black, "tiff")},  // a module
-        {"black.xpm", EncodeWithQt(black, "xpm")},  // a module, through Qt
+        {"black.xpm", EncodeWithQt(black, "xpm")},
     };
     TestFiles files;
     for (const auto& c : cases) {

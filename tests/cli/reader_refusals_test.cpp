@@ -31,3 +31,16 @@ TEST(CommandLine, OwnReadersRefuseInOneLine)
         EXPECT_EQ(run.err, "vfdconv: Cannot load standard input: " + c.reason + "\n");
     }
 }
+
+// An XPM followed by more than its bound on standard input converts as it
+// does alone: its reader stops at the closing brace.
+TEST(CommandLine, XpmOnStandardInputIsReadToItsClosingBrace)
+{
+    std::string xpm = "/* XPM */\nstatic char *x[] = {\n\"3 2 2 1\",\n\"a c #FFFFFF\",\n\"b c None\",\n";
+    xpm += "\"aba\",\n\"bab\"\n};\n";
+    const Outcome alone = Command({"-"}, xpm);
+    const Outcome followed = Command({"-"}, xpm + std::string(std::size_t(9) << 20, '\0'));
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(followed.status, 0) << followed.err;
+    EXPECT_EQ(followed.out, alone.out);
+}

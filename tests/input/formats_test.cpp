@@ -146,6 +146,8 @@ TEST(Formats, ThePackageNeedsTheLibrariesOpenedByName)
     // Qt read through a plugin, has a reader of its own.
     EXPECT_NE(ReaderPackages(true).find("libjpeg62-turbo"), std::string::npos);
     EXPECT_EQ(ReaderPackages(true).find("qt6-image-formats-plugins"), std::string::npos);
+    // XPM, the last format Qt read, has one too: no reader needs a Qt package.
+    EXPECT_EQ(ReaderPackages(false).find("qt6"), std::string::npos) << ReaderPackages(false);
     // The linked ones are found by the package tools, and listed in full.
     EXPECT_EQ(depends.find("libpng16-16"), std::string::npos) << depends;
     EXPECT_NE(ReaderPackages(false).find("libpng16-16"), std::string::npos);

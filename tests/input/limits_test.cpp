@@ -32,12 +32,13 @@ QImage OneColour(int width, int height, int index)
     return image;
 }
 
-// An XPM of two colours of two characters a pixel, padded with spaces to `size` bytes.
+// An XPM of two colours of two characters a pixel, padded with spaces
+// before its closing brace to `size` bytes, which end with the brace.
 QByteArray TwoCharacterXpm(int size = 0)
 {
-    QByteArray xpm
-        = "/* XPM */\nstatic char *x[] = {\n\"2 1 2 2\",\n\"aa c #000000\",\n\"bb c #FFFFFF\",\n\"aabb\"\n};\n";
-    return xpm + QByteArray(std::max(0, size - int(xpm.size())), ' ');
+    const QByteArray body
+        = "/* XPM */\nstatic char *x[] = {\n\"2 1 2 2\",\n\"aa c #000000\",\n\"bb c #FFFFFF\",\n\"aabb\"\n";
+    return body + QByteArray(std::max(0, size - int(body.size()) - 1), ' ') + "}";
 }
 
 QByteArray FourWebpFrames()

@@ -503,8 +503,8 @@ std::vector<RefusalCase> RefusalCases()
     Bytes runPast = TgaHeader({10, 24, 0x00}, 3, 2);
     runPast += "\x87\1\2\3";
     const Bytes header = TgaHeader({1, 8, 0x20, 0, Map24(), 2, 4, 24}, 3, 2);
-    const Bytes xpm = Xpm("2 2 2 1", "\"ab\",\n\"ba\"\n");
-    const Bytes overBound = xpm + Bytes((std::size_t(8) << 20) + 1 - xpm.size(), ' ');
+    const Bytes xpm = Xpm("2 2 2 1", "\"ab\",\n\"ba\"\n", false);
+    const Bytes overBound = xpm + Bytes((std::size_t(8) << 20) - xpm.size(), ' ') + "}";
     Bytes rleIco = Icon(Dib(8, Bytes(1024, '\0'), {Bytes("\0\1", 2)}, {}));
     rleIco[6 + 32 + 16] = 1;  // the header's compression
     const Bytes ico = Icon(Dib(24, {}, {Bgr24Rows(kColours).substr(0, 12), Bgr24Rows(kColours).substr(12)}, {}));
@@ -591,11 +591,11 @@ TEST_P(RefusalTest, IsRefusedInOneLine)
 INSTANTIATE_TEST_SUITE_P(OwnReaders, RefusalTest, testing::ValuesIn(RefusalCases()),
                          [](const testing::TestParamInfo<RefusalCase>& info) { return CaseName(info.param.name); });
 
-// An XPM at its bound of 8 MB is read through Qt.
+// An XPM of 8 MB through its closing brace, its bound, is read.
 TEST(OwnReaders, AnXpmAtItsBoundIsRead)
 {
-    const Bytes xpm = Xpm("2 2 2 1", "\"ab\",\n\"ba\"\n");
-    const Picture picture = Decode(xpm + Bytes((std::size_t(8) << 20) - xpm.size(), ' '));
+    const Bytes xpm = Xpm("2 2 2 1", "\"ab\",\n\"ba\"\n", false);
+    const Picture picture = Decode(xpm + Bytes((std::size_t(8) << 20) - 1 - xpm.size(), ' ') + "};\n");
     Picture want(2, 2, 8);
     want.Set(0, 0, 255, 0, 0, 255);
     want.Set(1, 0, 0, 0, 0, 255);

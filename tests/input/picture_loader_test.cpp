@@ -12,7 +12,6 @@
 #include "input/picture_loader.h"
 #include "linked_readers.h"
 #include "picture_writers.h"
-#include "qtbridge/qt_reader.h"
 #include "test_pictures.h"
 #include "view/view_composition.h"
 #include "view/view_geometry.h"

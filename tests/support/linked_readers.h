@@ -2,5 +2,5 @@
 
 #include "input/picture_loader.h"
 
-// The TIFF reader and Qt's readers linked in, as the window has them.
+// The TIFF reader linked in, as the window has it.
 OutsideReaders LinkedReaders();

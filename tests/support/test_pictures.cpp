@@ -1,9 +1,10 @@
 #include "test_pictures.h"
 
 #include <QFile>
+#include <algorithm>
 #include <utility>
 
-#include "qtbridge/qt_reader.h"
+#include "input/row_sink.h"
 #include "view/view_geometry.h"
 
 QImage SolidPicture(int width, int height, QColor colour)
@@ -77,6 +78,40 @@ QString TestFiles::Write(const QByteArray& bytes, const QString& name)
         return {};
     return path;
 }
+
+namespace {
+
+// Qt's decode delivered as a reader delivers rows, at its own precision.
+void StreamImage(const QImage& image, RowSink& sink)
+{
+    const Size full{image.width(), image.height()};
+    const Size kept = Kept(full, sink);
+    const QImage part = image.copy(0, 0, kept.width, kept.height);
+    const bool deep = part.depth() > 32;
+    const bool premultiplied = part.pixelFormat().premultiplied() == QPixelFormat::Premultiplied;
+    sink.Begin({full, deep ? 16 : 8, premultiplied ? Picture::Alpha::Premultiplied : Picture::Alpha::Straight});
+    RowBuffer row(kept.width);
+    if (deep) {
+        const QImage samples
+            = part.convertToFormat(premultiplied ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64);
+        for (int y = 0; y < kept.height; ++y) {
+            const auto* in = reinterpret_cast<const std::uint16_t*>(samples.constScanLine(y));
+            std::copy(in, in + 4 * kept.width, row.Samples());
+            if (!sink.Take(row.Row(y)))
+                return;
+        }
+        return;
+    }
+    const QImage samples
+        = part.convertToFormat(premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888);
+    for (int y = 0; y < kept.height; ++y) {
+        row.SetFrom8(samples.constScanLine(y));
+        if (!sink.Take(row.Row(y)))
+            return;
+    }
+}
+
+}  // namespace
 
 ViewImage ShownView(const QImage& picture, Rgb background)
 {
