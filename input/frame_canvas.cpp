@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "input/picture_fault.h"
+#include "input/row_sink.h"
 
 void FrameCanvas::CheckRoom() const
 {
@@ -19,6 +20,7 @@ void FrameCanvas::TooMuch() const
 void FrameCanvas::Start(Size screen, Size visible, Size drawn)
 {
     kept_ = VisiblePart(screen, visible);
+    CheckPixelRows(screen, kept_, limits_);
     // Four 16-bit samples a pixel.
     if (8 * double(kept_.width) * double(kept_.height) > double(limits_.decodeBudget) / 4)
         TooMuch();

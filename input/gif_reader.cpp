@@ -264,7 +264,7 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
                            ErrorKind::TooLarge);
 
     const Size kept = Kept({screenWidth, screenHeight}, sink);
-    CheckMadeUp({screenWidth, screenHeight}, kept, budget);
+    CheckPixelRows({screenWidth, screenHeight}, kept, limits);
     sink.Begin({{screenWidth, screenHeight}, 8, Picture::Alpha::Straight});
     std::vector<std::uint8_t> line(static_cast<std::size_t>(frame.width));
     FrameData data(gif, frame);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/limits.h"
 #include "input/picture.h"
 
 // What a reader tells a sink before the first row.
@@ -66,12 +67,14 @@ inline Size Kept(Size full, const RowSink& sink) { return VisiblePart(full, sink
 // more than `budget` bytes, as a sink that keeps every column may ask.
 void CheckHeldWhole(Size full, Size kept, std::size_t budget);
 
-// For a reader that makes up pixels its data does not hold (a GIF's screen
-// or a WebP's canvas around its first frame, transparent): the kept part is
-// refused as CheckHeldWhole refuses when it is more pixels than a picture
-// that fills the budget at 8 bits a channel with alpha, since the rows
+// Before the first row of a picture of `full` size, of which `kept` comes
+// in rows: refused, naming the bound, when those are more pixels than
+// limits.placedPixels. A sink that keeps every pixel of a picture (the
+// placing one, an animation's canvas) checks it, and so does a reader that
+// makes up pixels its data does not hold (a GIF's screen or a WebP's canvas
+// around its first frame, transparent) for any sink, since made-up rows
 // cost their time whatever the file's size.
-void CheckMadeUp(Size full, Size kept, std::size_t budget);
+void CheckPixelRows(Size full, Size kept, const Limits& limits);
 
 // A row being filled, at the picture's own precision.
 class RowBuffer {

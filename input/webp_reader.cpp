@@ -341,7 +341,7 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits& limits)
     const Size kept = Kept(full, sink);
     const int across = std::clamp(kept.width - layout.left, 0, frame.width);
     const int down = std::clamp(kept.height - layout.top, 0, frame.height);
-    CheckMadeUp(full, kept, limits.decodeBudget);
+    CheckPixelRows(full, kept, limits);
 
     sink.Begin({full, 8, Picture::Alpha::Straight});
     RowBuffer row(kept.width);

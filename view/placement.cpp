@@ -105,9 +105,9 @@ Landing Land(Size picture, const Placement& placement)
 }
 
 PlacementSink::PlacementSink(const Placement& placement, Rgb background, const Limits& limits)
-    : placement_(placement), background_(background), needs_{static_cast<int>(std::min<std::size_t>(
-                                                                 limits.decodeBudget / kBytesPerColumn, INT_MAX)),
-                                                             INT_MAX}
+    : placement_(placement), background_(background),
+      limits_(limits), needs_{static_cast<int>(std::min<std::size_t>(limits.decodeBudget / kBytesPerColumn, INT_MAX)),
+                              INT_MAX}
 {
 }
 
@@ -119,6 +119,7 @@ void PlacementSink::BeginReduced(const RowFormat& format, Size original)
         throw PictureFault("the picture is " + std::to_string(format.size.width) + " x "
                                + std::to_string(format.size.height) + " pixels, more than this program decodes at once",
                            ErrorKind::TooLarge);
+    CheckPixelRows(original, format.size, limits_);
     format_ = format;
     original_ = original;
     // The size and place come from the picture's own size; a reduced one
@@ -215,8 +216,6 @@ bool PlacementSink::Take(const PictureRow& row)
 
 std::optional<Size> PlacementSink::LeastSize(Size full) const
 {
-    if (placement_.scale == Placement::Scale::None)
-        return std::nullopt;
     const Size size = Land(full, placement_).size;
     const bool turned = placement_.rotate == 90 || placement_.rotate == 270;
     return Size{2 * (turned ? size.height : size.width), 2 * (turned ? size.width : size.height)};

@@ -50,7 +50,8 @@ using DotColours = std::array<Rgb, kDisplayColumns * kDisplayRows>;
 // Takes every row of a picture, composes it over the background and adds
 // it into the sums of the dots it lands on; only the sums and a table of
 // one row's shares are kept, so a picture of any height is read in a
-// bounded memory. A row wider than the decode budget allows is refused.
+// bounded memory. A row wider than the decode budget allows is refused,
+// and so is a picture of more pixels than a placed picture may have.
 // An 8-bit row whose pixels are all opaque is its own colours: its bytes
 // are summed as they come, without composing or widening them.
 class PlacementSink final : public RowSink {
@@ -61,7 +62,9 @@ public:
     void BeginReduced(const RowFormat& format, Size original) override;
     bool Take(const PictureRow& row) override;
     bool TakesBytes() const override { return true; }
-    // Twice the scaled size, so that the box filter does the last step.
+    // Twice the scaled size, so that the box filter does the last step; a
+    // picture placed at its own size is not reduced, but its rows still
+    // stream through the sums.
     std::optional<Size> LeastSize(Size full) const override;
 
     // The whole picture's size; throws PictureFault if no reader began one.
@@ -76,6 +79,7 @@ private:
 
     Placement placement_;
     Rgb background_;
+    Limits limits_;
     Size needs_;
     std::optional<RowFormat> format_;  // of the rows that come
     Size original_;

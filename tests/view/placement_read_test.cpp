@@ -4,7 +4,10 @@
 #include <climits>
 #include <png.h>
 #include <string>
+#include <vector>
 
+#include "input/jpeg_reader.h"
+#include "input/picture_fault.h"
 #include "input/png_reader.h"
 #include "picture_writers.h"
 #include "placed_dots.h"
@@ -79,4 +82,81 @@ TEST(PlacementRead, PngRowsGiveTheComposedRoadsDots)
         for (const Placement& placement : {fit, turned, scaled, Placement{}})
             EXPECT_EQ(FirstDifference(PlacedPng(file.png, placement), PlacedWidened(file.png, placement)), "")
                 << file.name;
+}
+
+namespace {
+
+// The dots of a picture as the placement reads it within `limits`, or the
+// refusal's reason.
+template <typename Reader>
+std::string PlacedWithin(const QByteArray& bytes, const Placement& placement, const Limits& limits, Reader read,
+                         DotColours& dots)
+{
+    MemorySource source = SourceOf(bytes);
+    PlacementSink sink(placement, kUnder, limits);
+    try {
+        read(source, sink, limits);
+    } catch (const PictureFault& fault) {
+        return fault.what();
+    }
+    dots = sink.Result();
+    return "";
+}
+
+std::vector<Placement> UnscaledAndScaled()
+{
+    std::vector<Placement> placements(7);
+    placements[0].rotate = 90;
+    placements[1].mirror = true;
+    placements[2].flip = true;
+    placements[3].center = true;
+    placements[4].offset = Point{7, 3};
+    placements[5].rotate = 270;
+    placements[5].scale = Placement::Scale::Fit;
+    placements[6].scale = Placement::Scale::Fill;
+    return placements;
+}
+
+}  // namespace
+
+// A picture placed at its own size (turned, mirrored, flipped, centred or
+// moved) streams its rows through the sums as a scaled one does: under a
+// budget whose eighth is less than its rows, which a reader that held them
+// would refuse, it gives the dots of the composed road; past the pixels a
+// placed picture may have, it is refused by that bound, naming it.
+TEST(PlacementRead, UnscaledPlacementsStreamAsScaledOnesDo)
+{
+    const QByteArray png = EncodePng(Noise(300, 200), PNG_COLOR_TYPE_RGB, 8, false);
+    Limits small;
+    small.decodeBudget = 8 * 100000;  // rows of 300 x 4 + 1 bytes: 240,200 of them
+    for (const Placement& placement : UnscaledAndScaled()) {
+        DotColours dots{};
+        EXPECT_EQ(PlacedWithin(png, placement, small, ReadPng, dots), "");
+        EXPECT_EQ(FirstDifference(dots, PlacedWidened(png, placement)), "") << placement.rotate;
+        Limits few = small;
+        few.placedPixels = 300 * 200 - 1;
+        EXPECT_EQ(PlacedWithin(png, placement, few, ReadPng, dots),
+                  "the picture is 300 x 200 pixels, more than the 59999 pixels a placed picture may have");
+    }
+}
+
+// A placed progressive JPEG holds every block's coefficients, 64 of 2 bytes,
+// whatever the scale: a grey 64 x 48 one holds 8 x 6 blocks, 6144 bytes,
+// and is refused, naming its bound, once that is less.
+TEST(PlacementRead, AProgressiveJpegsCoefficientsHaveTheirBound)
+{
+    const QImage grey = Noise(64, 48).convertToFormat(QImage::Format_Grayscale8);
+    const QByteArray jpeg = EncodeWithQt(grey, "jpeg", true);
+    ASSERT_FALSE(jpeg.isEmpty());
+    const std::size_t coefficients = std::size_t(64 / 8) * (48 / 8) * 64 * 2;
+    for (const Placement& placement : UnscaledAndScaled()) {
+        Limits limits;
+        limits.jpegCoefficients = coefficients;
+        DotColours dots{};
+        EXPECT_EQ(PlacedWithin(jpeg, placement, limits, ReadJpeg, dots), "");
+        limits.jpegCoefficients = coefficients - 1;
+        EXPECT_EQ(PlacedWithin(jpeg, placement, limits, ReadJpeg, dots),
+                  "the JPEG is 64 x 48 pixels in several scans, whose coefficients take 6144 bytes, more than the "
+                  "6143 bytes this program holds of them");
+    }
 }
