@@ -362,7 +362,7 @@ int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const 
         canvas.Decoding(double(frame.width) * RowsToDecode(frame, canvas.Kept().height));
         if (frame.disposal == 3)
             canvas.Save();
-        DrawFrame(gif, frame, canvas.Pixels(), canvas.Kept().height, line);
+        DrawFrame(gif, frame, canvas.Drawing(PlaceOf(frame)), canvas.Kept().height, line);
         canvas.Show(visit, frame.delayMs);
         last = frame;
     }

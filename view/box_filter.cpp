@@ -29,6 +29,14 @@ void BoxAxis::SharesOf(std::int64_t c, std::vector<Share>& shares) const
     }
 }
 
+void BoxAxis::SourcesOf(int low, int high, std::int64_t& first, std::int64_t& end) const
+{
+    // Pixel c overlaps cell t when c * target < (t + 1) * source and (c + 1) * target > t * source.
+    const std::int64_t lowest = std::int64_t(low) - at_, highest = std::int64_t(high) - at_;
+    first = std::max(firstSource_, lowest * source_ / target_);
+    end = std::min(endSource_, ((highest + 1) * source_ + target_ - 1) / target_);
+}
+
 ShareRuns::ShareRuns(const BoxAxis& axis, std::int64_t count, bool reversed)
 {
     std::vector<BoxAxis::Share> shares;

@@ -145,13 +145,19 @@ void PlacementSink::BeginReduced(const RowFormat& format, Size original)
     if (along_->Last() >= 0 && across.EndSource() > across.FirstSource())
         lastRow_ = acrossReversed_ ? across.Source() - 1 - across.FirstSource() : across.EndSource() - 1;
     line_.assign(std::size_t(3) * (alongIsX_ ? kDisplayColumns : kDisplayRows), 0);
+    whole_ = {0, along_->Runs().size(), along_->LowCell(), along_->HighCell(), INT_MIN, INT_MAX};
 }
 
-template <typename Sample> void PlacementSink::AddComposed(const Sample* samples, std::int64_t width)
+template <typename Sample>
+void PlacementSink::AddComposed(const Sample* samples, std::int64_t width, const Window& window)
 {
     const std::uint32_t max = format_->bits == 16 ? 65535u : 255u;
     const bool premultiplied = format_->alpha == Picture::Alpha::Premultiplied;
-    for (const ShareRuns::Run& run : along_->Runs()) {
+    const std::vector<ShareRuns::Run>& runs = along_->Runs();
+    for (std::size_t i = window.firstRun; i < window.endRun; ++i) {
+        const ShareRuns::Run& run = runs[i];
+        if (run.share.cell < window.lowAlong || run.share.cell > window.highAlong)
+            continue;
         std::uint64_t red = 0, green = 0, blue = 0;
         for (std::int64_t x = run.begin; x < std::min(run.end, width); ++x) {
             const Rgb colour = ComposePixel(samples + 4 * x, max, premultiplied, background_);
@@ -166,10 +172,13 @@ template <typename Sample> void PlacementSink::AddComposed(const Sample* samples
     }
 }
 
-template <typename Sample> bool PlacementSink::AddOpaque(const Sample* samples, std::int64_t width)
+template <typename Sample>
+bool PlacementSink::AddOpaque(const Sample* samples, std::int64_t width, const Window& window)
 {
-    for (const ShareRuns::Run& run : along_->Runs()) {
-        if (run.begin >= width)
+    const std::vector<ShareRuns::Run>& runs = along_->Runs();
+    for (std::size_t i = window.firstRun; i < window.endRun; ++i) {
+        const ShareRuns::Run& run = runs[i];
+        if (run.begin >= width || run.share.cell < window.lowAlong || run.share.cell > window.highAlong)
             continue;
         const RunSum sum = SumOpaque(samples + 4 * run.begin, std::min(run.end, width) - run.begin);
         if (!sum.opaque)
@@ -182,6 +191,32 @@ template <typename Sample> bool PlacementSink::AddOpaque(const Sample* samples, 
     return true;
 }
 
+void PlacementSink::AddRow(const PictureRow& row, const Window& window)
+{
+    // Opaque 8-bit pixels add what their composition would, without it.
+    const auto add = [&](const auto* samples) {
+        if (format_->bits == 8 && AddOpaque(samples, row.width, window))
+            return;
+        std::fill(line_.begin(), line_.end(), 0);
+        AddComposed(samples, row.width, window);
+    };
+    if (row.samples != nullptr)
+        add(row.samples);
+    else
+        add(row.bytes);
+    for (int cell = window.lowAlong; cell <= window.highAlong; ++cell) {
+        std::uint64_t* line = line_.data() + std::size_t(3) * std::size_t(cell);
+        for (const BoxAxis::Share& share : across_) {
+            if (share.cell < window.lowAcross || share.cell > window.highAcross)
+                continue;
+            std::uint64_t* sum = alongIsX_ ? sums_.At(cell, share.cell) : sums_.At(share.cell, cell);
+            for (int c = 0; c < 3; ++c)
+                sum[c] += line[c] * share.weight;
+        }
+        line[0] = line[1] = line[2] = 0;
+    }
+}
+
 bool PlacementSink::Take(const PictureRow& row)
 {
     if (!format_ || row.y < 0 || row.y >= format_->size.height)
@@ -189,29 +224,58 @@ bool PlacementSink::Take(const PictureRow& row)
     const BoxAxis& across = alongIsX_ ? *yAxis_ : *xAxis_;
     across_.clear();
     across.SharesOf(acrossReversed_ ? across.Source() - 1 - row.y : row.y, across_);
-    if (!across_.empty()) {
-        // Opaque 8-bit pixels add what their composition would, without it.
-        const auto add = [&](const auto* samples) {
-            if (format_->bits == 8 && AddOpaque(samples, row.width))
-                return;
-            std::fill(line_.begin(), line_.end(), 0);
-            AddComposed(samples, row.width);
-        };
-        if (row.samples != nullptr)
-            add(row.samples);
-        else
-            add(row.bytes);
-        for (int cell = along_->LowCell(); cell <= along_->HighCell(); ++cell) {
-            std::uint64_t* line = line_.data() + std::size_t(3) * std::size_t(cell);
-            for (const BoxAxis::Share& share : across_) {
-                std::uint64_t* sum = alongIsX_ ? sums_.At(cell, share.cell) : sums_.At(share.cell, cell);
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += line[c] * share.weight;
-            }
-            line[0] = line[1] = line[2] = 0;
-        }
-    }
+    if (!across_.empty())
+        AddRow(row, whole_);
     return row.y < lastRow_;
+}
+
+void PlacementSink::Update(const Picture& picture, const FramePlace& changed)
+{
+    if (!format_ || changed.Empty() || along_->Last() < 0)
+        return;
+    // Along a row: the cells its changed pixels reach, and the runs that reach those cells.
+    const std::vector<ShareRuns::Run>& runs = along_->Runs();
+    const std::int64_t right = std::int64_t(changed.left) + changed.width;
+    Window window{runs.size(), 0, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+    for (const ShareRuns::Run& run : runs)
+        if (run.end > changed.left && run.begin < right) {
+            window.lowAlong = std::min<int>(window.lowAlong, run.share.cell);
+            window.highAlong = std::max<int>(window.highAlong, run.share.cell);
+        }
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (runs[i].share.cell >= window.lowAlong && runs[i].share.cell <= window.highAlong) {
+            window.firstRun = std::min(window.firstRun, i);
+            window.endRun = i + 1;
+        }
+    // Across: the cells of the changed rows, and every row that reaches them.
+    const BoxAxis& across = alongIsX_ ? *yAxis_ : *xAxis_;
+    const std::int64_t rows = across.Source();
+    std::int64_t first = acrossReversed_ ? rows - (std::int64_t(changed.top) + changed.height) : changed.top;
+    std::int64_t last = first + changed.height - 1;
+    first = std::max(first, across.FirstSource());
+    last = std::min(last, across.EndSource() - 1);
+    if (window.lowAlong > window.highAlong || first > last)
+        return;
+    across_.clear();
+    across.SharesOf(first, across_);
+    across.SharesOf(last, across_);
+    for (const BoxAxis::Share& share : across_) {
+        window.lowAcross = std::min<int>(window.lowAcross, share.cell);
+        window.highAcross = std::max<int>(window.highAcross, share.cell);
+    }
+    for (int a = window.lowAlong; a <= window.highAlong; ++a)
+        for (int b = window.lowAcross; b <= window.highAcross; ++b) {
+            std::uint64_t* sum = alongIsX_ ? sums_.At(a, b) : sums_.At(b, a);
+            sum[0] = sum[1] = sum[2] = 0;
+        }
+    std::int64_t from = 0, to = 0;
+    across.SourcesOf(window.lowAcross, window.highAcross, from, to);
+    for (std::int64_t c = from; c < to; ++c) {
+        const int y = static_cast<int>(acrossReversed_ ? rows - 1 - c : c);
+        across_.clear();
+        across.SharesOf(c, across_);
+        AddRow({y, picture.Row(y), picture.Width()}, window);
+    }
 }
 
 std::optional<Size> PlacementSink::LeastSize(Size full) const

@@ -7,6 +7,7 @@
 
 #include "base/limits.h"
 #include "display/display_geometry.h"
+#include "input/frame_canvas.h"
 #include "input/row_sink.h"
 #include "view/box_filter.h"
 #include "view/view_composition.h"
@@ -67,15 +68,31 @@ public:
     // stream through the sums.
     std::optional<Size> LeastSize(Size full) const override;
 
+    // For the picture begun, changed in the part `changed` since: the sums
+    // of the cells that part reaches are worked out again from the rows of
+    // `picture`, the picture as it is now, and no others, which gives the
+    // dots that streaming it whole would.
+    void Update(const Picture& picture, const FramePlace& changed);
+
     // The whole picture's size; throws PictureFault if no reader began one.
     Size PictureSize() const;
     DotColours Result() const;
 
 private:
+    // The cells a row's pixels are added to: those of the runs
+    // [firstRun, endRun) along it from lowAlong to highAlong, and across
+    // from lowAcross to highAcross.
+    struct Window {
+        std::size_t firstRun = 0, endRun = 0;
+        int lowAlong = 0, highAlong = -1;
+        int lowAcross = 0, highAcross = -1;
+    };
+    // Adds a row's pixels into the sums of the window's cells.
+    void AddRow(const PictureRow& row, const Window& window);
     // Adds the row's pixels, composed, into line_; opaque ones as they are,
     // or false with line_ partly filled when a pixel is not.
-    template <typename Sample> void AddComposed(const Sample* samples, std::int64_t width);
-    template <typename Sample> bool AddOpaque(const Sample* samples, std::int64_t width);
+    template <typename Sample> void AddComposed(const Sample* samples, std::int64_t width, const Window& window);
+    template <typename Sample> bool AddOpaque(const Sample* samples, std::int64_t width, const Window& window);
 
     Placement placement_;
     Rgb background_;
@@ -85,6 +102,7 @@ private:
     Size original_;
     std::optional<BoxAxis> xAxis_, yAxis_;
     std::optional<ShareRuns> along_;  // the shares of a row's pixels
+    Window whole_;  // every cell
     bool alongIsX_ = true;  // a row of the picture runs along the display's rows
     bool acrossReversed_ = false;
     std::int64_t lastRow_ = -1;  // the last row that reaches a dot

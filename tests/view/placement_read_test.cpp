@@ -2,12 +2,15 @@
 
 #include <QImage>
 #include <climits>
+#include <functional>
+#include <optional>
 #include <png.h>
 #include <string>
 #include <vector>
 
 #include "input/jpeg_reader.h"
 #include "input/picture_fault.h"
+#include "input/picture_loader.h"
 #include "input/png_reader.h"
 #include "picture_writers.h"
 #include "placed_dots.h"
@@ -159,4 +162,84 @@ TEST(PlacementRead, AProgressiveJpegsCoefficientsHaveTheirBound)
                   "the JPEG is 64 x 48 pixels in several scans, whose coefficients take 6144 bytes, more than the "
                   "6143 bytes this program holds of them");
     }
+}
+
+namespace {
+
+// An 8-bit picture of `width` x `height` whose pixel (x, y) is colour index
+// `index(x, y)` of four.
+QImage Indexed4(int width, int height, const std::function<int(int, int)>& index)
+{
+    QImage image(width, height, QImage::Format_Indexed8);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(250, 30, 10), qRgb(20, 240, 90), qRgb(40, 60, 255)});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, uint(index(x, y)));
+    return image;
+}
+
+// Frames that change small parts of a 700 x 90 screen in every way a
+// viewer composes them: kept, back to transparent, back to what was
+// before, with a transparent colour, and one off the screen's edge.
+QByteArray ChangingGif()
+{
+    std::vector<GifFrame> frames{{Indexed4(700, 90, [](int x, int y) { return (x / 7 + y / 5) % 4; })}};
+    for (int i = 0; i < 12; ++i) {
+        GifFrame frame{Indexed4(23 + i, 9 + i % 4, [=](int x, int y) { return (x + y + i) % 4; }), 53 * i % 690,
+                       37 * i % 85, 1 + i % 3, i % 2 == 0 ? 0 : -1};
+        frames.push_back(frame);
+    }
+    frames.push_back({Indexed4(40, 40, [](int x, int) { return x % 4; }), 680, 70, 1});
+    return EncodeAnimatedGif(700, 90, {qRgb(0, 0, 0), qRgb(250, 30, 10), qRgb(20, 240, 90), qRgb(40, 60, 255)}, frames);
+}
+
+QByteArray ChangingWebp()
+{
+    std::vector<WebpFrame> frames{{Colourful(300, 60)}};
+    for (int i = 0; i < 8; ++i)
+        frames.push_back({Colourful(14 + 2 * i, 6 + i), 38 * i % 290, 2 * (i % 4), i % 3 == 0, i % 2 == 0});
+    return MuxAnimatedWebp(300, 60, frames);
+}
+
+}  // namespace
+
+// An animation's frames placed by the part of the screen each changes give
+// the dots of every frame's whole screen placed afresh, for every kind of
+// change and placement, the turned ones too.
+TEST(PlacementRead, FramesPlacedByWhatChangedGiveTheirWholeScreensDots)
+{
+    std::vector<Placement> placements = UnscaledAndScaled();
+    Placement exact;
+    exact.scale = Placement::Scale::Exact;
+    exact.size = {411, 23};
+    exact.rotate = 180;
+    exact.offset = Point{9, 2};
+    placements.push_back(exact);
+    Placement fillTurned;
+    fillTurned.rotate = 90;
+    fillTurned.mirror = true;
+    fillTurned.flip = true;
+    fillTurned.scale = Placement::Scale::Fill;
+    placements.push_back(fillTurned);
+    for (const QByteArray& animation : {ChangingGif(), ChangingWebp()})
+        for (const Placement& placement : placements) {
+            MemorySource source = SourceOf(animation);
+            std::optional<PlacementSink> kept;
+            int frame = 0;
+            DecodeAnimation(source, "in", {INT_MAX, INT_MAX}, kDefaultLimits,
+                            [&](const Picture& canvas, int, const FramePlace& changed) {
+                                if (!kept) {
+                                    kept.emplace(placement, kUnder, kDefaultLimits);
+                                    StreamPicture(canvas, *kept);
+                                } else {
+                                    kept->Update(canvas, changed);
+                                }
+                                PlacementSink afresh(placement, kUnder, kDefaultLimits);
+                                StreamPicture(canvas, afresh);
+                                EXPECT_EQ(FirstDifference(kept->Result(), afresh.Result()), "")
+                                    << "frame " << frame << ", turned " << placement.rotate;
+                                ++frame;
+                            });
+            EXPECT_GT(frame, 8);
+        }
 }
