@@ -24,6 +24,11 @@ struct PictureRow {
     const std::uint16_t* samples = nullptr;
     int width = 0;
     const std::uint8_t* bytes = nullptr;  // when `samples` is null
+    // Pixel i is the row's column firstColumn + i * columnStep: other than
+    // 0 and 1 only in a pass of an interlaced picture, to a sink that takes
+    // them.
+    int firstColumn = 0;
+    int columnStep = 1;
 };
 
 // Where a reader delivers a picture, its top row first and then each row
@@ -41,6 +46,12 @@ public:
     // Whether Take reads 8-bit rows from their bytes, which the reader then
     // need not widen: a sink that passes rows on to another does not.
     virtual bool TakesBytes() const { return false; }
+    // Whether Take adds up an interlaced picture's passes as they come:
+    // rows in any order, each of every columnStep-th pixel, a row's pixels
+    // over several of them. Its false then means that no row below that one
+    // is wanted, in any pass. A sink that averages the picture may; others
+    // are given whole rows, top first.
+    virtual bool TakesPasses() const { return false; }
     // How small a reader that can decode a picture of `full` size smaller
     // (libjpeg's DCT scaling) may make it: none for a sink that wants the
     // picture's own pixels, which is every sink but one that averages them.

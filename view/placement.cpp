@@ -74,6 +74,22 @@ RunSum SumOpaque(const std::uint8_t* p, std::int64_t count)
     return sum;
 }
 
+// The pixels of a row that lie in columns [begin, end): [Index(begin),
+// Index(end)). A whole row's pixel x is column x; a pass's pixel i of an
+// interlaced picture is column first + i * step.
+struct EveryColumn {
+    std::int64_t width;
+    std::int64_t Index(std::int64_t column) const { return std::min(column, width); }
+};
+
+struct PassColumns {
+    std::int64_t first, step, width;
+    std::int64_t Index(std::int64_t column) const
+    {
+        return column <= first ? 0 : std::min(width, (column - first + step - 1) / step);
+    }
+};
+
 // Each column of a row costs its samples, the reader's copy and its shares.
 constexpr std::size_t kBytesPerColumn = 64;
 
@@ -148,8 +164,8 @@ void PlacementSink::BeginReduced(const RowFormat& format, Size original)
     whole_ = {0, along_->Runs().size(), along_->LowCell(), along_->HighCell(), INT_MIN, INT_MAX};
 }
 
-template <typename Sample>
-void PlacementSink::AddComposed(const Sample* samples, std::int64_t width, const Window& window)
+template <typename Sample, typename Columns>
+void PlacementSink::AddComposed(const Sample* samples, const Columns& columns, const Window& window)
 {
     const std::uint32_t max = format_->bits == 16 ? 65535u : 255u;
     const bool premultiplied = format_->alpha == Picture::Alpha::Premultiplied;
@@ -159,7 +175,7 @@ void PlacementSink::AddComposed(const Sample* samples, std::int64_t width, const
         if (run.share.cell < window.lowAlong || run.share.cell > window.highAlong)
             continue;
         std::uint64_t red = 0, green = 0, blue = 0;
-        for (std::int64_t x = run.begin; x < std::min(run.end, width); ++x) {
+        for (std::int64_t x = columns.Index(run.begin); x < columns.Index(run.end); ++x) {
             const Rgb colour = ComposePixel(samples + 4 * x, max, premultiplied, background_);
             red += colour.red;
             green += colour.green;
@@ -172,15 +188,16 @@ void PlacementSink::AddComposed(const Sample* samples, std::int64_t width, const
     }
 }
 
-template <typename Sample>
-bool PlacementSink::AddOpaque(const Sample* samples, std::int64_t width, const Window& window)
+template <typename Sample, typename Columns>
+bool PlacementSink::AddOpaque(const Sample* samples, const Columns& columns, const Window& window)
 {
     const std::vector<ShareRuns::Run>& runs = along_->Runs();
     for (std::size_t i = window.firstRun; i < window.endRun; ++i) {
         const ShareRuns::Run& run = runs[i];
-        if (run.begin >= width || run.share.cell < window.lowAlong || run.share.cell > window.highAlong)
+        const std::int64_t begin = columns.Index(run.begin), end = columns.Index(run.end);
+        if (begin >= end || run.share.cell < window.lowAlong || run.share.cell > window.highAlong)
             continue;
-        const RunSum sum = SumOpaque(samples + 4 * run.begin, std::min(run.end, width) - run.begin);
+        const RunSum sum = SumOpaque(samples + 4 * begin, end - begin);
         if (!sum.opaque)
             return false;
         std::uint64_t* cell = line_.data() + std::size_t(3) * std::size_t(run.share.cell);
@@ -194,16 +211,22 @@ bool PlacementSink::AddOpaque(const Sample* samples, std::int64_t width, const W
 void PlacementSink::AddRow(const PictureRow& row, const Window& window)
 {
     // Opaque 8-bit pixels add what their composition would, without it.
-    const auto add = [&](const auto* samples) {
-        if (format_->bits == 8 && AddOpaque(samples, row.width, window))
+    const auto add = [&](const auto* samples, const auto& columns) {
+        if (format_->bits == 8 && AddOpaque(samples, columns, window))
             return;
         std::fill(line_.begin(), line_.end(), 0);
-        AddComposed(samples, row.width, window);
+        AddComposed(samples, columns, window);
     };
-    if (row.samples != nullptr)
-        add(row.samples);
+    const auto through = [&](const auto& columns) {
+        if (row.samples != nullptr)
+            add(row.samples, columns);
+        else
+            add(row.bytes, columns);
+    };
+    if (row.firstColumn == 0 && row.columnStep == 1)
+        through(EveryColumn{row.width});
     else
-        add(row.bytes);
+        through(PassColumns{row.firstColumn, row.columnStep, row.width});
     for (int cell = window.lowAlong; cell <= window.highAlong; ++cell) {
         std::uint64_t* line = line_.data() + std::size_t(3) * std::size_t(cell);
         for (const BoxAxis::Share& share : across_) {

@@ -63,6 +63,7 @@ public:
     void BeginReduced(const RowFormat& format, Size original) override;
     bool Take(const PictureRow& row) override;
     bool TakesBytes() const override { return true; }
+    bool TakesPasses() const override { return true; }
     // Twice the scaled size, so that the box filter does the last step; a
     // picture placed at its own size is not reduced, but its rows still
     // stream through the sums.
@@ -90,9 +91,12 @@ private:
     // Adds a row's pixels into the sums of the window's cells.
     void AddRow(const PictureRow& row, const Window& window);
     // Adds the row's pixels, composed, into line_; opaque ones as they are,
-    // or false with line_ partly filled when a pixel is not.
-    template <typename Sample> void AddComposed(const Sample* samples, std::int64_t width, const Window& window);
-    template <typename Sample> bool AddOpaque(const Sample* samples, std::int64_t width, const Window& window);
+    // or false with line_ partly filled when a pixel is not. `Columns`
+    // gives the row's pixels [first, end) in a run of columns.
+    template <typename Sample, typename Columns>
+    void AddComposed(const Sample* samples, const Columns& columns, const Window& window);
+    template <typename Sample, typename Columns>
+    bool AddOpaque(const Sample* samples, const Columns& columns, const Window& window);
 
     Placement placement_;
     Rgb background_;

@@ -122,25 +122,51 @@ std::vector<Placement> UnscaledAndScaled()
 
 }  // namespace
 
+// The same PNG decoded whole and placed from that picture's rows.
+DotColours PlacedWhole(const QByteArray& png, const Placement& placement)
+{
+    MemorySource source = SourceOf(png);
+    PictureCollector collector({INT_MAX, INT_MAX});
+    ReadPng(source, collector, kDefaultLimits);
+    PlacementSink sink(placement, kUnder, kDefaultLimits);
+    StreamPicture(std::move(collector).Result(), sink);
+    return sink.Result();
+}
+
 // A picture placed at its own size (turned, mirrored, flipped, centred or
-// moved) streams its rows through the sums as a scaled one does: under a
-// budget whose eighth is less than its rows, which a reader that held them
-// would refuse, it gives the dots of the composed road; past the pixels a
-// placed picture may have, it is refused by that bound, naming it.
+// moved) streams its rows through the sums as a scaled one does, and an
+// interlaced one its passes, at 8 or 16 bits: under a budget whose eighth is
+// less than their rows, which a reader that held them would refuse, each
+// gives the dots of the picture decoded whole; past the pixels a placed
+// picture may have, it is refused by that bound, naming it.
 TEST(PlacementRead, UnscaledPlacementsStreamAsScaledOnesDo)
 {
-    const QByteArray png = EncodePng(Noise(300, 200), PNG_COLOR_TYPE_RGB, 8, false);
+    QImage partly = Noise(300, 200).convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < partly.width(); x += 3)
+        partly.setPixel(x, (x * 7) % partly.height(), qRgba(250, 20, 90, x % 256));
+    const struct {
+        const char* name;
+        QByteArray png;
+    } files[] = {
+        {"RGB", EncodePng(Noise(300, 200), PNG_COLOR_TYPE_RGB, 8, false)},
+        {"RGBA interlaced", EncodePng(partly, PNG_COLOR_TYPE_RGB_ALPHA, 8, true)},
+        {"RGB interlaced", EncodePng(Noise(300, 200), PNG_COLOR_TYPE_RGB, 8, true)},
+        {"RGBA interlaced, 16 bits", EncodePng(partly, PNG_COLOR_TYPE_RGB_ALPHA, 16, true)},
+    };
     Limits small;
-    small.decodeBudget = 8 * 100000;  // rows of 300 x 4 + 1 bytes: 240,200 of them
-    for (const Placement& placement : UnscaledAndScaled()) {
-        DotColours dots{};
-        EXPECT_EQ(PlacedWithin(png, placement, small, ReadPng, dots), "");
-        EXPECT_EQ(FirstDifference(dots, PlacedWidened(png, placement)), "") << placement.rotate;
-        Limits few = small;
-        few.placedPixels = 300 * 200 - 1;
-        EXPECT_EQ(PlacedWithin(png, placement, few, ReadPng, dots),
-                  "the picture is 300 x 200 pixels, more than the 59999 pixels a placed picture may have");
-    }
+    small.decodeBudget = 8 * 100000;  // rows of 300 x 4 + 1 bytes or more: 240,200 of them
+    for (const auto& file : files)
+        for (const Placement& placement : UnscaledAndScaled()) {
+            DotColours dots{};
+            EXPECT_EQ(PlacedWithin(file.png, placement, small, ReadPng, dots), "") << file.name;
+            EXPECT_EQ(FirstDifference(dots, PlacedWhole(file.png, placement)), "")
+                << file.name << ", turned " << placement.rotate;
+            Limits few = small;
+            few.placedPixels = 300 * 200 - 1;
+            EXPECT_EQ(PlacedWithin(file.png, placement, few, ReadPng, dots),
+                      "the picture is 300 x 200 pixels, more than the 59999 pixels a placed picture may have")
+                << file.name;
+        }
 }
 
 // A placed progressive JPEG holds every block's coefficients, 64 of 2 bytes,
