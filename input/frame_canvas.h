@@ -27,7 +27,9 @@ using FrameVisitor = std::function<void(const Picture& canvas, int delayMs, cons
 // composes them, and the bounds on that work: it starts transparent, holds
 // the top-left part of the animation in view, and is refused, naming the
 // format, when it or the rows its frames decode pass a quarter of the
-// decode budget, or when there are more frames than limits.maxFrames.
+// decode budget, or when there are more frames than limits.maxFrames; and,
+// naming that bound, when the part in view has more pixels than a placed
+// picture may have.
 class FrameCanvas {
 public:
     FrameCanvas(const char* format, const Limits& limits) : format_(format), limits_(limits) { }
