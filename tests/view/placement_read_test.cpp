@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input/gif_reader.h"
 #include "input/jpeg_reader.h"
 #include "input/picture_fault.h"
 #include "input/picture_loader.h"
@@ -268,4 +269,28 @@ TEST(PlacementRead, FramesPlacedByWhatChangedGiveTheirWholeScreensDots)
                             });
             EXPECT_GT(frame, 8);
         }
+}
+
+// An interlaced GIF's frame goes to the placement by its passes, the screen
+// made up around it, and holds none of it: under a budget that would not
+// hold the frame whole, each placement gives the dots of the picture
+// decoded whole.
+TEST(PlacementRead, AnInterlacedGifIsPlacedByItsPasses)
+{
+    GifFrame frame{Indexed4(101, 70, [](int x, int y) { return (x * 3 + y * 5) % 4; }), 7, 9, 1, 0};
+    frame.interlaced = true;
+    const QByteArray gif
+        = EncodeAnimatedGif(120, 90, {qRgb(0, 0, 0), qRgb(250, 30, 10), qRgb(20, 240, 90), qRgb(40, 60, 255)}, {frame});
+    Limits small;
+    small.decodeBudget = 8 * 5000;  // an eighth of it less than the frame's 7070 pixels
+    for (const Placement& placement : UnscaledAndScaled()) {
+        DotColours dots{};
+        EXPECT_EQ(PlacedWithin(gif, placement, small, ReadGif, dots), "");
+        MemorySource source = SourceOf(gif);
+        PictureCollector collector({INT_MAX, INT_MAX});
+        ReadGif(source, collector, kDefaultLimits);
+        PlacementSink whole(placement, kUnder, kDefaultLimits);
+        StreamPicture(std::move(collector).Result(), whole);
+        EXPECT_EQ(FirstDifference(dots, whole.Result()), "") << "turned " << placement.rotate;
+    }
 }
