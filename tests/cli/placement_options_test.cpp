@@ -175,10 +175,11 @@ QByteArray WebpOnACanvas(quint32 width, quint32 height)
 }
 
 // A picture that costs few bytes for its size is refused from its header
-// when placed: one that a reader holds whole (an RLE BMP of 10000 x 10000)
-// by the budget, and any picture, such as a screen or canvas made up around
-// a small first frame, by the pixels a placed picture may have (12000 x
-// 12000), with or without its frames, before a row of it costs any time.
+// when placed past the pixels a placed picture may have (12000 x 12000),
+// such as a screen or canvas made up around a small first frame, with or
+// without its frames, before a row of it costs any time; one within them
+// is read, even one a reader once held whole (an RLE BMP whose runs end
+// early).
 TEST(Placement, AClaimedSizeOverItsBoundIsRefused)
 {
     QImage indexed(10, 10, QImage::Format_Indexed8);
@@ -197,14 +198,13 @@ TEST(Placement, AClaimedSizeOverItsBoundIsRefused)
     const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(255, 255, 255)};
     const std::string placed
         = " pixels, more than the " + std::to_string(12000 * 12000) + " pixels a placed picture may have";
-    const std::string whole = " pixels, more than this program decodes at once";
     const struct {
         const char* name;
         QByteArray bytes;
         std::vector<std::string> options;
         std::string reason;
     } cases[] = {
-        {"claims.bmp", bmp(10000), {"--fit"}, "10000 x 10000" + whole},
+        {"claims.bmp", bmp(10000), {"--fit"}, ""},
         {"claims more.bmp", bmp(100000), {"--fit"}, "100000 x 100000" + placed},
         {"canvas.webp",
          MuxAnimatedWebp(64020, 62986, {{SolidPicture(4, 4, Qt::white)}, {SolidPicture(4, 4, Qt::black)}}),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input/bmp_reader.h"
 #include "input/gif_reader.h"
 #include "input/jpeg_reader.h"
 #include "input/picture_fault.h"
@@ -293,4 +294,67 @@ TEST(PlacementRead, AnInterlacedGifIsPlacedByItsPasses)
         StreamPicture(std::move(collector).Result(), whole);
         EXPECT_EQ(FirstDifference(dots, whole.Result()), "") << "turned " << placement.rotate;
     }
+}
+
+namespace {
+
+std::uint32_t Le32(const QByteArray& bytes, int at)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | std::uint8_t(bytes[at + i]);
+    return v;
+}
+
+void SetLe32(QByteArray& bytes, int at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// A 40 x 30 RLE8 BMP whose runs move with a delta, leave pixels and rows
+// unreached and end the picture early: its stored rows from the bottom up.
+QByteArray RunsWithMoves()
+{
+    QByteArray bmp = EncodeBmp(Indexed4(40, 30, [](int, int) { return 0; }), {8, BmpOptions::Kind::Rle});
+    const int at = int(Le32(bmp, 10));
+    QByteArray runs("\x0a\x01\x00\x05\x02\x03\x01\x02\x03\x00\x00\x00"  // a run, a literal, the end of a row
+                    "\x00\x02\x03\x02\x14\x03\x00\x00",  // 3 right and 2 up, then a run
+                    20);
+    for (int r = 3; r <= 20; ++r)
+        runs.append(char(r % 40 + 1)).append(char(r % 4)).append('\0').append('\0');
+    runs.append('\0').append('\x01');  // the end of the picture, rows 21 to 29 unreached
+    bmp = bmp.left(at) + runs;
+    SetLe32(bmp, 2, std::uint32_t(bmp.size()));
+    SetLe32(bmp, 34, std::uint32_t(runs.size()));
+    return bmp;
+}
+
+}  // namespace
+
+// A run-length BMP goes to the placement row by row as its runs leave
+// them, bottom first, holding one row: under a budget that would not hold
+// it whole, each placement gives the dots of the picture decoded whole.
+TEST(PlacementRead, ARunLengthBmpIsPlacedRowByRow)
+{
+    const struct {
+        const char* name;
+        QByteArray bmp;
+    } files[] = {
+        {"RLE8 with moves", RunsWithMoves()},
+        {"RLE4", EncodeBmp(Indexed4(40, 30, [](int x, int y) { return (x / 3 + y) % 4; }), {4, BmpOptions::Kind::Rle})},
+    };
+    Limits small;
+    small.decodeBudget = 8000;  // less than 40 x 30 pixels of 8 bytes
+    for (const auto& file : files)
+        for (const Placement& placement : UnscaledAndScaled()) {
+            DotColours dots{};
+            EXPECT_EQ(PlacedWithin(file.bmp, placement, small, ReadBmp, dots), "") << file.name;
+            MemorySource source = SourceOf(file.bmp);
+            PictureCollector collector({INT_MAX, INT_MAX});
+            ReadBmp(source, collector, kDefaultLimits);
+            PlacementSink whole(placement, kUnder, kDefaultLimits);
+            StreamPicture(std::move(collector).Result(), whole);
+            EXPECT_EQ(FirstDifference(dots, whole.Result()), "") << file.name << ", turned " << placement.rotate;
+        }
 }
