@@ -35,6 +35,18 @@ struct Limits {
     std::size_t xpmBytes = std::size_t(8) << 20;
     std::uint64_t xpmColours = 65536;
     std::uint64_t xpmCharacters = 4;
+    // The most pixels of a placed picture, or of an animation's screen or
+    // canvas: every pixel of the rows costs its time whatever the file's
+    // size (a canvas claimed in a few bytes is made up transparent), and
+    // the slowest rows, a 12000 x 12000 PNG of noise inflated and averaged,
+    // take some 2 s. That picture, which a placement reads whole, is the
+    // largest allowed.
+    std::uint64_t placedPixels = std::uint64_t(12000) * 12000;
+    // The most bytes of coefficients libjpeg may hold for a placed
+    // progressive JPEG, which needs every block's (64 of 2 bytes) whatever
+    // the scale: a 16-megapixel picture with full-resolution colour, or
+    // twice that with the usual half-resolution colour.
+    std::size_t jpegCoefficients = std::size_t(96) << 20;
 
     // The most bytes of rows (as RGBA, a byte before each) that libpng may
     // inflate, unfilter and transform for one picture, over the rows it has

@@ -274,28 +274,35 @@ template <bool kFour> std::int64_t StepRecords(const std::uint8_t*& p, const std
 #endif
 }
 
-// RLE runs from the bottom row up, so the view's rows come last: they are
-// decoded into `picture` first. Pixels it never reaches keep index 0. A run
-// costs the same whatever its length: what lies outside the view is passed
-// in one step. A run or a move past the picture's edge is damage.
-void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
+// Each index's pixel as Writer::Index gives it, to be copied in place.
+using RunColours = std::array<std::array<std::uint16_t, 4>, 256>;
+
+RunColours ColoursOf(const Header& h)
 {
-    // Each index's pixel as Writer::Index gives it, to be copied in place.
-    std::array<std::array<std::uint16_t, 4>, 256> colours{};
+    RunColours colours{};
     for (unsigned i = 0; i < colours.size(); ++i)
         Writer(h).Index(colours[i].data(), 1, 0, i);
+    return colours;
+}
+
+// A row of `width` pixels of index 0, which pixels no run reaches keep.
+void FillUnreached(std::uint16_t* row, int width, const RunColours& colours)
+{
+    for (int x = 0; x < width; ++x)
+        std::memcpy(row + 4 * std::size_t(x), colours[0].data(), sizeof colours[0]);
+}
+
+// RLE runs from the bottom row up, so the view's rows come last. A run
+// costs the same whatever its length: what lies outside the view is passed
+// in one step. A run or a move past the picture's edge is damage. The rows
+// `width` pixels wide are where `viewRow` says: file row r (0 is the first
+// stored row), or null when it is not shown, r never less than before.
+template <typename ViewRow>
+void ReadRunLength(ByteSource& source, const Header& h, int width, const RunColours& colours, ViewRow&& viewRow)
+{
     const auto put = [&](std::uint16_t* row, std::int64_t x, unsigned index) {
         std::memcpy(row + 4 * x, colours[index].data(), sizeof colours[index]);
     };
-    const int width = picture.Width();
-    // File row r (0 is the first stored row) in the view, or null when it is not shown.
-    const auto viewRow = [&](std::int64_t r) -> std::uint16_t* {
-        const std::int64_t y = h.height - 1 - r;
-        return y >= 0 && y < picture.Height() ? picture.Row(static_cast<int>(y)) : nullptr;
-    };
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < width; ++x)
-            put(picture.Row(y), x, 0);
     const bool four = h.compression == kRle4;
     // Runs are read in order, a chunk at a time: longer than a buffered
     // source's window, so that its bytes are read straight into the chunk.
@@ -399,10 +406,39 @@ void ReadBmp(ByteSource& source, RowSink& sink, const Limits& limits)
     const Size full{int(std::min<std::int64_t>(h.width, 1 << 30)), int(std::min<std::int64_t>(h.height, 1 << 30))};
     const Size kept = Kept(full, sink);
     sink.Begin({full, 8, Picture::Alpha::Straight});
-    if (h.compression == kRle8 || h.compression == kRle4) {
+    if ((h.compression == kRle8 || h.compression == kRle4) && sink.TakesPasses()) {
+        // Each row goes to the sink as the runs leave it, bottom first: one
+        // row is held, and none below the last one wanted is given.
+        const RunColours colours = ColoursOf(h);
+        RowBuffer row(kept.width);
+        std::int64_t current = 0;  // the file row being decoded
+        int lastWanted = kept.height - 1;
+        const auto finishRow = [&] {
+            const int y = static_cast<int>(h.height - 1 - current);
+            if (y <= lastWanted && !sink.Take(row.Row(y)))
+                lastWanted = y;
+            FillUnreached(row.Samples(), row.Width(), colours);
+            ++current;
+        };
+        FillUnreached(row.Samples(), row.Width(), colours);
+        ReadRunLength(source, h, kept.width, colours, [&](std::int64_t r) {
+            while (current < r)
+                finishRow();
+            return row.Samples();
+        });
+        while (current < h.height)
+            finishRow();
+    } else if (h.compression == kRle8 || h.compression == kRle4) {
         CheckHeldWhole(full, kept, limits.decodeBudget);
         Picture picture(kept.width, kept.height, 8);
-        ReadRunLength(source, h, picture);
+        const RunColours colours = ColoursOf(h);
+        for (int y = 0; y < picture.Height(); ++y)
+            FillUnreached(picture.Row(y), picture.Width(), colours);
+        // The view's rows come last: they are decoded into the picture first.
+        ReadRunLength(source, h, picture.Width(), colours, [&](std::int64_t r) -> std::uint16_t* {
+            const std::int64_t y = h.height - 1 - r;
+            return y >= 0 && y < picture.Height() ? picture.Row(static_cast<int>(y)) : nullptr;
+        });
         DeliverRows(picture, sink);
     } else {
         ReadUncompressed(source, h, kept, sink);

@@ -257,14 +257,16 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
     const Frame frame = FirstFrame(gif);
     const int screenWidth = gif.Width() > 0 ? gif.Width() : frame.left + frame.width;
     const int screenHeight = gif.Height() > 0 ? gif.Height() : frame.top + frame.height;
-    // An interlaced frame is read whole to reach its top rows.
-    if (frame.interlaced && double(frame.width) * double(frame.height) > double(budget) / 8)
+    // An interlaced frame is read whole to reach its top rows, but for a
+    // sink that takes its passes as they come.
+    const bool passes = frame.interlaced && sink.TakesPasses();
+    if (frame.interlaced && !passes && double(frame.width) * double(frame.height) > double(budget) / 8)
         throw PictureFault("the picture is " + std::to_string(frame.width) + " x " + std::to_string(frame.height)
                                + " pixels, more than this program decodes at once",
                            ErrorKind::TooLarge);
 
     const Size kept = Kept({screenWidth, screenHeight}, sink);
-    CheckMadeUp({screenWidth, screenHeight}, kept, budget);
+    CheckPixelRows({screenWidth, screenHeight}, kept, limits);
     sink.Begin({{screenWidth, screenHeight}, 8, Picture::Alpha::Straight});
     std::vector<std::uint8_t> line(static_cast<std::size_t>(frame.width));
     FrameData data(gif, frame);
@@ -279,6 +281,32 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
             }
             if (!sink.Take(out.Row(y)))
                 return;
+        }
+        return;
+    }
+    if (passes) {
+        // The screen's rows around the frame first, transparent, then the
+        // frame's as they are stored; none below the last one wanted.
+        RowBuffer out(kept.width);
+        int lastWanted = kept.height - 1;
+        const auto give = [&](int y) {
+            if (y <= lastWanted && !sink.Take(out.Row(y)))
+                lastWanted = y;
+        };
+        for (int y = 0; y < kept.height; ++y)
+            if (y < frame.top || y - frame.top >= frame.height) {
+                out.Clear();
+                give(y);
+            }
+        for (const int y : RowOrder(frame.height, true)) {
+            if (frame.top + y > lastWanted) {
+                data.ReadLine(line, 0);
+                continue;
+            }
+            out.Clear();
+            data.ReadLine(line, ColumnsOn(frame, out.Width()));
+            DrawRow(frame, line, out.Samples(), out.Width());
+            give(frame.top + y);
         }
         return;
     }
@@ -362,7 +390,7 @@ int ReadGifFrames(ByteSource& source, Size visible, const Limits& limits, const 
         canvas.Decoding(double(frame.width) * RowsToDecode(frame, canvas.Kept().height));
         if (frame.disposal == 3)
             canvas.Save();
-        DrawFrame(gif, frame, canvas.Pixels(), canvas.Kept().height, line);
+        DrawFrame(gif, frame, canvas.Drawing(PlaceOf(frame)), canvas.Kept().height, line);
         canvas.Show(visit, frame.delayMs);
         last = frame;
     }

@@ -231,18 +231,28 @@ std::uint64_t FrameHeightOffset(ByteSource& file)
     }
 }
 
-// The memory libjpeg needs to hold the coefficients of a frame of several
-// scans, cut to its first `mcuRows` rows of MCUs, and some more for its
+// The bytes of the coefficients libjpeg holds for a frame of several scans,
+// cut to its first `mcuRows` rows of MCUs: every block of every component,
+// whatever the output's scale.
+double CoefficientBytes(const jpeg_decompress_struct& cinfo, unsigned mcuRows)
+{
+    double bytes = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        const double across = std::ceil(double(c.width_in_blocks) / c.h_samp_factor) * c.h_samp_factor;
+        bytes += across * double(mcuRows) * c.v_samp_factor * sizeof(JBLOCK);
+    }
+    return bytes;
+}
+
+// The memory libjpeg needs for those coefficients and some more for its
 // row buffers; a frame that was not cut needs more than this and is
 // refused.
 long CoefficientMemory(const jpeg_decompress_struct& cinfo, unsigned mcuRows)
 {
-    double bytes = 8 << 20;
-    for (int i = 0; i < cinfo.num_components; ++i) {
-        const jpeg_component_info& c = cinfo.comp_info[i];
-        const double across = std::ceil(double(c.width_in_blocks) / c.h_samp_factor) * c.h_samp_factor;
-        bytes += across * double(mcuRows) * c.v_samp_factor * sizeof(JBLOCK) + 64.0 * c.width_in_blocks * 8;
-    }
+    double bytes = double(8 << 20) + CoefficientBytes(cinfo, mcuRows);
+    for (int i = 0; i < cinfo.num_components; ++i)
+        bytes += 64.0 * cinfo.comp_info[i].width_in_blocks * 8;
     return static_cast<long>(std::min(bytes, double(LONG_MAX / 2)));
 }
 
@@ -373,6 +383,12 @@ void ReadJpeg(ByteSource& file, RowSink& sink, const Limits& limits)
     }
 
     if (header.progressive) {
+        const double coefficients = CoefficientBytes(job.cinfo, cut / header.mcuHeight);
+        if (coefficients > double(limits.jpegCoefficients))
+            throw PictureFault("the JPEG is " + SizeText(claimed) + " pixels in several scans, whose coefficients take "
+                                   + std::to_string(std::uint64_t(coefficients)) + " bytes, more than the "
+                                   + std::to_string(limits.jpegCoefficients) + " bytes this program holds of them",
+                               ErrorKind::TooLarge);
         const long need = CoefficientMemory(job.cinfo, cut / header.mcuHeight);
         job.cinfo.mem->max_memory_to_use = std::min<long>(need, static_cast<long>(budget));
     }

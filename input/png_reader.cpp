@@ -195,6 +195,49 @@ bool ReadPasses(PngJob& job, const Header& header, Size view, std::uint8_t* kept
     return true;
 }
 
+// Hands every row of every pass of an interlaced picture, as libpng gives
+// it, to a sink that adds the passes up as they come: no row is held. The
+// rows below the one the sink wants last are read only to reach the next
+// pass. False with job.error on a fault.
+bool StreamPasses(PngJob& job, const Header& header, RowSink& sink, RowBuffer& out, std::uint8_t* row)
+{
+    if (setjmp(png_jmpbuf(job.png)))
+        return false;
+    const bool deep = header.bitDepth == 16;
+    png_uint_32 lastWanted = header.height;
+    for (int pass = 0; pass < 7; ++pass) {
+        const png_uint_32 columns = PNG_PASS_COLS(header.width, pass);
+        const png_uint_32 rows = PNG_PASS_ROWS(header.height, pass);
+        if (columns == 0 || rows == 0)
+            continue;
+        for (png_uint_32 r = 0; r < rows; ++r) {
+            const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(r, pass);
+            if (pass == 6 && y > lastWanted)
+                return true;
+            png_read_row(job.png, row, nullptr);
+            if (y > lastWanted)
+                continue;
+            PictureRow taken{static_cast<int>(y),
+                             nullptr,
+                             static_cast<int>(columns),
+                             row,
+                             static_cast<int>(PNG_PASS_START_COL(pass)),
+                             1 << PNG_PASS_COL_SHIFT(pass)};
+            if (deep || !sink.TakesBytes()) {
+                if (deep)
+                    std::memcpy(out.Samples(), row, std::size_t(8) * columns);
+                else
+                    out.SetFrom8(row);
+                taken.samples = out.Samples();
+                taken.bytes = nullptr;
+            }
+            if (!sink.Take(taken))
+                lastWanted = std::min(lastWanted, y);
+        }
+    }
+    return true;
+}
+
 // Frees libpng's structures however the decode ends.
 struct PngGuard {
     PngJob& job;
@@ -231,9 +274,11 @@ void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
     const Size kept = Kept(full, sink);
     // The inflate, the unfiltering and the transforms run over whole rows,
     // up to the last kept one. A sink that averages the whole picture holds
-    // a row at a time: reading it all is what it asks for, and what it holds
-    // is bounded by its own budget.
-    const bool streamed = !header.interlaced && sink.LeastSize(full).has_value();
+    // a row at a time, and takes an interlaced one's passes as they come:
+    // reading it all is what it asks for, and what it holds is bounded by
+    // its own budget.
+    const bool passes = header.interlaced && sink.TakesPasses();
+    const bool streamed = passes || (!header.interlaced && sink.LeastSize(full).has_value());
     if (!streamed && RowBytesRead(header, kept.height) > double(limits.InflatedRows()))
         throw PictureFault(std::string(header.interlaced ? "the interlaced picture is " : "the picture is ")
                                + std::to_string(header.width) + " x " + std::to_string(header.height)
@@ -242,8 +287,9 @@ void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
     sink.Begin({full, header.bitDepth == 16 ? 16 : 8, Picture::Alpha::Straight});
     std::vector<std::uint8_t> row(header.rowBytes);
     RowBuffer out(kept.width);
-    if (!header.interlaced) {
-        if (!ReadRows(job, header, kept.height, sink, out, row.data()))
+    if (!header.interlaced || passes) {
+        if (!(passes ? StreamPasses(job, header, sink, out, row.data())
+                     : ReadRows(job, header, kept.height, sink, out, row.data())))
             Damaged(job);
         return;
     }

@@ -20,7 +20,14 @@ void CheckPixels(Size full, Size kept, double bytesPerPixel, std::size_t budget)
 // Four 16-bit samples a pixel, as a Picture holds them.
 void CheckHeldWhole(Size full, Size kept, std::size_t budget) { CheckPixels(full, kept, 8, budget); }
 
-void CheckMadeUp(Size full, Size kept, std::size_t budget) { CheckPixels(full, kept, 4, budget); }
+void CheckPixelRows(Size full, Size kept, const Limits& limits)
+{
+    if (double(kept.width) * double(kept.height) > double(limits.placedPixels))
+        throw PictureFault("the picture is " + std::to_string(full.width) + " x " + std::to_string(full.height)
+                               + " pixels, more than the " + std::to_string(limits.placedPixels)
+                               + " pixels a placed picture may have",
+                           ErrorKind::TooLarge);
+}
 
 void PictureCollector::Begin(const RowFormat& format)
 {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/limits.h"
 #include "input/picture.h"
 
 // What a reader tells a sink before the first row.
@@ -23,6 +24,11 @@ struct PictureRow {
     const std::uint16_t* samples = nullptr;
     int width = 0;
     const std::uint8_t* bytes = nullptr;  // when `samples` is null
+    // Pixel i is the row's column firstColumn + i * columnStep: other than
+    // 0 and 1 only in a pass of an interlaced picture, to a sink that takes
+    // them.
+    int firstColumn = 0;
+    int columnStep = 1;
 };
 
 // Where a reader delivers a picture, its top row first and then each row
@@ -40,6 +46,12 @@ public:
     // Whether Take reads 8-bit rows from their bytes, which the reader then
     // need not widen: a sink that passes rows on to another does not.
     virtual bool TakesBytes() const { return false; }
+    // Whether Take adds up an interlaced picture's passes as they come:
+    // rows in any order, each of every columnStep-th pixel, a row's pixels
+    // over several of them. Its false then means that no row below that one
+    // is wanted, in any pass. A sink that averages the picture may; others
+    // are given whole rows, top first.
+    virtual bool TakesPasses() const { return false; }
     // How small a reader that can decode a picture of `full` size smaller
     // (libjpeg's DCT scaling) may make it: none for a sink that wants the
     // picture's own pixels, which is every sink but one that averages them.
@@ -66,12 +78,14 @@ inline Size Kept(Size full, const RowSink& sink) { return VisiblePart(full, sink
 // more than `budget` bytes, as a sink that keeps every column may ask.
 void CheckHeldWhole(Size full, Size kept, std::size_t budget);
 
-// For a reader that makes up pixels its data does not hold (a GIF's screen
-// or a WebP's canvas around its first frame, transparent): the kept part is
-// refused as CheckHeldWhole refuses when it is more pixels than a picture
-// that fills the budget at 8 bits a channel with alpha, since the rows
+// Before the first row of a picture of `full` size, of which `kept` comes
+// in rows: refused, naming the bound, when those are more pixels than
+// limits.placedPixels. A sink that keeps every pixel of a picture (the
+// placing one, an animation's canvas) checks it, and so does a reader that
+// makes up pixels its data does not hold (a GIF's screen or a WebP's canvas
+// around its first frame, transparent) for any sink, since made-up rows
 // cost their time whatever the file's size.
-void CheckMadeUp(Size full, Size kept, std::size_t budget);
+void CheckPixelRows(Size full, Size kept, const Limits& limits);
 
 // A row being filled, at the picture's own precision.
 class RowBuffer {

@@ -341,7 +341,7 @@ void ReadWebp(ByteSource& source, RowSink& sink, const Limits& limits)
     const Size kept = Kept(full, sink);
     const int across = std::clamp(kept.width - layout.left, 0, frame.width);
     const int down = std::clamp(kept.height - layout.top, 0, frame.height);
-    CheckMadeUp(full, kept, limits.decodeBudget);
+    CheckPixelRows(full, kept, limits);
 
     sink.Begin({full, 8, Picture::Alpha::Straight});
     RowBuffer row(kept.width);
@@ -408,7 +408,7 @@ int ReadWebpFrames(ByteSource& source, Size visible, const Limits& limits, const
             Decoder decoder(webp);
             int stride = 0;
             const std::uint8_t* pixels = DecodeTopLeft(source, layout, frame, across, down, decoder, stride);
-            Picture& held = canvas.Pixels();
+            Picture& held = canvas.Drawing(place);
             const int rows = std::min(down, held.Height() - place.top);
             const int columns = std::min(across, held.Width() - place.left);
             for (int y = 0; columns > 0 && y < rows; ++y) {

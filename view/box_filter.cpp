@@ -29,10 +29,21 @@ void BoxAxis::SharesOf(std::int64_t c, std::vector<Share>& shares) const
     }
 }
 
+void BoxAxis::SourcesOf(int low, int high, std::int64_t& first, std::int64_t& end) const
+{
+    // Pixel c overlaps cell t when c * target < (t + 1) * source and (c + 1) * target > t * source.
+    const std::int64_t lowest = std::int64_t(low) - at_, highest = std::int64_t(high) - at_;
+    first = std::max(firstSource_, lowest * source_ / target_);
+    end = std::min(endSource_, ((highest + 1) * source_ + target_ - 1) / target_);
+}
+
 ShareRuns::ShareRuns(const BoxAxis& axis, std::int64_t count, bool reversed)
 {
+    // Only the pixels that reach a kept cell are looked at, however wide the row.
+    const std::int64_t from = reversed ? axis.Source() - axis.EndSource() : axis.FirstSource();
+    const std::int64_t to = std::min(count, reversed ? axis.Source() - axis.FirstSource() : axis.EndSource());
     std::vector<BoxAxis::Share> shares;
-    for (std::int64_t i = 0; i < count; ++i) {
+    for (std::int64_t i = std::max<std::int64_t>(from, 0); i < to; ++i) {
         shares.clear();
         axis.SharesOf(reversed ? axis.Source() - 1 - i : i, shares);
         if (shares.empty())

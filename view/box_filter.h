@@ -26,6 +26,8 @@ public:
 
     // The kept cells that source pixel c overlaps, appended to `shares`.
     void SharesOf(std::int64_t c, std::vector<Share>& shares) const;
+    // The source pixels that overlap display cells [low, high]: [first, end).
+    void SourcesOf(int low, int high, std::int64_t& first, std::int64_t& end) const;
 
 private:
     std::int64_t source_, target_, at_;

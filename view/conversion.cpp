@@ -96,12 +96,20 @@ ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, cons
 {
     ConversionResult result;
     if (settings.frames) {
-        // Each frame is placed as it is composed: only its dots are kept.
-        DecodeAnimation(source, name, kWholeScreen, settings.limits, [&](const Picture& picture, int delayMs) {
-            PlacementSink sink(settings.placement, settings.background, settings.limits);
-            Named(name, [&] { StreamPicture(picture, sink); });
-            result.frames.push_back({DotsOf(Named(name, [&] { return sink.Result(); }), settings), delayMs});
-        });
+        // Each frame is placed as it is composed: the first whole, then only
+        // the cells the part that changed reaches; only the dots are kept.
+        std::optional<PlacementSink> sink;
+        DecodeAnimation(
+            source, name, kWholeScreen, settings.limits,
+            [&](const Picture& picture, int delayMs, const FramePlace& changed) {
+                if (!sink) {
+                    sink.emplace(settings.placement, settings.background, settings.limits);
+                    Named(name, [&] { StreamPicture(picture, *sink); });
+                } else {
+                    sink->Update(picture, changed);
+                }
+                result.frames.push_back({DotsOf(Named(name, [&] { return sink->Result(); }), settings), delayMs});
+            });
         return result;
     }
     PlacementSink sink(settings.placement, settings.background, settings.limits);
@@ -159,8 +167,10 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
     if (settings.frames) {
         // Each frame is encoded as it is composed: only its bytes are kept,
         // and without the views only the display's part of it is drawn.
-        DecodeAnimation(*source, input.name, kViewInterior, settings.limits, add,
-                        settings.view ? kViewInterior : kDisplayArea);
+        DecodeAnimation(
+            *source, input.name, kViewInterior, settings.limits,
+            [&](const Picture& picture, int delayMs, const FramePlace&) { add(picture, delayMs); },
+            settings.view ? kViewInterior : kDisplayArea);
     } else if (!settings.view) {
         // Only the display's part of the view is kept, composed as it comes.
         ComposingSink composing(kViewInterior, kDisplayArea, settings.background);

@@ -74,6 +74,22 @@ RunSum SumOpaque(const std::uint8_t* p, std::int64_t count)
     return sum;
 }
 
+// The pixels of a row that lie in columns [begin, end): [Index(begin),
+// Index(end)). A whole row's pixel x is column x; a pass's pixel i of an
+// interlaced picture is column first + i * step.
+struct EveryColumn {
+    std::int64_t width;
+    std::int64_t Index(std::int64_t column) const { return std::min(column, width); }
+};
+
+struct PassColumns {
+    std::int64_t first, step, width;
+    std::int64_t Index(std::int64_t column) const
+    {
+        return column <= first ? 0 : std::min(width, (column - first + step - 1) / step);
+    }
+};
+
 // Each column of a row costs its samples, the reader's copy and its shares.
 constexpr std::size_t kBytesPerColumn = 64;
 
@@ -105,9 +121,9 @@ Landing Land(Size picture, const Placement& placement)
 }
 
 PlacementSink::PlacementSink(const Placement& placement, Rgb background, const Limits& limits)
-    : placement_(placement), background_(background), needs_{static_cast<int>(std::min<std::size_t>(
-                                                                 limits.decodeBudget / kBytesPerColumn, INT_MAX)),
-                                                             INT_MAX}
+    : placement_(placement), background_(background),
+      limits_(limits), needs_{static_cast<int>(std::min<std::size_t>(limits.decodeBudget / kBytesPerColumn, INT_MAX)),
+                              INT_MAX}
 {
 }
 
@@ -119,6 +135,7 @@ void PlacementSink::BeginReduced(const RowFormat& format, Size original)
         throw PictureFault("the picture is " + std::to_string(format.size.width) + " x "
                                + std::to_string(format.size.height) + " pixels, more than this program decodes at once",
                            ErrorKind::TooLarge);
+    CheckPixelRows(original, format.size, limits_);
     format_ = format;
     original_ = original;
     // The size and place come from the picture's own size; a reduced one
@@ -144,15 +161,21 @@ void PlacementSink::BeginReduced(const RowFormat& format, Size original)
     if (along_->Last() >= 0 && across.EndSource() > across.FirstSource())
         lastRow_ = acrossReversed_ ? across.Source() - 1 - across.FirstSource() : across.EndSource() - 1;
     line_.assign(std::size_t(3) * (alongIsX_ ? kDisplayColumns : kDisplayRows), 0);
+    whole_ = {0, along_->Runs().size(), along_->LowCell(), along_->HighCell(), INT_MIN, INT_MAX};
 }
 
-template <typename Sample> void PlacementSink::AddComposed(const Sample* samples, std::int64_t width)
+template <typename Sample, typename Columns>
+void PlacementSink::AddComposed(const Sample* samples, const Columns& columns, const Window& window)
 {
     const std::uint32_t max = format_->bits == 16 ? 65535u : 255u;
     const bool premultiplied = format_->alpha == Picture::Alpha::Premultiplied;
-    for (const ShareRuns::Run& run : along_->Runs()) {
+    const std::vector<ShareRuns::Run>& runs = along_->Runs();
+    for (std::size_t i = window.firstRun; i < window.endRun; ++i) {
+        const ShareRuns::Run& run = runs[i];
+        if (run.share.cell < window.lowAlong || run.share.cell > window.highAlong)
+            continue;
         std::uint64_t red = 0, green = 0, blue = 0;
-        for (std::int64_t x = run.begin; x < std::min(run.end, width); ++x) {
+        for (std::int64_t x = columns.Index(run.begin); x < columns.Index(run.end); ++x) {
             const Rgb colour = ComposePixel(samples + 4 * x, max, premultiplied, background_);
             red += colour.red;
             green += colour.green;
@@ -165,12 +188,16 @@ template <typename Sample> void PlacementSink::AddComposed(const Sample* samples
     }
 }
 
-template <typename Sample> bool PlacementSink::AddOpaque(const Sample* samples, std::int64_t width)
+template <typename Sample, typename Columns>
+bool PlacementSink::AddOpaque(const Sample* samples, const Columns& columns, const Window& window)
 {
-    for (const ShareRuns::Run& run : along_->Runs()) {
-        if (run.begin >= width)
+    const std::vector<ShareRuns::Run>& runs = along_->Runs();
+    for (std::size_t i = window.firstRun; i < window.endRun; ++i) {
+        const ShareRuns::Run& run = runs[i];
+        const std::int64_t begin = columns.Index(run.begin), end = columns.Index(run.end);
+        if (begin >= end || run.share.cell < window.lowAlong || run.share.cell > window.highAlong)
             continue;
-        const RunSum sum = SumOpaque(samples + 4 * run.begin, std::min(run.end, width) - run.begin);
+        const RunSum sum = SumOpaque(samples + 4 * begin, end - begin);
         if (!sum.opaque)
             return false;
         std::uint64_t* cell = line_.data() + std::size_t(3) * std::size_t(run.share.cell);
@@ -181,6 +208,38 @@ template <typename Sample> bool PlacementSink::AddOpaque(const Sample* samples, 
     return true;
 }
 
+void PlacementSink::AddRow(const PictureRow& row, const Window& window)
+{
+    // Opaque 8-bit pixels add what their composition would, without it.
+    const auto add = [&](const auto* samples, const auto& columns) {
+        if (format_->bits == 8 && AddOpaque(samples, columns, window))
+            return;
+        std::fill(line_.begin(), line_.end(), 0);
+        AddComposed(samples, columns, window);
+    };
+    const auto through = [&](const auto& columns) {
+        if (row.samples != nullptr)
+            add(row.samples, columns);
+        else
+            add(row.bytes, columns);
+    };
+    if (row.firstColumn == 0 && row.columnStep == 1)
+        through(EveryColumn{row.width});
+    else
+        through(PassColumns{row.firstColumn, row.columnStep, row.width});
+    for (int cell = window.lowAlong; cell <= window.highAlong; ++cell) {
+        std::uint64_t* line = line_.data() + std::size_t(3) * std::size_t(cell);
+        for (const BoxAxis::Share& share : across_) {
+            if (share.cell < window.lowAcross || share.cell > window.highAcross)
+                continue;
+            std::uint64_t* sum = alongIsX_ ? sums_.At(cell, share.cell) : sums_.At(share.cell, cell);
+            for (int c = 0; c < 3; ++c)
+                sum[c] += line[c] * share.weight;
+        }
+        line[0] = line[1] = line[2] = 0;
+    }
+}
+
 bool PlacementSink::Take(const PictureRow& row)
 {
     if (!format_ || row.y < 0 || row.y >= format_->size.height)
@@ -188,35 +247,62 @@ bool PlacementSink::Take(const PictureRow& row)
     const BoxAxis& across = alongIsX_ ? *yAxis_ : *xAxis_;
     across_.clear();
     across.SharesOf(acrossReversed_ ? across.Source() - 1 - row.y : row.y, across_);
-    if (!across_.empty()) {
-        // Opaque 8-bit pixels add what their composition would, without it.
-        const auto add = [&](const auto* samples) {
-            if (format_->bits == 8 && AddOpaque(samples, row.width))
-                return;
-            std::fill(line_.begin(), line_.end(), 0);
-            AddComposed(samples, row.width);
-        };
-        if (row.samples != nullptr)
-            add(row.samples);
-        else
-            add(row.bytes);
-        for (int cell = along_->LowCell(); cell <= along_->HighCell(); ++cell) {
-            std::uint64_t* line = line_.data() + std::size_t(3) * std::size_t(cell);
-            for (const BoxAxis::Share& share : across_) {
-                std::uint64_t* sum = alongIsX_ ? sums_.At(cell, share.cell) : sums_.At(share.cell, cell);
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += line[c] * share.weight;
-            }
-            line[0] = line[1] = line[2] = 0;
-        }
-    }
+    if (!across_.empty())
+        AddRow(row, whole_);
     return row.y < lastRow_;
+}
+
+void PlacementSink::Update(const Picture& picture, const FramePlace& changed)
+{
+    if (!format_ || changed.Empty() || along_->Last() < 0)
+        return;
+    // Along a row: the cells its changed pixels reach, and the runs that reach those cells.
+    const std::vector<ShareRuns::Run>& runs = along_->Runs();
+    const std::int64_t right = std::int64_t(changed.left) + changed.width;
+    Window window{runs.size(), 0, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+    for (const ShareRuns::Run& run : runs)
+        if (run.end > changed.left && run.begin < right) {
+            window.lowAlong = std::min<int>(window.lowAlong, run.share.cell);
+            window.highAlong = std::max<int>(window.highAlong, run.share.cell);
+        }
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        if (runs[i].share.cell >= window.lowAlong && runs[i].share.cell <= window.highAlong) {
+            window.firstRun = std::min(window.firstRun, i);
+            window.endRun = i + 1;
+        }
+    // Across: the cells of the changed rows, and every row that reaches them.
+    const BoxAxis& across = alongIsX_ ? *yAxis_ : *xAxis_;
+    const std::int64_t rows = across.Source();
+    std::int64_t first = acrossReversed_ ? rows - (std::int64_t(changed.top) + changed.height) : changed.top;
+    std::int64_t last = first + changed.height - 1;
+    first = std::max(first, across.FirstSource());
+    last = std::min(last, across.EndSource() - 1);
+    if (window.lowAlong > window.highAlong || first > last)
+        return;
+    across_.clear();
+    across.SharesOf(first, across_);
+    across.SharesOf(last, across_);
+    for (const BoxAxis::Share& share : across_) {
+        window.lowAcross = std::min<int>(window.lowAcross, share.cell);
+        window.highAcross = std::max<int>(window.highAcross, share.cell);
+    }
+    for (int a = window.lowAlong; a <= window.highAlong; ++a)
+        for (int b = window.lowAcross; b <= window.highAcross; ++b) {
+            std::uint64_t* sum = alongIsX_ ? sums_.At(a, b) : sums_.At(b, a);
+            sum[0] = sum[1] = sum[2] = 0;
+        }
+    std::int64_t from = 0, to = 0;
+    across.SourcesOf(window.lowAcross, window.highAcross, from, to);
+    for (std::int64_t c = from; c < to; ++c) {
+        const int y = static_cast<int>(acrossReversed_ ? rows - 1 - c : c);
+        across_.clear();
+        across.SharesOf(c, across_);
+        AddRow({y, picture.Row(y), picture.Width()}, window);
+    }
 }
 
 std::optional<Size> PlacementSink::LeastSize(Size full) const
 {
-    if (placement_.scale == Placement::Scale::None)
-        return std::nullopt;
     const Size size = Land(full, placement_).size;
     const bool turned = placement_.rotate == 90 || placement_.rotate == 270;
     return Size{2 * (turned ? size.height : size.width), 2 * (turned ? size.width : size.height)};

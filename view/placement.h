@@ -7,6 +7,7 @@
 
 #include "base/limits.h"
 #include "display/display_geometry.h"
+#include "input/frame_canvas.h"
 #include "input/row_sink.h"
 #include "view/box_filter.h"
 #include "view/view_composition.h"
@@ -50,7 +51,8 @@ using DotColours = std::array<Rgb, kDisplayColumns * kDisplayRows>;
 // Takes every row of a picture, composes it over the background and adds
 // it into the sums of the dots it lands on; only the sums and a table of
 // one row's shares are kept, so a picture of any height is read in a
-// bounded memory. A row wider than the decode budget allows is refused.
+// bounded memory. A row wider than the decode budget allows is refused,
+// and so is a picture of more pixels than a placed picture may have.
 // An 8-bit row whose pixels are all opaque is its own colours: its bytes
 // are summed as they come, without composing or widening them.
 class PlacementSink final : public RowSink {
@@ -61,26 +63,50 @@ public:
     void BeginReduced(const RowFormat& format, Size original) override;
     bool Take(const PictureRow& row) override;
     bool TakesBytes() const override { return true; }
-    // Twice the scaled size, so that the box filter does the last step.
+    bool TakesPasses() const override { return true; }
+    // Twice the scaled size, so that the box filter does the last step; a
+    // picture placed at its own size is not reduced, but its rows still
+    // stream through the sums.
     std::optional<Size> LeastSize(Size full) const override;
+
+    // For the picture begun, changed in the part `changed` since: the sums
+    // of the cells that part reaches are worked out again from the rows of
+    // `picture`, the picture as it is now, and no others, which gives the
+    // dots that streaming it whole would.
+    void Update(const Picture& picture, const FramePlace& changed);
 
     // The whole picture's size; throws PictureFault if no reader began one.
     Size PictureSize() const;
     DotColours Result() const;
 
 private:
+    // The cells a row's pixels are added to: those of the runs
+    // [firstRun, endRun) along it from lowAlong to highAlong, and across
+    // from lowAcross to highAcross.
+    struct Window {
+        std::size_t firstRun = 0, endRun = 0;
+        int lowAlong = 0, highAlong = -1;
+        int lowAcross = 0, highAcross = -1;
+    };
+    // Adds a row's pixels into the sums of the window's cells.
+    void AddRow(const PictureRow& row, const Window& window);
     // Adds the row's pixels, composed, into line_; opaque ones as they are,
-    // or false with line_ partly filled when a pixel is not.
-    template <typename Sample> void AddComposed(const Sample* samples, std::int64_t width);
-    template <typename Sample> bool AddOpaque(const Sample* samples, std::int64_t width);
+    // or false with line_ partly filled when a pixel is not. `Columns`
+    // gives the row's pixels [first, end) in a run of columns.
+    template <typename Sample, typename Columns>
+    void AddComposed(const Sample* samples, const Columns& columns, const Window& window);
+    template <typename Sample, typename Columns>
+    bool AddOpaque(const Sample* samples, const Columns& columns, const Window& window);
 
     Placement placement_;
     Rgb background_;
+    Limits limits_;
     Size needs_;
     std::optional<RowFormat> format_;  // of the rows that come
     Size original_;
     std::optional<BoxAxis> xAxis_, yAxis_;
     std::optional<ShareRuns> along_;  // the shares of a row's pixels
+    Window whole_;  // every cell
     bool alongIsX_ = true;  // a row of the picture runs along the display's rows
     bool acrossReversed_ = false;
     std::int64_t lastRow_ = -1;  // the last row that reaches a dot

@@ -158,35 +158,82 @@ TEST(Placement, AReducedJpegLandsOnTheSameDots)
     }
 }
 
-// A picture that costs few bytes for its size is refused, by its size, when a
-// placement would keep it whole beyond the budget: a reader that holds it
-// whole (an RLE BMP), and an animation's canvas around a small first frame.
-TEST(Placement, AWholeDecodeOverTheBudgetIsRefused)
+// A still WebP of one white pixel given a canvas of `width` x `height`
+// (each at most 2^24) in a VP8X chunk before its image.
+QByteArray WebpOnACanvas(quint32 width, quint32 height)
+{
+    const QByteArray still = EncodeWebp(SolidPicture(1, 1, Qt::white), true);
+    QByteArray extended("VP8X\x0a\0\0\0\0\0\0\0", 12);
+    for (const quint32 side : {width - 1, height - 1})
+        for (int i = 0; i < 3; ++i)
+            extended.append(char((side >> (8 * i)) & 0xFF));
+    QByteArray out = still.left(12) + extended + still.mid(12);
+    const quint32 riff = quint32(out.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = char((riff >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// A picture that costs few bytes for its size is refused from its header
+// when placed past the pixels a placed picture may have (12000 x 12000),
+// such as a screen or canvas made up around a small first frame, with or
+// without its frames, before a row of it costs any time; one within them
+// is read, even one a reader once held whole (an RLE BMP whose runs end
+// early).
+TEST(Placement, AClaimedSizeOverItsBoundIsRefused)
 {
     QImage indexed(10, 10, QImage::Format_Indexed8);
     indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     indexed.fill(1u);
-    QByteArray bmp = EncodeBmp(indexed, {8, BmpOptions::Kind::Rle});
-    for (const int at : {18, 22}) {  // width and height: 100,000 each
-        const std::uint32_t side = 100000;
-        for (int i = 0; i < 4; ++i)
-            bmp[at + i] = char((side >> (8 * i)) & 0xFF);
-    }
-    const QByteArray webp
-        = MuxAnimatedWebp(64020, 62986, {{SolidPicture(4, 4, Qt::white)}, {SolidPicture(4, 4, Qt::black)}});
+    const auto bmp = [&](std::uint32_t side) {  // the width and height it claims
+        QByteArray bytes = EncodeBmp(indexed, {8, BmpOptions::Kind::Rle});
+        for (const int at : {18, 22})
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = char((side >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    QImage speck(1, 1, QImage::Format_Indexed8);
+    speck.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    speck.fill(1u);
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    const std::string placed
+        = " pixels, more than the " + std::to_string(12000 * 12000) + " pixels a placed picture may have";
     const struct {
         const char* name;
         QByteArray bytes;
-        const char* size;
-    } cases[] = {{"claims.bmp", bmp, "100000 x 100000"}, {"canvas.webp", webp, "64020 x 62986"}};
+        std::vector<std::string> options;
+        std::string reason;
+    } cases[] = {
+        {"claims.bmp", bmp(10000), {"--fit"}, ""},
+        {"claims more.bmp", bmp(100000), {"--fit"}, "100000 x 100000" + placed},
+        {"canvas.webp",
+         MuxAnimatedWebp(64020, 62986, {{SolidPicture(4, 4, Qt::white)}, {SolidPicture(4, 4, Qt::black)}}),
+         {"--fit"},
+         "64020 x 62986" + placed},
+        {"frames.webp",
+         MuxAnimatedWebp(64020, 62986, {{SolidPicture(4, 4, Qt::white)}, {SolidPicture(4, 4, Qt::black)}}),
+         {"--frames", "--fit"},
+         "64020 x 62986" + placed},
+        {"claim.webp", WebpOnACanvas(8388608, 16777216), {"--rotate", "90"}, "8388608 x 16777216" + placed},
+        {"claim at the bound.webp", WebpOnACanvas(12000, 12000), {"--center"}, ""},
+        {"claim past the bound.webp", WebpOnACanvas(12000, 12001), {"--center"}, "12000 x 12001" + placed},
+        {"screen.gif", EncodeAnimatedGif(65535, 65535, colours, {{speck}}), {"--fit"}, "65535 x 65535" + placed},
+        {"frames.gif",
+         EncodeAnimatedGif(65535, 65535, colours, {{speck}, {speck}}),
+         {"--frames", "--offset", "1,1"},
+         "65535 x 65535" + placed},
+    };
     TestFiles files;
     for (const auto& c : cases) {
-        const Outcome run = Command({"--fit", files.Write(c.bytes, c.name).toStdString()});
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(files.Write(c.bytes, c.name).toStdString());
+        const Outcome run = Command(arguments);
+        if (c.reason.empty()) {
+            EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+            continue;
+        }
         EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_NE(
-            run.err.find(std::string("the picture is ") + c.size + " pixels, more than this program decodes at once"),
-            std::string::npos)
-            << run.err;
+        EXPECT_NE(run.err.find("the picture is " + c.reason), std::string::npos) << c.name << ": " << run.err;
     }
 }
 

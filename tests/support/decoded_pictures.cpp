@@ -34,7 +34,7 @@ std::vector<AnimationFrame> DecodeAnimation(ByteSource& source, const std::strin
                                             const Limits& limits)
 {
     std::vector<AnimationFrame> frames;
-    DecodeAnimation(source, name, visible, limits, [&](const Picture& canvas, int delayMs) {
+    DecodeAnimation(source, name, visible, limits, [&](const Picture& canvas, int delayMs, const FramePlace&) {
         frames.push_back({canvas, delayMs});
     });
     return frames;
