@@ -35,6 +35,12 @@ struct Limits {
     std::size_t xpmBytes = std::size_t(8) << 20;
     std::uint64_t xpmColours = 65536;
     std::uint64_t xpmCharacters = 4;
+    // The most pixels of a TIFF's kept part. Its rows stream through, so
+    // this is time, not memory: a header may claim billions of rows that a
+    // few bytes of deflated zeros fill, and each pixel costs some 8 ns to
+    // inflate, convert and place, so 16384 x 16384 take about 2 s; that is
+    // well over the 12000 x 12000 that README promises.
+    std::uint64_t tiffPixels = std::uint64_t(16384) * 16384;
 
     // The most bytes of rows (as RGBA, a byte before each) that libpng may
     // inflate, unfilter and transform for one picture, over the rows it has

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
+#include <malloc.h>
 #include <string>
+#include <utility>
 
 #include "case_names.h"
 #include "counting_source.h"
@@ -163,4 +167,175 @@ TEST(TiffBounds, StripOffsetsAreReadOnDemand)
     // Loading them all would read the 4-byte offsets and counts of every
     // strip; the reads come in read-ahead windows, so a few windows are read.
     EXPECT_LT(BytesRead(bytes), std::uint64_t(4) * layout.height);
+}
+
+namespace {
+
+// What malloc holds now, in its heap and in its own mappings.
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Wants every row, as the placing sink does, and checks each against the
+// samples the picture was made of, noting the most memory held meanwhile.
+class EveryRowSink final : public RowSink {
+public:
+    EveryRowSink(std::function<std::uint32_t(int x, int y)> grey, int columns)
+        : grey_(std::move(grey)), columns_(columns)
+    {
+    }
+    Size Needs() const override { return {columns_, std::numeric_limits<int>::max()}; }
+    void Begin(const RowFormat& format) override { size = format.size; }
+    bool Take(const PictureRow& row) override
+    {
+        peak = std::max(peak, HeapInUse());
+        if (row.y != rows)
+            ++wrong;
+        for (int x = 0; x < row.width; x += 7)
+            wrong += row.samples[4 * x + 1] != grey_(x, row.y);
+        ++rows;
+        return true;
+    }
+
+    Size size;
+    int rows = 0;
+    int wrong = 0;
+    std::size_t peak = 0;
+
+private:
+    std::function<std::uint32_t(int, int)> grey_;
+    int columns_;
+};
+
+struct StreamCase {
+    const char* name;
+    TiffLayout layout;
+};
+
+TiffLayout With(TiffLayout layout, const std::function<void(TiffLayout&)>& change)
+{
+    change(layout);
+    return layout;
+}
+
+}  // namespace
+
+// Placed, a TIFF streams its rows: a strip is read by rows and a row of tiles
+// at a time, so that what is held stays within a small budget while the
+// picture decoded would take several times it.
+TEST(TiffBounds, EveryRowStreamsWithinTheBudget)
+{
+    constexpr int kSide = 2000;  // 12 MB of 8-bit RGB, three times the budget
+    const auto ramp = [](int x, int y) { return std::uint32_t((x / 5 + y / 3) % 256); };
+    const TiffLayout rgb = With(Layout(kSide, kSide, PHOTOMETRIC_RGB, 8, 3),
+                                [](TiffLayout& l) { l.compression = COMPRESSION_ADOBE_DEFLATE; });
+    const StreamCase cases[] = {
+        {"one strip", rgb},
+        {"strips of 16 rows", With(rgb, [](TiffLayout& l) { l.rowsPerStrip = 16; })},
+        {"a plane a sample, strips of 100 rows",
+         With(rgb,
+              [](TiffLayout& l) {
+                  l.separate = true;
+                  l.rowsPerStrip = 100;
+              })},
+        {"tiles of 128", Tiled(rgb, 128, 128)},
+        {"one strip of 4-bit signed grey",
+         With(Layout(kSide, kSide, PHOTOMETRIC_MINISBLACK, 4, 1),
+              [](TiffLayout& l) {
+                  l.sampleFormat = SAMPLEFORMAT_INT;
+                  l.compression = COMPRESSION_ADOBE_DEFLATE;
+              })},
+    };
+    const Limits limits = Budget(4 << 20);
+    for (const StreamCase& c : cases) {
+        const int bits = c.layout.bitsPerSample;
+        const auto stored = [&](int x, int y) { return ramp(x, y) >> (8 - bits); };
+        const QByteArray bytes = EncodeTiff(c.layout, [&](int x, int y, int) { return double(stored(x, y)); });
+        for (const OutsideReaders& readers : {LinkedReaders(), ReaderModules()}) {
+            CountingSource source(bytes);
+            // As 8 bits: the stored value's bits repeated, as widening gives them.
+            EveryRowSink sink([&](int x, int y) { return stored(x, y) * 255 / ((1u << bits) - 1); }, kSide);
+            const std::size_t before = HeapInUse();
+            try {
+                ReadPicture(source, "in", sink, readers, limits);
+            } catch (const LoadError& error) {
+                ADD_FAILURE() << c.name << ": " << error.what();
+                continue;
+            }
+            EXPECT_EQ(sink.size, (Size{kSide, kSide})) << c.name;
+            EXPECT_EQ(sink.rows, kSide) << c.name;
+            EXPECT_EQ(sink.wrong, 0) << c.name;
+            EXPECT_LT(sink.peak - std::min(sink.peak, before), limits.decodeBudget) << c.name;
+        }
+    }
+}
+
+namespace {
+
+// A little-endian TIFF of one uncompressed grey strip whose header claims
+// `width` x `height` and whose data is 16 bytes.
+QByteArray ClaimedTiff(std::uint32_t width, std::uint32_t height)
+{
+    const std::pair<std::uint16_t, std::uint32_t> entries[] = {
+        {256, width}, {257, height}, {258, 8}, {259, 1}, {262, 1}, {273, 8 + 2 + 8 * 12 + 4}, {277, 1}, {279, 16},
+    };
+    QByteArray bytes("II*\0\x08\0\0\0", 8);
+    const auto put = [&](std::uint64_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.append(char((value >> (8 * i)) & 0xFF));
+    };
+    put(std::size(entries), 2);
+    for (const auto& [tag, value] : entries) {
+        put(tag, 2);
+        put(4, 2);  // LONG
+        put(1, 4);
+        put(value, 4);
+    }
+    put(0, 4);
+    bytes.append(16, '\0');
+    return bytes;
+}
+
+}  // namespace
+
+// A header that claims more rows than any file holds is refused from the
+// header, naming the size and the bound, before anything is allocated for it.
+TEST(TiffBounds, AClaimOfBillionsOfRowsIsRefusedByItsSize)
+{
+    struct {
+        const char* name;
+        std::uint32_t width, height;
+        std::uint64_t bound;
+        const char* refusal;
+    } cases[] = {
+        {"65536 x 2 G", 65536, 0x80000000u, kDefaultLimits.tiffPixels,
+         "the picture is 65536 x 2147483648 pixels, more than the 268435456 pixels this program decodes of a TIFF"},
+        {"a pixel over a small bound", 100, 101, 10000,
+         "the picture is 100 x 101 pixels, more than the 10000 pixels this program decodes of a TIFF"},
+        // At the bound, it is read (and its 16 bytes are too few).
+        {"at a small bound", 100, 100, 10000, nullptr},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = ClaimedTiff(c.width, c.height);
+        Limits limits;
+        limits.tiffPixels = c.bound;
+        for (const OutsideReaders& readers : {LinkedReaders(), ReaderModules()}) {
+            CountingSource source(bytes);
+            EveryRowSink sink([](int, int) { return 0u; }, 65536);
+            try {
+                ReadPicture(source, "in", sink, readers, limits);
+                ADD_FAILURE() << c.name << " was read";
+            } catch (const LoadError& error) {
+                if (c.refusal) {
+                    EXPECT_EQ(std::string(error.what()), std::string("Cannot load in: ") + c.refusal) << c.name;
+                    EXPECT_EQ(int(error.Kind()), int(ErrorKind::TooLarge)) << c.name;
+                    EXPECT_EQ(sink.rows, 0) << c.name;
+                } else {
+                    EXPECT_EQ(int(error.Kind()), int(ErrorKind::Damaged)) << c.name << ": " << error.what();
+                }
+            }
+        }
+    }
 }

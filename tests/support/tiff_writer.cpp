@@ -47,9 +47,10 @@ void Put(std::vector<std::uint8_t>& row, std::size_t i, const TiffLayout& layout
         } else if (bits == 32) {
             const float f = float(value);
             std::memcpy(row.data() + 4 * i, &f, 4);
-        } else {
+        } else if (bits == 64) {
             std::memcpy(row.data() + 8 * i, &value, 8);
         }
+        // Other widths stay zero: only their refusal is tested.
         return;
     }
     const auto v = static_cast<std::uint64_t>(value);
