@@ -186,8 +186,16 @@ SampleLayout Describe(TIFF* tif)
         break;
     default: layout.colour = SampleLayout::Colour::Other;
     }
-    // JPEG's own colour handling and the old JPEG scheme are TIFFRGBAImage's.
-    if (compression == COMPRESSION_OJPEG || compression == COMPRESSION_JPEG)
+    // libjpeg turns JPEG's YCbCr into RGB itself, row by row, as TIFFRGBAImage
+    // has it do; its other colours and the old JPEG scheme are TIFFRGBAImage's.
+    if (compression == COMPRESSION_JPEG && layout.bitsPerSample != 8)
+        layout.colour = SampleLayout::Colour::Other;
+    else if (compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR && !layout.separate
+             && TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+        layout.colour = SampleLayout::Colour::Rgb;
+    else if (compression == COMPRESSION_OJPEG
+             || (compression == COMPRESSION_JPEG && layout.colour != SampleLayout::Colour::Rgb
+                 && layout.colour != SampleLayout::Colour::Grey))
         layout.colour = SampleLayout::Colour::Other;
     std::uint16_t extraCount = 0;
     std::uint16_t* extraTypes = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <malloc.h>
@@ -182,8 +183,8 @@ std::size_t HeapInUse()
 // samples the picture was made of, noting the most memory held meanwhile.
 class EveryRowSink final : public RowSink {
 public:
-    EveryRowSink(std::function<std::uint32_t(int x, int y)> grey, int columns)
-        : grey_(std::move(grey)), columns_(columns)
+    EveryRowSink(std::function<std::uint32_t(int x, int y)> grey, int columns, int tolerance = 0)
+        : grey_(std::move(grey)), columns_(columns), tolerance_(tolerance)
     {
     }
     Size Needs() const override { return {columns_, std::numeric_limits<int>::max()}; }
@@ -194,7 +195,7 @@ public:
         if (row.y != rows)
             ++wrong;
         for (int x = 0; x < row.width; x += 7)
-            wrong += row.samples[4 * x + 1] != grey_(x, row.y);
+            wrong += std::abs(int(row.samples[4 * x + 1]) - int(grey_(x, row.y))) > tolerance_;
         ++rows;
         return true;
     }
@@ -207,11 +208,13 @@ public:
 private:
     std::function<std::uint32_t(int, int)> grey_;
     int columns_;
+    int tolerance_;
 };
 
 struct StreamCase {
     const char* name;
     TiffLayout layout;
+    int tolerance = 0;  // of a lossy or converted one
 };
 
 TiffLayout With(TiffLayout layout, const std::function<void(TiffLayout&)>& change)
@@ -228,7 +231,11 @@ TiffLayout With(TiffLayout layout, const std::function<void(TiffLayout&)>& chang
 TEST(TiffBounds, EveryRowStreamsWithinTheBudget)
 {
     constexpr int kSide = 2000;  // 12 MB of 8-bit RGB, three times the budget
-    const auto ramp = [](int x, int y) { return std::uint32_t((x / 5 + y / 3) % 256); };
+    // Up and down again, with no edge for JPEG to blur.
+    const auto ramp = [](int x, int y) {
+        const auto t = std::uint32_t((x / 5 + y / 3) % 512);
+        return t < 256 ? t : 511 - t;
+    };
     const TiffLayout rgb = With(Layout(kSide, kSide, PHOTOMETRIC_RGB, 8, 3),
                                 [](TiffLayout& l) { l.compression = COMPRESSION_ADOBE_DEFLATE; });
     const StreamCase cases[] = {
@@ -247,16 +254,31 @@ TEST(TiffBounds, EveryRowStreamsWithinTheBudget)
                   l.sampleFormat = SAMPLEFORMAT_INT;
                   l.compression = COMPRESSION_ADOBE_DEFLATE;
               })},
+        {"one strip of JPEG's YCbCr",
+         With(Layout(kSide, kSide, PHOTOMETRIC_YCBCR, 8, 3), [](TiffLayout& l) { l.compression = COMPRESSION_JPEG; }),
+         3},
+        // Through libtiff's RGBA reader, a strip at a time.
+        {"YCbCr in deflated strips of 16 rows",
+         With(Layout(kSide, kSide, PHOTOMETRIC_YCBCR, 8, 3),
+              [](TiffLayout& l) {
+                  l.compression = COMPRESSION_ADOBE_DEFLATE;
+                  l.rowsPerStrip = 16;
+              }),
+         1},
     };
     const Limits limits = Budget(4 << 20);
     for (const StreamCase& c : cases) {
         const int bits = c.layout.bitsPerSample;
         const auto stored = [&](int x, int y) { return ramp(x, y) >> (8 - bits); };
-        const QByteArray bytes = EncodeTiff(c.layout, [&](int x, int y, int) { return double(stored(x, y)); });
+        // Grey: stored YCbCr has no chroma.
+        const bool chroma = c.layout.photometric == PHOTOMETRIC_YCBCR && c.layout.compression != COMPRESSION_JPEG;
+        const QByteArray bytes
+            = EncodeTiff(c.layout, [&](int x, int y, int s) { return chroma && s > 0 ? 128.0 : double(stored(x, y)); });
         for (const OutsideReaders& readers : {LinkedReaders(), ReaderModules()}) {
             CountingSource source(bytes);
             // As 8 bits: the stored value's bits repeated, as widening gives them.
-            EveryRowSink sink([&](int x, int y) { return stored(x, y) * 255 / ((1u << bits) - 1); }, kSide);
+            EveryRowSink sink([&](int x, int y) { return stored(x, y) * 255 / ((1u << bits) - 1); }, kSide,
+                              c.tolerance);
             const std::size_t before = HeapInUse();
             try {
                 ReadPicture(source, "in", sink, readers, limits);
