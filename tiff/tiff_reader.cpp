@@ -20,7 +20,6 @@ constexpr std::size_t kLargestAllocation = std::size_t(64) << 20;
 
 struct Memory {
     ByteSource* source = nullptr;
-    toff_t size = 0;
     toff_t pos = 0;
     std::string error;
 };
@@ -28,7 +27,7 @@ struct Memory {
 tmsize_t Read(thandle_t handle, void* out, tmsize_t count)
 {
     auto* file = static_cast<Memory*>(handle);
-    if (count < 0 || file->pos > file->size)
+    if (count < 0)
         return 0;
     const std::size_t n
         = file->source->ReadAt(file->pos, static_cast<std::uint8_t*>(out), static_cast<std::size_t>(count));
@@ -45,13 +44,16 @@ toff_t Seek(thandle_t handle, toff_t offset, int whence)
     if (whence == SEEK_CUR)
         base = file->pos;
     else if (whence == SEEK_END)
-        base = file->size;
+        base = file->source->Size();
     file->pos = base + offset;
     return file->pos;
 }
 
 int Close(thandle_t) { return 0; }
-toff_t FileSize(thandle_t handle) { return static_cast<Memory*>(handle)->size; }
+// Asked only where libtiff checks a claim against it: standard input, whose
+// size is learnt by reading it to its end, is otherwise read only as far as
+// the rows need.
+toff_t FileSize(thandle_t handle) { return static_cast<Memory*>(handle)->source->Size(); }
 // No mapping: a file mapped while someone shortens it kills the process with
 // SIGBUS, where a read only comes back short. libtiff then reads a big strip
 // a few rows ahead at a time instead of copying it whole.
@@ -223,10 +225,8 @@ void DecodeStart(TIFF* tif, Memory& file, std::uint32_t strile, std::vector<std:
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     const std::uint64_t offset = TIFFGetStrileOffset(tif, strile);
     std::uint64_t stored = TIFFGetStrileByteCount(tif, strile);
-    if (stored == 0 || offset >= file.size || !file.error.empty())
+    if (stored == 0 || !file.error.empty())
         Damaged(file, "a strip or tile has no data");
-    // What a cut or damaged file claims past its end is not there to read.
-    stored = std::min<std::uint64_t>(stored, file.size - offset);
     std::uint64_t take = stored;
     if (compression == COMPRESSION_NONE)
         take = std::min<std::uint64_t>(stored, size);
@@ -235,13 +235,21 @@ void DecodeStart(TIFF* tif, Memory& file, std::uint32_t strile, std::vector<std:
     out.resize(size);
     std::vector<std::uint8_t> raw;
     for (;;) {
+        raw.resize(static_cast<std::size_t>(std::min<std::uint64_t>(take, std::uint64_t(cap) + 1)));
+        const std::size_t got = file.source->ReadAt(offset, raw.data(), raw.size());
+        if (got < raw.size()) {
+            if (!file.source->Failure().empty())
+                Damaged(file, "its data is cut short");
+            // What a cut or damaged file claims past its end is not there to read.
+            if (got == 0)
+                Damaged(file, "a strip or tile has no data");
+            stored = take = got;
+            raw.resize(got);
+        }
         if (take > cap)
             throw PictureFault("a strip or tile of the TIFF is " + std::to_string(stored)
                                    + " bytes, more than this program decodes at once",
                                ErrorKind::TooLarge);
-        raw.resize(static_cast<std::size_t>(take));
-        if (file.source->ReadAt(offset, raw.data(), raw.size()) < raw.size())
-            Damaged(file, "its data is cut short");
         file.error.clear();
         if (TIFFReadFromUserBuffer(tif, strile, raw.data(), tmsize_t(raw.size()), out.data(), tmsize_t(size))
             && file.error.empty())
@@ -258,9 +266,9 @@ struct Opened {
     std::unique_ptr<TIFF, TiffClose> tif;
 };
 
-Opened Open(ByteSource& source, toff_t size, std::size_t cap)
+Opened Open(ByteSource& source, std::size_t cap)
 {
-    Opened opened{std::make_unique<Memory>(Memory{&source, size, 0, {}}), nullptr};
+    Opened opened{std::make_unique<Memory>(Memory{&source, 0, {}}), nullptr};
     const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(cap));
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, opened.file.get());
@@ -303,7 +311,7 @@ void ReadStrips(Opened& first, TiffSamples& samples, Size kept, std::size_t cap,
         if (plane == 0)
             return first;
         while (int(others.size()) < plane)
-            others.push_back(Open(*file.source, file.size, cap));
+            others.push_back(Open(*file.source, cap));
         return others[std::size_t(plane - 1)];
     };
     std::vector<std::vector<std::uint8_t>> held(static_cast<std::size_t>(planes));
@@ -404,7 +412,7 @@ void ReadTiff(ByteSource& source, RowSink& sink, const Limits& limits)
 {
     const std::size_t budget = limits.decodeBudget;
     const std::size_t cap = std::min(budget, kLargestAllocation);
-    Opened opened = Open(source, static_cast<toff_t>(source.Size()), cap);
+    Opened opened = Open(source, cap);
     TIFF* tif = opened.tif.get();
     Memory& file = *opened.file;
 

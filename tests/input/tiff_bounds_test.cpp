@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <malloc.h>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -179,15 +181,16 @@ std::size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// Wants every row, as the placing sink does, and checks each against the
+// Wants every row it is made for, as the placing sink wants every row of a
+// picture, and checks each against the
 // samples the picture was made of, noting the most memory held meanwhile.
 class EveryRowSink final : public RowSink {
 public:
-    EveryRowSink(std::function<std::uint32_t(int x, int y)> grey, int columns, int tolerance = 0)
-        : grey_(std::move(grey)), columns_(columns), tolerance_(tolerance)
+    EveryRowSink(std::function<std::uint32_t(int x, int y)> grey, Size needs, int tolerance = 0)
+        : grey_(std::move(grey)), needs_(needs), tolerance_(tolerance)
     {
     }
-    Size Needs() const override { return {columns_, std::numeric_limits<int>::max()}; }
+    Size Needs() const override { return needs_; }
     void Begin(const RowFormat& format) override { size = format.size; }
     bool Take(const PictureRow& row) override
     {
@@ -207,7 +210,7 @@ public:
 
 private:
     std::function<std::uint32_t(int, int)> grey_;
-    int columns_;
+    Size needs_;
     int tolerance_;
 };
 
@@ -277,8 +280,8 @@ TEST(TiffBounds, EveryRowStreamsWithinTheBudget)
         for (const OutsideReaders& readers : {LinkedReaders(), ReaderModules()}) {
             CountingSource source(bytes);
             // As 8 bits: the stored value's bits repeated, as widening gives them.
-            EveryRowSink sink([&](int x, int y) { return stored(x, y) * 255 / ((1u << bits) - 1); }, kSide,
-                              c.tolerance);
+            EveryRowSink sink([&](int x, int y) { return stored(x, y) * 255 / ((1u << bits) - 1); },
+                              {kSide, std::numeric_limits<int>::max()}, c.tolerance);
             const std::size_t before = HeapInUse();
             try {
                 ReadPicture(source, "in", sink, readers, limits);
@@ -345,7 +348,7 @@ TEST(TiffBounds, AClaimOfBillionsOfRowsIsRefusedByItsSize)
         limits.tiffPixels = c.bound;
         for (const OutsideReaders& readers : {LinkedReaders(), ReaderModules()}) {
             CountingSource source(bytes);
-            EveryRowSink sink([](int, int) { return 0u; }, 65536);
+            EveryRowSink sink([](int, int) { return 0u; }, {65536, std::numeric_limits<int>::max()});
             try {
                 ReadPicture(source, "in", sink, readers, limits);
                 ADD_FAILURE() << c.name << " was read";
@@ -358,6 +361,67 @@ TEST(TiffBounds, AClaimOfBillionsOfRowsIsRefusedByItsSize)
                     EXPECT_EQ(int(error.Kind()), int(ErrorKind::Damaged)) << c.name << ": " << error.what();
                 }
             }
+        }
+    }
+}
+
+namespace {
+
+// A pipe that gives a file and then `junk` bytes of zeros, counting what is
+// taken from it.
+class FileThenJunk final : public ByteStream {
+public:
+    FileThenJunk(const QByteArray& file, std::uint64_t junk) : file_(file), junk_(junk) { }
+    std::size_t Pull(std::uint8_t* to, std::size_t count, std::string&) noexcept override
+    {
+        std::size_t n = 0;
+        if (given < std::uint64_t(file_.size())) {
+            n = std::min<std::size_t>(count, std::size_t(file_.size() - given));
+            std::memcpy(to, file_.constData() + given, n);
+        } else {
+            n = std::size_t(std::min<std::uint64_t>(count, std::uint64_t(file_.size()) + junk_ - given));
+            std::memset(to, 0, n);
+        }
+        given += n;
+        return n;
+    }
+    std::uint64_t given = 0;
+
+private:
+    QByteArray file_;
+    std::uint64_t junk_;
+};
+
+}  // namespace
+
+// On standard input a TIFF is read only as far as its directory and the
+// strips or tiles of the rows kept: the junk after it is not read, viewed
+// or placed.
+TEST(TiffBounds, StandardInputIsReadNoFurtherThanTheRowsNeed)
+{
+    const auto grey = [](int x, int y) { return std::uint32_t((x + 2 * y) % 256); };
+    const TiffLayout rgb = With(Layout(600, 300, PHOTOMETRIC_RGB, 8, 3),
+                                [](TiffLayout& l) { l.compression = COMPRESSION_ADOBE_DEFLATE; });
+    const StreamCase cases[] = {
+        {"strips of 16 rows", With(rgb, [](TiffLayout& l) { l.rowsPerStrip = 16; })},
+        {"one strip", rgb},
+        {"a plane a sample", With(rgb, [](TiffLayout& l) { l.separate = true; })},
+        {"tiles of 64", Tiled(rgb, 64, 64)},
+    };
+    constexpr std::uint64_t kJunk = std::uint64_t(64) << 20;
+    for (const StreamCase& c : cases) {
+        const QByteArray bytes = EncodeTiff(c.layout, [&](int x, int y, int) { return double(grey(x, y)); });
+        for (const Size needs : {Size{461, 61}, Size{600, std::numeric_limits<int>::max()}}) {
+            auto stream = std::make_unique<FileThenJunk>(bytes, kJunk);
+            FileThenJunk& pipe = *stream;
+            SequentialSource source(std::move(stream), kDefaultLimits.decodeBudget, "empty");
+            EveryRowSink sink(grey, needs);
+            ReadPicture(source, "in", sink, ReaderModules());
+            EXPECT_EQ(sink.rows, std::min(needs.height, 300)) << c.name;
+            EXPECT_EQ(sink.wrong, 0) << c.name;
+            // It is read in chunks of a megabyte.
+            EXPECT_LE(pipe.given, std::uint64_t(bytes.size()) + SequentialSource::kChunk)
+                << c.name << ", " << needs.height << " rows";
         }
     }
 }
