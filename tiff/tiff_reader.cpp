@@ -260,6 +260,10 @@ void DecodeStart(TIFF* tif, Memory& file, std::uint32_t strile, std::vector<std:
     }
 }
 
+// The decoded rows of a strip that are read whole from the start of its
+// data, as most strips are: a few hundred kilobytes at most.
+constexpr std::uint64_t kFewRowBytes = std::uint64_t(1) << 20;
+
 // A file opened by libtiff, with what it reads through and its first fault.
 struct Opened {
     std::unique_ptr<Memory> file;
@@ -290,10 +294,10 @@ bool Deliver(const TiffSamples& samples, RowBuffer& row, int y, RowSink& sink)
 }
 
 // Reads the kept rows from the strips that hold them and gives each to the
-// sink as it comes. A strip is decoded a row at a time, so that only its
-// stored data and a row are held, each plane through a file of its own so
-// that none is decoded again from its top; the strip the kept rows end in
-// may be decoded only down to them instead, from the start of its data.
+// sink as it comes. A small strip, or the start of one that the kept rows
+// end in, is decoded whole from the start of its data; a big one a row at a
+// time, so that only its stored data and a row are held, each plane through
+// a file of its own so that none is decoded again from its top.
 void ReadStrips(Opened& first, TiffSamples& samples, Size kept, std::size_t cap, RowSink& sink)
 {
     TIFF* tif = first.tif.get();
@@ -319,11 +323,16 @@ void ReadStrips(Opened& first, TiffSamples& samples, Size kept, std::size_t cap,
     for (std::uint32_t top = 0; top < std::uint32_t(kept.height); top += rowsPerStrip) {
         const std::uint32_t inStrip = std::min(rowsPerStrip, height - top);
         const std::uint32_t count = std::min<std::uint32_t>(inStrip, std::uint32_t(kept.height) - top);
-        // From the start of its data where that holds less than the strip's
-        // stored data, which reading it by rows holds.
-        const std::uint64_t stored = TIFFGetStrileByteCount(tif, TIFFComputeStrip(tif, top, 0));
-        if (count < inStrip && rowBytes * count < stored) {
-            if (rowBytes * count > cap) {
+        // From the start of its data where the rows decoded are few, or fewer
+        // bytes than the strip's stored data, which reading it by rows holds.
+        const std::uint64_t decoded = rowBytes * count;
+        std::uint64_t stored = 0;
+        for (int plane = 0; plane < planes; ++plane)
+            stored = std::max(
+                stored,
+                TIFFGetStrileByteCount(tif, TIFFComputeStrip(tif, top, std::uint16_t(samples.PlaneSample(plane)))));
+        if (decoded <= kFewRowBytes || (count < inStrip && decoded < stored)) {
+            if (decoded > cap) {
                 std::uint32_t width = 0;
                 TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
                 TooLarge(width, height);
@@ -339,8 +348,12 @@ void ReadStrips(Opened& first, TiffSamples& samples, Size kept, std::size_t cap,
                 if (!Deliver(samples, row, int(top + r), sink))
                     return;
             }
-            return;
+            continue;
         }
+        if (stored > cap)
+            throw PictureFault("a strip or tile of the TIFF is " + std::to_string(stored)
+                                   + " bytes, more than this program decodes at once",
+                               ErrorKind::TooLarge);
         for (std::uint32_t r = 0; r < count; ++r) {
             for (int plane = 0; plane < planes; ++plane) {
                 Opened& opened = planeFile(plane);
