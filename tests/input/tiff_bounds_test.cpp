@@ -268,6 +268,7 @@ TEST(TiffBounds, EveryRowStreamsWithinTheBudget)
                   l.rowsPerStrip = 16;
               }),
          1},
+        {"YCbCr in tiles of 128", Tiled(Layout(kSide, kSide, PHOTOMETRIC_YCBCR, 8, 3), 128, 128), 1},
     };
     const Limits limits = Budget(4 << 20);
     for (const StreamCase& c : cases) {
