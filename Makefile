@@ -17,7 +17,7 @@ FUZZ_BUILD := build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_TIME ?= 300
 SMOKE_TIME ?= 30
-FUZZ_TARGETS := fuzz_picture fuzz_array
+FUZZ_TARGETS := fuzz_picture fuzz_array fuzz_command
 
 SOURCES = $(shell git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print)
 
@@ -73,15 +73,20 @@ fuzz: build-fuzz
 	@$(MAKE) --no-print-directory fuzz-run FUZZ_TIME=$(FUZZ_TIME)
 
 # Each target runs FUZZ_TIME seconds on its corpus, grown from the seeds;
-# the inputs of faults found before are run first.
+# the inputs of faults found before, which every target has, are run first,
+# with the same bounds on time and memory.
 fuzz-run:
 	@rm -rf $(FUZZ_BUILD)/seeds
-	@$(FUZZ_BUILD)/fuzz/make_seeds $(FUZZ_BUILD)/seeds/fuzz_picture $(FUZZ_BUILD)/seeds/fuzz_array 2>/dev/null
+	@$(FUZZ_BUILD)/fuzz/make_seeds $(FUZZ_BUILD)/seeds/fuzz_picture $(FUZZ_BUILD)/seeds/fuzz_array \
+	  $(FUZZ_BUILD)/seeds/fuzz_command 2>/dev/null
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
-	  if [ -d fuzz/regressions/$$t ] && ! $(FUZZ_BUILD)/fuzz/$$t fuzz/regressions/$$t/* \
+	  if ! ls fuzz/regressions/$$t/* > /dev/null 2>&1; then echo "$$t: fuzz/regressions/$$t holds no input"; exit 1; fi; \
+	  if ! QT_QPA_PLATFORM=minimal $(FUZZ_BUILD)/fuzz/$$t -timeout=60 -rss_limit_mb=4096 \
+	       -artifact_prefix=$(FUZZ_BUILD)/$$t-regression- fuzz/regressions/$$t/* \
 	       > $(FUZZ_BUILD)/$$t-regressions.log 2>&1; then \
 	    tail -n 40 $(FUZZ_BUILD)/$$t-regressions.log; echo "$$t: a past fault is back"; exit 1; fi; \
+	  echo "$$t: the $$(ls fuzz/regressions/$$t | wc -l) inputs of fuzz/regressions/$$t pass"; \
 	  echo "$$t: fuzzing for $(FUZZ_TIME) s"; \
 	  if ! QT_QPA_PLATFORM=minimal $(FUZZ_BUILD)/fuzz/$$t -max_total_time=$(FUZZ_TIME) -timeout=60 \
 	       -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/$$t- \

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "cli/watch.h"
 #include "display/encoder.h"
 #include "display/preview.h"
+#include "input/memory_fault.h"
 #include "output/atomic_file.h"
 #include "output/c_names.h"
 #include "output/dot_picture.h"
@@ -245,8 +247,14 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
         if (options.source && input != "-" && SameFile(input, *options.source))
             throw UsageError("--source names the input " + input);
     }
-    if (options.source && SameTarget(*options.source, *options.output))
-        throw UsageError("--source names the same file as -o");
+    if (options.source) {
+        // A link is followed first: a name that points at the other is that file, made yet or not.
+        if (SameTarget(WrittenName(*options.source), WrittenName(*options.output)))
+            throw UsageError("--source names the same file as -o");
+        for (const std::string* path : {&*options.output, &*options.source})
+            if (WritesInPlace(*path))
+                throw UsageError("-o and --source write both files or neither, and " + *path + " is a device or FIFO");
+    }
     if (options.kind != Options::Kind::Help && options.kind != Options::Kind::Version
         && options.kind != Options::Kind::Decode)
         ArrayNames(options);  // names that clash are a usage error
@@ -306,8 +314,16 @@ int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostr
     } catch (const VfdError& error) {
         ReportError(err, error);
         return ExitStatus(error.Kind());
+    } catch (const std::bad_alloc&) {
+        const VfdError error(NotEnoughMemory("the pictures and what is made of them take more memory"),
+                             ErrorKind::TooLarge);
+        ReportError(err, error);
+        return ExitStatus(error.Kind());
     } catch (const std::exception& error) {
         ReportError(err, VfdError(error.what(), ErrorKind::Internal));
+        return ExitStatus(ErrorKind::Internal);
+    } catch (...) {
+        ReportError(err, VfdError("the run failed for a reason it does not name", ErrorKind::Internal));
         return ExitStatus(ErrorKind::Internal);
     }
 }

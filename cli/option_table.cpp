@@ -118,7 +118,8 @@ options give the same bytes wherever the files are.)",
          R"(With \fB\-\-header \-o\fR \fIFILE\fR.h: write the definitions into
 \fIFILE\fR, which includes the header by its file name, and \fBextern\fR
 declarations into the header, so that one copy is linked. Both files are
-written atomically, or neither.)",
+written atomically, or neither: both must be files (a device or FIFO is
+refused), and two names of one file, through a link or not, are refused.)",
          Completion::Files, "",
          [](TypedOptions& t, const std::string& v) { Once(t.options.source, v, "--source given twice"); }},
         {"background", 0, "COLOUR",
@@ -258,8 +259,9 @@ fault: a picture whose dots differ (how many, and the first), a count of frames
 that differs, with several pictures a count of arrays that differs or a picture
 whose array is not there, or an \fIARRAY\fR that cannot be read. With one
 picture a single array is checked whatever its name, unless \fB\-\-name\fR names
-the one wanted; among several arrays, the one of the picture's file name. An
-empty \fIARRAY\fR is a usage error.)",
+the one wanted; among several arrays, the one of the picture's file name.
+What \fB#if 0\fR holds, up to its \fB#else\fR or \fB#endif\fR, is left out, as a
+compiler leaves it out. An empty \fIARRAY\fR is a usage error.)",
          Completion::Files, "",
          [](TypedOptions& t, const std::string& v) {
              // An empty value is most often an unset variable in a script: never taken as no check.

@@ -70,12 +70,19 @@ Options::Kind CheckedKind(TypedOptions& typed)
     Options& options = typed.options;
     const bool png = options.output && options.output->size() > 4
         && options.output->compare(options.output->size() - 4, 4, ".png") == 0;
+    // "-" reads standard input, so writing a file of that name would surprise.
+    if (options.output == "-")
+        throw UsageError("-o - would write a file named '-': leave -o out to write to standard output, or give -o ./-");
     if (options.watch && (typed.decode || options.check))
         throw UsageError("--watch converts: it takes no --decode or --check");
     if (options.watch && !options.output)
         throw UsageError("--watch needs -o FILE, which it writes again at each change");
     if (options.watch && std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end())
         throw UsageError("--watch cannot watch standard input");
+    const auto readsInput
+        = std::count(options.inputs.begin(), options.inputs.end(), "-") + (options.check == "-" ? 1 : 0);
+    if (readsInput > 1)
+        throw UsageError("standard input is named " + std::to_string(readsInput) + " times ('-'), and it is read once");
     if (typed.decode) {
         if (!options.inputs.empty())
             throw UsageError("--decode takes no picture");

@@ -2,8 +2,34 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 namespace {
+
+// A line of the preprocessor: `#if 0` is "if" and "0".
+struct Directive {
+    std::string_view name, condition;
+};
+
+bool IsConditional(std::string_view name)
+{
+    for (const std::string_view known : {"if", "ifdef", "ifndef", "elif", "elifdef", "elifndef", "else", "endif"})
+        if (name == known)
+            return true;
+    return false;
+}
+
+// Whether a condition is 0, as `#if 0` writes it around what it leaves out.
+bool IsZero(std::string_view condition)
+{
+    for (const std::string_view comment : {"//", "/*"})
+        condition = condition.substr(0, condition.find(comment));
+    const std::size_t first = condition.find_first_not_of(" \t\r\n\\");
+    if (first == std::string_view::npos)
+        return false;
+    const std::size_t last = condition.find_last_not_of(" \t\r\n\\");
+    return condition.substr(first, last - first + 1) == "0";
+}
 
 class Scanner {
 public:
@@ -11,7 +37,8 @@ public:
 
     std::size_t Position() const { return pos_; }
 
-    // Skips white space and comments; false at the end of the text.
+    // Skips white space, comments and the lines of #if, #else and #endif, with what `#if 0` leaves out (a
+    // compiler never sees that array); false at the end of the text.
     bool SkipBlank()
     {
         while (pos_ < text_.size()) {
@@ -19,6 +46,8 @@ public:
             if (c == '\n') {
                 ++line_;
                 ++pos_;
+            } else if (c == '#' && AtLineStart() && SkipConditional()) {
+                continue;
             } else if (std::isspace(static_cast<unsigned char>(c))) {
                 ++pos_;
             } else if (text_.substr(pos_, 2) == "//") {
@@ -69,9 +98,109 @@ public:
     }
 
 private:
+    // How a group of #if to #endif that is being read goes on at its #else: read as well, since its condition is
+    // not known, or left out, since it follows the part of an `#if 0` that was read.
+    enum class Group { Unknown, Taken };
+
+    bool AtLineStart() const
+    {
+        std::size_t before = pos_;
+        while (before > 0 && (text_[before - 1] == ' ' || text_[before - 1] == '\t'))
+            --before;
+        return before == 0 || text_[before - 1] == '\n';
+    }
+
+    // The directive at '#', its line passed up to the newline; a backslash at a line's end goes on to the next.
+    Directive ReadDirective()
+    {
+        ++pos_;
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t'))
+            ++pos_;
+        const std::string_view name = Word();
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && text_[pos_] != '\n') {
+            if (text_[pos_] == '\\' && text_.substr(pos_ + 1, 1) == "\n") {
+                ++line_;
+                ++pos_;
+            }
+            ++pos_;
+        }
+        return {name, text_.substr(start, pos_ - start)};
+    }
+
+    // At a '#' that begins a line: passes a conditional line and what it leaves out; false for another directive,
+    // which is read as text.
+    bool SkipConditional()
+    {
+        Scanner look = *this;
+        const Directive directive = look.ReadDirective();
+        if (!IsConditional(directive.name))
+            return false;
+        const std::size_t opened = line_;
+        *this = std::move(look);
+        const std::string_view name = directive.name;
+        if (name == "if" && IsZero(directive.condition)) {
+            if (SkipGroup(false, opened))
+                groups_.push_back(Group::Taken);
+        } else if (name == "if" || name == "ifdef" || name == "ifndef") {
+            groups_.push_back(Group::Unknown);
+        } else if (name == "endif") {
+            if (!groups_.empty())
+                groups_.pop_back();
+        } else if (!groups_.empty() && groups_.back() == Group::Taken) {
+            SkipGroup(true, opened);
+            groups_.pop_back();
+        }
+        return true;
+    }
+
+    // Passes the lines a group leaves out, up to its #endif, or, unless `toEndif`, to an #else or an #elif that is
+    // not 0 as well; true when a part to read follows. Comments and quotes are passed whole, as the compiler
+    // passes them.
+    bool SkipGroup(bool toEndif, std::size_t opened)
+    {
+        int depth = 0;
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (c == '#' && AtLineStart()) {
+                const Directive directive = ReadDirective();
+                const std::string_view name = directive.name;
+                if (name == "if" || name == "ifdef" || name == "ifndef")
+                    ++depth;
+                else if (name == "endif" && depth-- == 0)
+                    return false;
+                else if (depth == 0 && !toEndif && IsConditional(name) && name.starts_with("el")
+                         && !(name == "elif" && IsZero(directive.condition)))
+                    return true;  // an #else, or an #elif that may hold
+            } else if (c == '\n') {
+                ++line_;
+                ++pos_;
+            } else if (text_.substr(pos_, 2) == "/*") {
+                const std::size_t end = text_.find("*/", pos_ + 2);
+                if (end == std::string_view::npos)
+                    Fail("unterminated comment");
+                for (; pos_ < end + 2; ++pos_)
+                    line_ += text_[pos_] == '\n';
+            } else if (text_.substr(pos_, 2) == "//") {
+                while (pos_ < text_.size() && text_[pos_] != '\n')
+                    ++pos_;
+            } else if (c == '"' || c == '\'') {
+                ++pos_;
+                while (pos_ < text_.size() && text_[pos_] != c && text_[pos_] != '\n')
+                    pos_ += text_[pos_] == '\\' && pos_ + 1 < text_.size() && text_[pos_ + 1] != '\n' ? 2 : 1;
+                if (pos_ < text_.size() && text_[pos_] == c)
+                    ++pos_;
+            } else {
+                ++pos_;
+            }
+        }
+        throw ArrayFormatError("line " + std::to_string(opened) + ": #if without its #endif");
+    }
+
     std::string_view text_;
     std::size_t pos_ = 0;
     std::size_t line_ = 1;
+    std::vector<Group> groups_;
 };
 
 // A word as a message shows it: at most a few dozen characters.

@@ -1,12 +1,15 @@
 // Writes the seed corpora: a small valid file of every format the loader
-// reads, and C array texts for the array reader.
+// reads, C array texts for the array reader, and for each command of
+// fuzz_command its number and an input of the kind it reads.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 #include <png.h>
+#include <vector>
 
 #include "display/encoder.h"
+#include "fuzz_commands.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
 
@@ -22,16 +25,18 @@ bool Write(const QString& path, const QByteArray& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s PICTURE_FOLDER ARRAY_FOLDER\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s PICTURE_FOLDER ARRAY_FOLDER COMMAND_FOLDER\n", argv[0]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "minimal");
     QGuiApplication app(argc, argv);
     const QDir pictures(QString::fromLocal8Bit(argv[1]));
     const QDir arrays(QString::fromLocal8Bit(argv[2]));
+    const QDir commands(QString::fromLocal8Bit(argv[3]));
     QDir().mkpath(pictures.path());
     QDir().mkpath(arrays.path());
+    QDir().mkpath(commands.path());
 
     const QImage small = TestPattern(24, 12);
     QImage indexed = small.convertToFormat(QImage::Format_Indexed8);
@@ -64,6 +69,8 @@ int main(int argc, char** argv)
         {"alpha-v4.bmp", EncodeBmp(small, {32, BmpOptions::Kind::BitFields, false, 108})},
         {"os2.bmp", EncodeBmp(small, {24, BmpOptions::Kind::Rgb, false, 12})},
         {"picture.gif", EncodeGif(indexed)},
+        {"animated.gif", animatedGif},
+        {"animated.webp", animatedWebp},
         {"interlaced-transparent.gif", EncodeGif(indexed, {true, 1})},
         {"picture.pbm", EncodeWithQt(mono, "pbm")},
         {"picture.pgm", EncodeWithQt(grey, "pgm")},
@@ -74,8 +81,6 @@ int main(int argc, char** argv)
         {"picture.tiff", EncodeWithQt(small, "tiff")},
         {"picture.webp", EncodeWithQt(small, "webp")},
         {"picture.tga", EncodeTga(small)},
-        {"animated.gif", animatedGif},
-        {"animated.webp", animatedWebp},
         // Kinds that no writer above makes, for the readers of our own.
         // A 3 x 2 run-length TGA of 16 bits from the bottom right, with an ID.
         {"rle16-right.tga",
@@ -104,10 +109,29 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < image.size(); ++i)
         decimal += (i % 2 ? QByteArray::number(image[i]) : "0" + QByteArray::number(image[i], 8)) + ", // item\n";
     decimal += "};\n";
-    if (!Write(arrays.filePath("tool.h"), QByteArray::fromStdString(FormatDisplayImage(image)))
-        || !Write(arrays.filePath("decimal.h"), decimal)) {
+    const QByteArray tool = QByteArray::fromStdString(FormatDisplayImage(image));
+    if (!Write(arrays.filePath("tool.h"), tool) || !Write(arrays.filePath("decimal.h"), decimal)) {
         std::fprintf(stderr, "cannot write the array seeds\n");
         return 1;
+    }
+
+    // Every command reads two inputs of its kind (the first reads every picture), after its number.
+    const std::vector<FuzzCommand> table = FuzzCommands("");
+    const std::size_t count = std::size(seeds);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        std::vector<QByteArray> inputs;
+        if (table[i].reads == FuzzCommand::Reads::Array)
+            inputs = {tool, decimal};
+        else if (table[i].reads == FuzzCommand::Reads::Animation)
+            inputs = {animatedGif, animatedWebp};
+        else
+            for (std::size_t j = 0; j < (i == 0 ? count : 2); ++j)
+                inputs.push_back(seeds[(i + j * (count / 2)) % count].bytes);
+        for (std::size_t j = 0; j < inputs.size(); ++j)
+            if (!Write(commands.filePath(QString("%1-%2").arg(i).arg(j)), char(i) + inputs[j])) {
+                std::fprintf(stderr, "cannot write the command seeds\n");
+                return 1;
+            }
     }
     return 0;
 }

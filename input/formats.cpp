@@ -100,7 +100,8 @@ bool IsTga(const std::uint8_t* data, std::size_t size)
     const bool typeOk
         = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 || imageType == 10 || imageType == 11;
     const bool depthOk = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
-    const bool mapOk = colourMapType == 0 || (colourMapType == 1 && (imageType == 1 || imageType == 9));
+    // A true-colour picture may carry a map it does not use.
+    const bool mapOk = colourMapType == 0 || (colourMapType == 1 && imageType != 3 && imageType != 11);
     return typeOk && depthOk && mapOk && width > 0 && height > 0 && (data[17] & 0xC0) == 0;
 }
 

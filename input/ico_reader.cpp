@@ -76,7 +76,7 @@ private:
 };
 
 // Passes the BMP reader's rows on with the entry's transparency: a 32-bit
-// picture's alpha premultiplied as Qt's reader did, or the AND mask.
+// picture's own alpha, straight as it is stored, or the AND mask.
 class MaskedSink final : public RowSink {
 public:
     MaskedSink(RowSink& out, ByteSource& entry, bool alphaBytes, std::uint64_t maskAt, std::uint64_t maskStride,
@@ -85,35 +85,20 @@ public:
     {
     }
     Size Needs() const override { return out_.Needs(); }
-    void Begin(const RowFormat& format) override
-    {
-        RowFormat shown = format;
-        if (alphaBytes_)
-            shown.alpha = Picture::Alpha::Premultiplied;
-        out_.Begin(shown);
-    }
+    void Begin(const RowFormat& format) override { out_.Begin(format); }
     bool Take(const PictureRow& row) override
     {
+        if (alphaBytes_)
+            return out_.Take(row);
         samples_.assign(row.samples, row.samples + 4 * std::size_t(row.width));
-        if (alphaBytes_) {
-            for (std::size_t i = 0; i < samples_.size(); i += 4) {
-                const std::uint32_t a = samples_[i + 3];
-                for (std::size_t c = 0; c < 3; ++c) {
-                    const std::uint32_t t = samples_[i + c] * a;
-                    samples_[i + c] = static_cast<std::uint16_t>((t + (t >> 8) + 0x80) >> 8);
-                }
-            }
-        } else {
-            const std::size_t need = (std::size_t(row.width) + 7) / 8;
-            mask_.resize(need);
-            const std::uint64_t at = maskAt_ + maskStride_ * std::uint64_t(height_ - 1 - row.y);
-            if (masks_.ReadAt(at, mask_.data(), need) != need)
-                throw PictureFault("the ICO data is cut short (the mask of row " + std::to_string(row.y)
-                                   + " is missing)");
-            for (int x = 0; x < row.width; ++x)
-                if ((mask_[std::size_t(x) / 8] >> (7 - x % 8)) & 1)
-                    samples_[4 * std::size_t(x) + 3] = 0;
-        }
+        const std::size_t need = (std::size_t(row.width) + 7) / 8;
+        mask_.resize(need);
+        const std::uint64_t at = maskAt_ + maskStride_ * std::uint64_t(height_ - 1 - row.y);
+        if (masks_.ReadAt(at, mask_.data(), need) != need)
+            throw PictureFault("the ICO data is cut short (the mask of row " + std::to_string(row.y) + " is missing)");
+        for (int x = 0; x < row.width; ++x)
+            if ((mask_[std::size_t(x) / 8] >> (7 - x % 8)) & 1)
+                samples_[4 * std::size_t(x) + 3] = 0;
         return out_.Take({row.y, samples_.data(), row.width});
     }
 

@@ -24,8 +24,13 @@ void CheckClaimedPixels(std::uint64_t width, std::uint64_t height, std::uint64_t
 }
 
 void CheckClaimedBytes(const char* format, std::uint64_t width, std::uint64_t height, std::uint64_t need,
-                       std::uint64_t have)
+                       ByteSource& source, std::uint64_t at)
 {
+    std::uint8_t last = 0;
+    if (need == 0 || source.ReadAt(at + need - 1, &last, 1) == 1)
+        return;
+    const std::uint64_t size = source.Size();
+    const std::uint64_t have = size > at ? size - at : 0;
     if (need > have)
         throw PictureFault(std::string("the ") + format + " data is cut short (" + SizeText(width, height)
                            + " pixels need at least " + std::to_string(need) + " bytes, the file has "

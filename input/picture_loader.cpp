@@ -1,8 +1,10 @@
 #include "input/picture_loader.h"
 
 #include "input/input_file.h"
+#include "input/memory_fault.h"
 #include "input/picture_fault.h"
 
+#include <new>
 #include <type_traits>
 
 namespace {
@@ -36,6 +38,8 @@ template <typename Read> auto Named(ByteSource& source, const std::string& name,
         if (!failure.empty())
             Refuse(name, failure, ErrorKind::Unreadable);
         Refuse(name, fault.what(), fault.Kind());
+    } catch (const std::bad_alloc&) {
+        Refuse(name, NotEnoughMemory(kPictureTakesMemory), ErrorKind::TooLarge);
     }
 }
 

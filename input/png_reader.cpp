@@ -60,6 +60,9 @@ bool ReadHeader(PngJob& job, Header& header, png_uint_32 maxSide)
     png_set_user_limits(job.png, maxSide, maxSide);
     png_set_chunk_cache_max(job.png, 1000);
     png_set_chunk_malloc_max(job.png, 8u << 20);
+    // Some encoders declare a window smaller than their data reaches back;
+    // other decoders read such a file, so inflate with the largest.
+    png_set_option(job.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
     png_set_read_fn(job.png, &job, ReadFromSource);
     png_read_info(job.png, job.info);
 

@@ -1,6 +1,7 @@
 #include "input/pnm_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,19 @@ namespace {
 constexpr std::uint64_t kLargestNumber = std::uint64_t(1) << 32;
 
 bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// What a byte of plain samples is, for passing over them without their values.
+enum ByteKind : std::uint8_t { kOther, kDigit, kBit, kBlank, kComment };
+
+constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    for (int c = '0'; c <= '9'; ++c)
+        kinds[std::size_t(c)] = c <= '1' ? kBit : kDigit;
+    for (const char c : {' ', '\t', '\n', '\r', '\v', '\f'})
+        kinds[std::size_t(c)] = kBlank;
+    kinds['#'] = kComment;
+    return kinds;
+}();
 
 class PnmText {
 public:
@@ -36,11 +50,89 @@ public:
             if (IsSpace(c)) {
                 in_.Next();
             } else if (c == '#') {
-                int d = 0;
-                while ((d = in_.Next()) != -1 && d != '\n' && d != '\r') { }
+                SkipComment();
             } else {
                 return;
             }
+        }
+    }
+    void SkipComment()
+    {
+        int d = 0;
+        while ((d = in_.Next()) != -1 && d != '\n' && d != '\r') { }
+    }
+    // Passes over the next `count` samples of row `row` (bits, for a plain
+    // PBM) as Number or Bit would read them, refusing what they refuse, but
+    // looking at each byte once: a row far wider than the view costs its
+    // bytes, not its samples' values.
+    void SkipSamples(std::uint64_t count, bool bits, int row)
+    {
+        const std::uint8_t unit = bits ? kBit : kDigit;
+        bool inNumber = false;
+        while (count > 0 || inNumber) {
+            const std::uint8_t* p = in_.Ahead();
+            const std::size_t n = in_.AheadCount();
+            if (n == 0) {
+                if (in_.Peek() != -1)
+                    continue;
+                if (count > 0)
+                    CutShort(row);
+                return;
+            }
+            std::size_t i = 0;
+            // Blocks of numbers and blanks alone that do not reach the last
+            // sample are counted with no branch and no table, on bytes, in a
+            // loop of a fixed count, which the compiler makes vector code of:
+            // a twelfth of the time of the loop below.
+            constexpr std::size_t kBlock = 256;
+            const std::uint8_t range = bits ? 2 : 10;
+            const std::uint8_t lone = bits ? 1 : 0;  // a bit counts alone, a digit only after no digit
+            while (n - i > kBlock) {
+                const std::uint8_t* q = p + i;
+                const std::uint8_t first = std::uint8_t(q[0] - '0') < range;
+                std::uint32_t starts = first & (lone | !inNumber);
+                std::uint8_t other = !(first | IsSpace(q[0]));
+                std::uint16_t later = 0;
+                for (std::size_t j = 1; j <= kBlock; ++j) {
+                    const std::uint8_t unit = std::uint8_t(q[j] - '0') < range;
+                    const std::uint8_t before = std::uint8_t(q[j - 1] - '0') < range;
+                    const std::uint8_t blank = (q[j] == ' ') | (std::uint8_t(q[j] - '\t') < 5);
+                    later += std::uint8_t(unit & (lone | (before ^ 1)));
+                    other |= (unit | blank) ^ 1;
+                }
+                starts += later;
+                if (other != 0 || starts >= count)
+                    break;
+                count -= starts;
+                inNumber = !bits && std::uint8_t(q[kBlock] - '0') < range;
+                i += kBlock + 1;
+            }
+            for (; i < n; ++i) {
+                const std::uint8_t kind = kByteKinds[p[i]];
+                if (kind == unit || (!bits && kind == kBit)) {
+                    if (bits || !inNumber)
+                        --count;
+                    inNumber = !bits;
+                    if (count == 0 && bits) {
+                        in_.Skip(i + 1);
+                        return;
+                    }
+                    continue;
+                }
+                if (inNumber && count == 0) {
+                    in_.Skip(i);
+                    return;
+                }
+                inNumber = false;
+                if (kind == kBlank)
+                    continue;
+                if (kind == kComment)
+                    break;
+                Damaged(bits ? "a bit is neither 0 nor 1" : "a sample is not a number");
+            }
+            in_.Skip(i);
+            if (i < n)
+                SkipComment();
         }
     }
     // A decimal number after blanks; -1 at the end of the input.
@@ -144,7 +236,7 @@ void ReadPlain(PnmText& text, const PnmHeader& h, Size kept, RowSink& sink)
     const int channels = h.kind == 3 ? 3 : 1;
     RowBuffer line(kept.width);
     for (int y = 0; y < kept.height; ++y) {
-        for (std::uint64_t x = 0; x < h.width; ++x) {
+        for (std::uint64_t x = 0; x < std::uint64_t(kept.width); ++x) {
             std::uint16_t v[3] = {};
             for (int c = 0; c < channels; ++c) {
                 if (h.kind == 1) {
@@ -156,13 +248,12 @@ void ReadPlain(PnmText& text, const PnmHeader& h, Size kept, RowSink& sink)
                     text.CutShort(y);
                 v[c] = scale(static_cast<std::uint64_t>(n));
             }
-            if (x < std::uint64_t(kept.width)) {
-                if (channels == 1)
-                    line.Set(int(x), v[0], v[0], v[0], h.kind == 1 ? 255 : opaque);
-                else
-                    line.Set(int(x), v[0], v[1], v[2], opaque);
-            }
+            if (channels == 1)
+                line.Set(int(x), v[0], v[0], v[0], h.kind == 1 ? 255 : opaque);
+            else
+                line.Set(int(x), v[0], v[1], v[2], opaque);
         }
+        text.SkipSamples((h.width - std::uint64_t(kept.width)) * std::uint64_t(channels), h.kind == 1, y);
         if (!sink.Take(line.Row(y)))
             return;
     }
@@ -205,8 +296,7 @@ void ReadPnm(ByteSource& source, RowSink& sink, const Limits& limits)
                                   (h.width + 7) / 8 * h.height,
                                   pixels * sampleBytes,
                                   3 * pixels * sampleBytes};
-    const std::uint64_t size = source.Size();
-    CheckClaimedBytes(format.c_str(), h.width, h.height, need[h.kind - 1], size > h.samples ? size - h.samples : 0);
+    CheckClaimedBytes(format.c_str(), h.width, h.height, need[h.kind - 1], source, h.samples);
 
     const Size full{int(std::min<std::uint64_t>(h.width, 1 << 30)), int(std::min<std::uint64_t>(h.height, 1 << 30))};
     const Size kept = Kept(full, sink);

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <new>
 
 #include "base/errors.h"
 #include "base/limits.h"
 #include "input/byte_source.h"
+#include "input/memory_fault.h"
 #include "input/row_sink.h"
 
 // The one function every reader module exports: reads the picture into
@@ -31,6 +33,9 @@ template <typename Read> int RunReaderEntry(char* error, std::size_t errorSize, 
     } catch (const VfdError& fault) {
         std::snprintf(error, errorSize, "%s", fault.what());
         *kind = static_cast<int>(fault.Kind());
+    } catch (const std::bad_alloc&) {
+        NotEnoughMemory(kPictureTakesMemory, error, errorSize);
+        *kind = static_cast<int>(ErrorKind::TooLarge);
     } catch (const std::exception& fault) {
         std::snprintf(error, errorSize, "%s", fault.what());
         *kind = static_cast<int>(ErrorKind::Internal);

@@ -124,23 +124,66 @@ private:
     Size kept_;
 };
 
-void ReadUncompressed(ByteSource& source, const Header& h, Size kept, RowSink& sink)
+// Reads the stored bytes of each kept row, top row first, into `bytes`.
+template <typename Visit> void ForEachKeptRow(ByteSource& source, const Header& h, Size kept, Visit visit)
 {
     const Placer placer(h, kept);
     const std::size_t need = std::size_t(kept.width) * std::size_t(h.bytes);
     std::vector<std::uint8_t> bytes(need);
-    RowBuffer line(kept.width);
     for (int y = 0; y < kept.height; ++y) {
         const std::uint64_t stored = h.topDown ? std::uint64_t(y) : h.height - 1 - std::uint64_t(y);
         const std::uint64_t at = h.pixels + (stored * h.width + placer.FirstColumn()) * std::uint64_t(h.bytes);
         if (source.ReadAt(at, bytes.data(), need) != need)
             CutShort("row " + std::to_string(stored) + " is missing");
-        for (int i = 0; i < kept.width; ++i)
-            Placer::Put(line.Samples(), placer.ShownColumn(placer.FirstColumn() + std::uint64_t(i)),
-                        placer.Pixel(bytes.data() + std::size_t(i) * std::size_t(h.bytes)));
-        if (!sink.Take(line.Row(y)))
+        if (!visit(y, bytes.data()))
             return;
     }
+}
+
+// Paint Shop Pro and others write 32-bit pixels with alpha in the fourth
+// byte but no attribute bits; a writer that meant none leaves the byte the
+// same in every pixel (mostly 0). The pixels that decide are those read.
+bool FourthByteVaries(ByteSource& source, const Header& h, Size kept)
+{
+    int first = -1;
+    bool varies = false;
+    ForEachKeptRow(source, h, kept, [&](int, const std::uint8_t* bytes) {
+        for (int i = 0; i < kept.width && !varies; ++i) {
+            const int alpha = bytes[4 * std::size_t(i) + 3];
+            first = first < 0 ? alpha : first;
+            varies = alpha != first;
+        }
+        return !varies;
+    });
+    return varies;
+}
+
+void ReadUncompressed(ByteSource& source, const Header& h, Size kept, RowSink& sink)
+{
+    const Placer placer(h, kept);
+    RowBuffer line(kept.width);
+    ForEachKeptRow(source, h, kept, [&](int y, const std::uint8_t* bytes) {
+        for (int i = 0; i < kept.width; ++i)
+            Placer::Put(line.Samples(), placer.ShownColumn(placer.FirstColumn() + std::uint64_t(i)),
+                        placer.Pixel(bytes + std::size_t(i) * std::size_t(h.bytes)));
+        return sink.Take(line.Row(y));
+    });
+}
+
+// Whether the 32-bit fourth byte decides alpha by its values.
+bool AlphaByValues(const Header& h) { return h.bits == 32 && !h.alpha && !h.mapped; }
+
+// Opaque, as the attribute bits said, when every pixel's alpha is the same.
+void OpaqueIfUniform(Picture& picture)
+{
+    const std::uint16_t first = picture.Row(0)[3];
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            if (picture.Row(y)[4 * x + 3] != first)
+                return;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            picture.Row(y)[4 * x + 3] = 255;
 }
 
 // Steps over the packets from `ahead` on, of `count` bytes, that end at
@@ -233,18 +276,22 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
 
 void ReadTga(ByteSource& source, RowSink& sink, const Limits& limits)
 {
-    const Header h = ReadHeader(source, limits);
-    if (!h.runLength) {
-        const std::uint64_t size = source.Size();
-        CheckClaimedBytes("TGA", h.width, h.height, h.width * h.height * std::uint64_t(h.bytes),
-                          size > h.pixels ? size - h.pixels : 0);
-    }
+    Header h = ReadHeader(source, limits);
+    if (!h.runLength)
+        CheckClaimedBytes("TGA", h.width, h.height, h.width * h.height * std::uint64_t(h.bytes), source, h.pixels);
     const Size full{int(h.width), int(h.height)};
     const Size kept = Kept(full, sink);
     sink.Begin({full, 8, Picture::Alpha::Straight});
-    if (!h.runLength)
+    const bool byValues = AlphaByValues(h);
+    if (!h.runLength) {
+        if (byValues)
+            h.alpha = FourthByteVaries(source, h, kept);
         return ReadUncompressed(source, h, kept, sink);
+    }
     Picture picture(kept.width, kept.height, 8);
+    h.alpha = h.alpha || byValues;
     ReadRunLength(source, h, picture);
+    if (byValues)
+        OpaqueIfUniform(picture);
     DeliverRows(picture, sink);
 }

@@ -89,6 +89,59 @@ std::int64_t Number(const std::string& token)
     return token.empty() ? -1 : value;
 }
 
+struct RestOfValues {
+    bool closed = false;  // by its brace
+    std::uint64_t values = 0;
+    std::uint64_t bytes = 0;  // read, up to the brace
+};
+
+// Counts the values left after a comma up to the closing brace: each comma
+// ends one, and the last before the brace needs none.
+RestOfValues CountRest(ReadAhead& in)
+{
+    RestOfValues rest;
+    bool open = false;  // a value begun since the last comma
+    bool comment = false;
+    int last = 0;
+    for (;;) {
+        const std::uint8_t* p = in.Ahead();
+        const std::size_t n = in.AheadCount();
+        if (n == 0) {
+            if (in.Peek() == -1)
+                return rest;
+            continue;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const int c = p[i];
+            if (comment) {
+                comment = !(last == '*' && c == '/');
+                last = comment ? c : 0;
+                continue;
+            }
+            if (last == '/' && c == '*') {
+                comment = true;
+                last = 0;
+                continue;
+            }
+            last = c;
+            if (c == ',') {
+                ++rest.values;
+                open = false;
+            } else if (c == '}') {
+                rest.values += open ? 1 : 0;
+                rest.bytes += i;
+                rest.closed = true;
+                in.Skip(i + 1);
+                return rest;
+            } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v' && c != '/') {
+                open = true;
+            }
+        }
+        rest.bytes += n;
+        in.Skip(n);
+    }
+}
+
 }  // namespace
 
 void ReadXbm(ByteSource& source, RowSink& sink, const Limits& limits)
@@ -161,16 +214,18 @@ void ReadXbm(ByteSource& source, RowSink& sink, const Limits& limits)
         if (!sink.Take(line.Row(y)))
             break;
     }
-    if (closed || taken >= values)
+    if (taken >= values)
         return;
-    // The values below the view are not parsed; a file cut short among
-    // them has no room for them, or has lost its closing brace.
-    const std::uint64_t size = source.Size();
-    const std::uint64_t rest = size > in.Position() ? size - in.Position() : 0;
-    if (rest < 2 * (values - taken))
+    if (closed)
         CutShort("it ends before its last " + std::to_string(values - taken) + " values");
-    const std::size_t tail = std::size_t(std::min<std::uint64_t>(rest, 4096));
-    const std::vector<std::uint8_t> end = ReadRange(source, size - tail, tail);
-    if (std::find(end.begin(), end.end(), '}') == end.end())
+    // The values below the view are not parsed, only counted by their
+    // commas up to the closing brace, so that one cut short anywhere is
+    // refused and an input read in order is read no further than the brace.
+    const RestOfValues rest = CountRest(in);
+    if (!rest.closed && rest.bytes < 2 * (values - taken))
+        CutShort("it ends before its last " + std::to_string(values - taken) + " values");
+    if (!rest.closed)
         CutShort("the closing brace is missing");
+    if (rest.values < values - taken)
+        CutShort("it ends before its last " + std::to_string(values - taken) + " values");
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -133,6 +134,8 @@ struct PreparedFile {
     std::string_view content;
     bool inPlace = false;
     TemporaryFile temp;
+    // Once in place, how it is taken back: the file it replaced now has the temporary's name, or there was none.
+    bool exchanged = false, made = false;
 };
 
 PreparedFile Prepare(const std::string& path, std::string_view content)
@@ -198,6 +201,32 @@ void PutInPlace(PreparedFile& file)
     file.temp.kept = true;
 }
 
+// Puts one file of several in place so that it can be taken back: the old file is exchanged with the temporary,
+// which then holds it until the others are in place too.
+void PutInPlaceKeepingOld(PreparedFile& file)
+{
+    if (::renameat2(AT_FDCWD, file.temp.path.c_str(), AT_FDCWD, file.target.c_str(), RENAME_EXCHANGE) == 0) {
+        file.exchanged = true;
+        return;
+    }
+    const int error = errno;
+    struct stat existing { };
+    file.made = error == ENOENT && ::lstat(file.target.c_str(), &existing) != 0;
+    // A file system that cannot exchange two names is written as one file is.
+    if (!file.made && error != EINVAL && error != ENOSYS)
+        Fail(file.path, Reason(error));
+    PutInPlace(file);
+}
+
+// Puts back what a file in place replaced, when another of its set could not be written.
+void TakeBack(PreparedFile& file) noexcept
+{
+    if (file.exchanged)
+        ::renameat2(AT_FDCWD, file.temp.path.c_str(), AT_FDCWD, file.target.c_str(), RENAME_EXCHANGE);
+    else if (file.made)
+        ::unlink(file.target.c_str());
+}
+
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, std::string_view content)
@@ -209,12 +238,33 @@ void WriteFileAtomically(const std::string& path, std::string_view content)
 
 void WriteFilesAtomically(std::span<const FileToWrite> files)
 {
+    if (files.size() > 1)
+        for (const FileToWrite& file : files)
+            if (WritesInPlace(file.path))
+                Fail(file.path, "a device or FIFO cannot be written together with another file");
     const TerminationHeld held;
     std::vector<PreparedFile> prepared;
     prepared.reserve(files.size());
     // Every temporary is written before any is renamed; a failure on the way removes them all.
     for (const FileToWrite& file : files)
         prepared.push_back(Prepare(file.path, file.content));
-    for (PreparedFile& file : prepared)
-        PutInPlace(file);
+    // Then each is put in place; when one cannot be, those before it are taken back.
+    std::size_t placed = 0;
+    try {
+        for (; placed < prepared.size(); ++placed)
+            PutInPlaceKeepingOld(prepared[placed]);
+    } catch (const WriteError&) {
+        while (placed > 0)
+            TakeBack(prepared[--placed]);
+        throw;
+    }
+}
+
+std::string WrittenName(const std::string& path) { return FollowLinks(path); }
+
+bool WritesInPlace(const std::string& path)
+{
+    struct stat existing { };
+    return ::stat(WrittenName(path).c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)
+        && !S_ISDIR(existing.st_mode);
 }

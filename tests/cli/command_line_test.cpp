@@ -154,6 +154,8 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"x.png", "--threshold"}, "--threshold needs a value"},
         {{"-o"}, "-o needs a value"},
         {{"-oa.h", "--output=b.h", "x.png"}, "-o given twice"},
+        {{"-o", "-", "x.png"}, "-o - would write a file named '-': leave -o out"},
+        {{"--output=-", "--preview", "x.png"}, "-o - would write a file named '-'"},
         {{"--name", "x", "a.png", "b.png"}, "--name names one picture, not 2"},
         {{"a/logo.png", "b/logo.gif"}, "'a/logo.png' and 'b/logo.gif' would both be named logo"},
         {{"--decode", "a.h"}, "either -o PICTURE.png or --preview"},
@@ -171,6 +173,9 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"--check", "", "x.png"}, "--check needs an array file, and its value is empty"},
         {{"--watch", "x.png"}, "--watch needs -o FILE"},
         {{"--watch", "-o", "a.h", "x.png", "-"}, "--watch cannot watch standard input"},
+        {{"-", "-"}, "standard input is named 2 times ('-'), and it is read once"},
+        {{"-", "x.png", "-", "-"}, "standard input is named 3 times"},
+        {{"--check", "-", "-"}, "standard input is named 2 times"},
         {{"--watch", "--check", "a.h", "x.png"}, "--watch converts: it takes no --decode or --check"},
         {{"--watch", "--decode", "a.h", "--preview"}, "--watch converts: it takes no --decode or --check"},
         {{"--check=", "x.png"}, "--check needs an array file, and its value is empty"},
@@ -535,6 +540,20 @@ TEST(Program, OutputFaults)
                cmp -s "$2" "$3/self.png" && echo kept; exit $s)",
          2, "-o names the input", "kept\n"},
         {"-o given twice", R"("$1" -o "$3/a" -o "$3/b" "$2")", 2, "-o given twice", ""},
+        // A pair is both files or neither: a device or FIFO cannot take its part back, and a link is the file it
+        // names, made yet or not; "old" and the folder's listing show that nothing was written.
+        {"--source a full device", R"(echo old > "$3/b.h"; "$1" --header --source /dev/full -o "$3/b.h" "$2"; s=$?
+               cat "$3/b.h"; exit $s)",
+         2, "-o and --source write both files or neither, and /dev/full is a device or FIFO", "old\n"},
+        {"-o a FIFO with --source", R"(mkfifo "$3/f"; timeout 5 "$1" --header --source "$3/a.c" -o "$3/f" "$2"; s=$?
+               ls "$3"; exit $s)",
+         2, "is a device or FIFO", "f\n"},
+        {"-o a dangling link to --source", R"(ln -s a.c "$3/link.h"; "$1" --header --source "$3/a.c" -o "$3/link.h" "$2"
+               s=$?; ls "$3"; exit $s)",
+         2, "--source names the same file as -o", "link.h\n"},
+        {"--source a dangling link to -o", R"(mkdir "$3/d"; ln -s ../b.h "$3/d/link.c"
+               "$1" --header --source "$3/d/link.c" -o "$3/b.h" "$2"; s=$?; ls -R "$3" | grep -v :; exit $s)",
+         2, "--source names the same file as -o", "d\n\nlink.c\n"},
         {"binary to a terminal", R"(script -qec "'$1' --format bin '$2'" /dev/null 2>&1 | tr -d '\r' >&2
                exit ${PIPESTATUS[0]})",
          2, "--format bin does not write to a terminal", ""},
@@ -553,6 +572,32 @@ TEST(Program, OutputFaults)
         // No temporary file is left behind.
         EXPECT_TRUE(QDir(scratch).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression("^\\.")).isEmpty())
             << c.name;
+    }
+}
+
+// When one file of a pair cannot be replaced after both were written (another user's file in a sticky folder, which
+// only a second user shows), the other is put back as it was, or taken away if it was new: both files or neither.
+TEST(Program, PairIsTakenBackWhenOneCannotBeReplaced)
+{
+    TestFiles files;
+    const QString picture = files.Save(TestPattern(200, 30), "logo.png");
+    for (const bool headerWasThere : {true, false}) {
+        const std::string script = R"sh(
+            [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null || exit 77
+            as() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+            as test -x "$1" || exit 77
+            d=$(mktemp -d); chmod 1777 "$d"; cp "$2" "$d/logo.png"; chmod 644 "$d/logo.png"
+            [ "$3" = yes ] && echo old > "$d/x.h" && chown 65534 "$d/x.h"
+            echo old > "$d/x.c"; chmod 666 "$d/x.c"; chown 1234 "$d/x.c"
+            as "$1" --header --source "$d/x.c" -o "$d/x.h" "$d/logo.png"; s=$?
+            cat "$d/x.h" "$d/x.c" 2> /dev/null; ls -A "$d" | wc -l; rm -rf "$d"; exit $s)sh";
+        const ShellOutcome run = Shell(script, picture, headerWasThere ? "yes" : "no");
+        if (run.status == 77)
+            GTEST_SKIP() << "needs root and setpriv, to write as a second user";
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err.rfind("vfdconv: Cannot write ", 0), 0u) << run.err;
+        EXPECT_TRUE(run.err.ends_with("/x.c: Operation not permitted\n")) << run.err;
+        EXPECT_EQ(run.out, headerWasThere ? "old\nold\n3\n" : "old\n2\n");
     }
 }
 

@@ -158,26 +158,36 @@ TEST(Placement, AReducedJpegLandsOnTheSameDots)
     }
 }
 
-// A reader that holds the picture whole (an RLE BMP) refuses, by its size,
-// one that a placement would keep whole beyond the budget.
+// A picture that costs few bytes for its size is refused, by its size, when a
+// placement would keep it whole beyond the budget: a reader that holds it
+// whole (an RLE BMP), and an animation's canvas around a small first frame.
 TEST(Placement, AWholeDecodeOverTheBudgetIsRefused)
 {
     QImage indexed(10, 10, QImage::Format_Indexed8);
     indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     indexed.fill(1u);
-    QByteArray bytes = EncodeBmp(indexed, {8, BmpOptions::Kind::Rle});
+    QByteArray bmp = EncodeBmp(indexed, {8, BmpOptions::Kind::Rle});
     for (const int at : {18, 22}) {  // width and height: 100,000 each
         const std::uint32_t side = 100000;
         for (int i = 0; i < 4; ++i)
-            bytes[at + i] = char((side >> (8 * i)) & 0xFF);
+            bmp[at + i] = char((side >> (8 * i)) & 0xFF);
     }
+    const QByteArray webp
+        = MuxAnimatedWebp(64020, 62986, {{SolidPicture(4, 4, Qt::white)}, {SolidPicture(4, 4, Qt::black)}});
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* size;
+    } cases[] = {{"claims.bmp", bmp, "100000 x 100000"}, {"canvas.webp", webp, "64020 x 62986"}};
     TestFiles files;
-    const std::string path = files.Write(bytes, "claims.bmp").toStdString();
-    const Outcome run = Command({"--fit", path});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("the picture is 100000 x 100000 pixels, more than this program decodes at once"),
-              std::string::npos)
-        << run.err;
+    for (const auto& c : cases) {
+        const Outcome run = Command({"--fit", files.Write(c.bytes, c.name).toStdString()});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_NE(
+            run.err.find(std::string("the picture is ") + c.size + " pixels, more than this program decodes at once"),
+            std::string::npos)
+            << run.err;
+    }
 }
 
 // Each frame of an animation is placed as a picture is.

@@ -181,3 +181,61 @@ TEST(ReadDisplayArrays, PassesOverListsThatAreNoDisplay)
         EXPECT_EQ(error, c.error) << c.text;
     }
 }
+
+namespace {
+
+std::string Array(const std::string& name, int first)
+{
+    return "const uint8_t " + name + "[280] = {" + std::to_string(first) + "," + Numbers(278, "0") + "0};\n";
+}
+
+// The arrays read, as "name:first byte of each frame", or the fault.
+std::string ArraysIn(const std::string& text)
+{
+    try {
+        std::string read;
+        for (const DisplayArray& array : ReadDisplayArrays(text)) {
+            read += (read.empty() ? "" : " ") + array.name + ":";
+            for (std::size_t f = 0; f < array.frames.size(); ++f)
+                read += (f > 0 ? "," : "") + std::to_string(array.frames[f][0]);
+        }
+        return read;
+    } catch (const ArrayFormatError& fault) {
+        return fault.what();
+    }
+}
+
+}  // namespace
+
+// What `#if 0` holds is no array of the program, up to its #else (read) or #endif, nested groups, comments and
+// quotes within it passed whole; other conditions are not known here, so each of their parts is read, as before.
+TEST(ReadDisplayArrays, LeavesOutWhatIfZeroHolds)
+{
+    const std::string frame = Numbers(278, "0") + "0}";  // after a first byte
+    const struct {
+        std::string text;
+        const char* read;
+    } cases[] = {
+        {"#if 0\n" + Array("old", 1) + "#endif\n" + Array("logo", 2), "logo:2"},
+        {"#if 0\n" + Array("old", 1) + "#else\n" + Array("logo", 2) + "#endif\n", "logo:2"},
+        {"  #  if 0 // the old one\n" + Array("old", 1) + "\t#else /* new */\n" + Array("logo", 2) + "#endif\n",
+         "logo:2"},
+        {"#if 0\n#ifdef X\n" + Array("a", 1) + "#else\n" + Array("b", 2) + "#endif\n" + Array("c", 3) + "#endif\n"
+             + Array("logo", 4),
+         "logo:4"},
+        {"#if 0\n" + Array("a", 1) + "#elif 0\n" + Array("b", 2) + "#elif defined(__AVR__)\n" + Array("c", 3)
+             + "#else\n" + Array("d", 4) + "#endif\n" + Array("logo", 5),
+         "c:3 logo:5"},
+        {"#if 0\n/*\n#endif\n*/\n" + Array("a", 1) + "#endif\n" + Array("logo", 2), "logo:2"},
+        {"#if 0\nconst char* s = \"/*\";\nchar c = '\"';\n" + Array("a", 1) + "#endif\n" + Array("logo", 2), "logo:2"},
+        {"const uint8_t logo[2][280] = {{7," + frame + ",\n#if 0\n{9," + frame + ",\n#endif\n{8," + frame + "};",
+         "logo:7,8"},
+        {"#ifdef __AVR__\n" + Array("a", 1) + "#else\n" + Array("b", 2) + "#endif\n", "a:1 b:2"},
+        {"#if 1\n" + Array("a", 1) + "#endif\n#if 01\n" + Array("b", 2) + "#endif\n", "a:1 b:2"},
+        {"#if \\\n 0\n" + Array("a", 1) + "#endif\nconst uint8_t logo[280] = {1};",
+         "line 5: expected 280 bytes, found 1"},
+        {"x\n#if 0\n" + Array("a", 1), "line 2: #if without its #endif"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ArraysIn(c.text), c.read) << c.text.substr(0, 60);
+}

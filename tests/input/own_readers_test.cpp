@@ -13,6 +13,7 @@
 #include "input/picture_loader.h"
 #include "linked_readers.h"
 #include "picture_writers.h"
+#include "view/view_composition.h"
 
 // Small TGA, PNM, ICO/CUR, XBM and XPM files written byte by byte, each with
 // the pixels it holds by construction.
@@ -245,17 +246,6 @@ Shown Opaque(Shown s)
     return s;
 }
 
-// Premultiplied as Qt's icon reader premultiplied a 32-bit entry.
-Shown Premultiplied(Shown s)
-{
-    for (Rgba& c : s.pixels)
-        for (int* v : {&c.r, &c.g, &c.b}) {
-            const int t = *v * c.a;
-            *v = (t + (t >> 8) + 0x80) >> 8;
-        }
-    return s;
-}
-
 Bytes Bgr24Rows(const Shown& s)
 {
     Bytes bottom, top;
@@ -308,7 +298,6 @@ struct FixtureCase {
 
 std::vector<FixtureCase> FixtureCases()
 {
-    using A = Picture::Alpha;
     const Shown five = FiveBitPicture(false);
     const Shown fiveAlpha = FiveBitPicture(true);
     const Shown grey{3, 1, {{0, 0, 0}, {127, 127, 127}, {255, 255, 255}}};
@@ -335,6 +324,14 @@ std::vector<FixtureCase> FixtureCases()
             words.pixels.push_back(set ? Rgba{0, 0, 0} : Rgba{255, 255, 255});
         }
     const Bytes greyPalette = Bytes("\0\0\0\0", 4) + Bytes("\xFF\xFF\xFF\0", 4);
+    // The colours of kColours with one alpha for all.
+    const auto uniform = [](int alpha) {
+        Shown s = kColours;
+        for (Rgba& c : s.pixels)
+            c.a = alpha;
+        return s;
+    };
+    const Shown clear = uniform(0), faint = uniform(90);
     return {
         // TGA
         {"tga 24 bits bottom-up with an ID, no footer", Tga({2, 24, 0x00, 7}, kColours, Bgr), Expect(kColours, false)},
@@ -343,7 +340,20 @@ std::vector<FixtureCase> FixtureCases()
         {"tga 24 bits right-to-left bottom-up", Tga({2, 24, 0x10}, kColours, Bgr), Expect(kColours, false)},
         {"tga 24 bits right-to-left top-down", Tga({2, 24, 0x30}, kColours, Bgr), Expect(kColours, false)},
         {"tga 32 bits with 8 attribute bits", Tga({2, 32, 0x28}, kColours, Bgra), Expect(kColours, true)},
-        {"tga 32 bits without attribute bits is opaque", Tga({2, 32, 0x20}, kColours, Bgra), Expect(kColours, false)},
+        {"tga 32 bits without attribute bits, the fourth byte all 0, is opaque", Tga({2, 32, 0x20}, clear, Bgra),
+         Expect(clear, false)},
+        {"tga 32 bits without attribute bits, the fourth byte all 90, is opaque", Tga({2, 32, 0x00}, faint, Bgra),
+         Expect(faint, false)},
+        {"tga 32 bits without attribute bits, a graded fourth byte is alpha", Tga({2, 32, 0x20}, kColours, Bgra),
+         Expect(kColours, true)},
+        {"tga rle 32 bits without attribute bits, the fourth byte all 0, is opaque", Tga({10, 32, 0x00}, clear, Bgra),
+         Expect(clear, false)},
+        {"tga rle 32 bits without attribute bits, a graded fourth byte is alpha", Tga({10, 32, 0x00}, kColours, Bgra),
+         Expect(kColours, true)},
+        {"tga true colour with a colour map it does not use", Tga({2, 24, 0x00, 2, Map24(), 0, 4, 24}, kColours, Bgr),
+         Expect(kColours, false)},
+        {"tga rle true colour with a colour map of 16 bits",
+         Tga({10, 24, 0x20, 0, Bytes(6, '\x55'), 0, 3, 16}, kColours, Bgr), Expect(kColours, false)},
         {"tga 16 bits widened by replication", Tga({2, 16, 0x20}, five, Packed16), Expect(five, false)},
         {"tga 16 bits with an alpha bit", Tga({2, 16, 0x21}, fiveAlpha, Packed16), Expect(fiveAlpha, true)},
         {"tga 15 bits", Tga({2, 15, 0x00}, five, Packed16), Expect(five, false)},
@@ -381,7 +391,7 @@ std::vector<FixtureCase> FixtureCases()
         {"ppm raw, maxval 1000 at 16 bits", Bytes("P6 1 1 1000\n\0\0\x01\xF4\x03\xE7", 18),
          Expect(thousand, false, 16)},
         // ICO and CUR
-        {"ico 32-bit entry", Icon(Bgra32Entry(kColours)), Expect(Premultiplied(kColours), true, 8, A::Premultiplied)},
+        {"ico 32-bit entry, its alpha straight", Icon(Bgra32Entry(kColours)), Expect(kColours, true)},
         {"ico 24-bit entry and its mask",
          Icon(Dib(24, {}, {Bgr24Rows(kColours).substr(0, 12), Bgr24Rows(kColours).substr(12)}, kMask)),
          Expect(Masked(Opaque(kColours)), true)},
@@ -474,6 +484,15 @@ Bytes TallXbm(int values)
     return b;
 }
 
+// `count` plain samples, each `sample`, a space between them.
+Bytes Wide(int count, const Bytes& sample = "9 ")
+{
+    Bytes b;
+    for (int i = 0; i < count; ++i)
+        b += sample;
+    return b.substr(0, b.size() - 1);
+}
+
 std::vector<RefusalCase> RefusalCases()
 {
     const Bytes tga = Tga({2, 24, 0x00}, kColours, Bgr);
@@ -503,6 +522,18 @@ std::vector<RefusalCase> RefusalCases()
          "the PPM data is cut short (2 x 1 pixels need at least 6 bytes, the file has 5)"},
         {"pgm plain cut short in the view", "P2 2 2 255\n1   2   3  ", "the PGM data is cut short (row 1 is missing)"},
         {"pbm plain with a 2", "P1 2 1\n12", "the PBM data is damaged (a bit is neither 0 nor 1)"},
+        // Past the view's 461 columns, in the view's rows, samples are
+        // passed over but still refused as they would be read.
+        {"pgm plain damaged past the view's columns", "P2 500 2 255\n" + Wide(480) + " x " + Wide(519),
+         "the PGM data is damaged (a sample is not a number)"},
+        {"ppm plain damaged past the view's columns", "P3 500 1 255\n" + Wide(1400) + " -1 " + Wide(99),
+         "the PPM data is damaged (a sample is not a number)"},
+        {"pgm plain cut short past the view's columns", "P2 500 2 255\n" + Wide(999, "255 "),
+         "the PGM data is cut short (row 1 is missing)"},
+        {"pbm plain with a 2 past the view's columns", "P1 500 1\n" + Bytes(480, '0') + "2" + Bytes(19, '1'),
+         "the PBM data is damaged (a bit is neither 0 nor 1)"},
+        {"pbm plain cut short past the view's columns", "P1 500 2\n" + Bytes(499, '0') + "\n#" + Bytes(600, ' '),
+         "the PBM data is cut short (row 0 is missing)"},
         {"pgm of maxval 0", Bytes("P5 1 1 0\n\0", 10), "the PGM data is damaged (maxval 0 is not from 1 to 65535)"},
         {"ppm with no white space after the header", "P6 1 1 255#\n\1\2\3",
          "the PPM data is damaged (the header does not end in white space)"},
@@ -515,6 +546,13 @@ std::vector<RefusalCase> RefusalCases()
          "the XBM data is cut short (row 1 is cut short)"},
         {"xbm cut short after the view", TallXbm(80), "the XBM data is cut short (the closing brace is missing)"},
         {"xbm cut short right after the view", TallXbm(62),
+         "the XBM data is cut short (it ends before its last 39 values)"},
+        {"xbm closed right after the view", TallXbm(61).substr(0, TallXbm(61).size() - 1) + "};\n",
+         "the XBM data is cut short (it ends before its last 39 values)"},
+        {"xbm closed below the view with values missing, a comment of commas among them",
+         TallXbm(80).substr(0, TallXbm(80).size() - 1) + "/* " + Bytes(30, ',') + " */};\n",
+         "the XBM data is cut short (it ends before its last 39 values)"},
+        {"xbm closed with a trailing comma, a value missing", TallXbm(99) + " };\n",
          "the XBM data is cut short (it ends before its last 39 values)"},
         {"xbm without its height", "#define b_width 10\nstatic char b_bits[] = { 0x05 };\n",
          "the XBM data is damaged (its width or height is not defined)"},
@@ -626,6 +664,8 @@ Bytes Large(const std::string& format)
 }  // namespace
 
 // Only the rows a view shows are read, and their pixels are the picture's.
+// An XBM's values below them are read too, though only to count them up to
+// its closing brace: nothing else tells one cut short among them.
 TEST(OwnReaders, ReadOnlyTheViewsRows)
 {
     for (const std::string format : {"pgm", "pgm plain", "tga", "tga rle", "xbm", "ico"}) {
@@ -634,7 +674,9 @@ TEST(OwnReaders, ReadOnlyTheViewsRows)
         const Picture picture = DecodeSource(source, "in", {461, 61}, LinkedReaders());
         ASSERT_EQ(picture.Width(), 461) << format;
         ASSERT_EQ(picture.Height(), 61) << format;
-        EXPECT_LT(source.bytes, bytes.size() / 10) << format;
+        if (format != "xbm") {
+            EXPECT_LT(source.bytes, bytes.size() / 10) << format;
+        }
         for (int y = 0; y < 61; ++y)
             for (int x = 0; x < 461; ++x) {
                 const int want = format == "xbm" ? ((0x5a >> (x % 8)) & 1 ? 0 : 255) : (x + 3 * y) & 0xFF;
@@ -725,4 +767,67 @@ TEST(OwnReaders, WebpFramesBlendAtPartialAlpha)
     EXPECT_EQ(at(0, 0), first);  // nothing behind it to weigh
     EXPECT_EQ(at(1, 1), Over(second, Over(first, clear)));
     EXPECT_EQ(at(1, 3), Over(faint, Over(first, clear)));
+}
+
+// A 32-bit icon's alpha is composed straight, once: each of these pixels
+// lands on the other side of a rounding when its colour is first
+// premultiplied into 8 bits.
+TEST(OwnReaders, AnIconsAlphaIsRoundedOnce)
+{
+    const int edges[][2] = {{152, 229}, {169, 212}, {173, 241}, {188, 196}, {191, 253}, {253, 191}};
+    Shown s{3, 2, {}};
+    for (const auto& e : edges)
+        s.pixels.push_back({e[0], e[0], e[0], e[1]});
+    const Picture picture = Decode(Icon(Bgra32Entry(s)));
+    for (const Rgb background : {Rgb{0, 0, 0}, Rgb{255, 255, 255}}) {
+        const ViewImage view = ComposeView(&picture, {3, 2}, background);
+        for (int i = 0; i < 6; ++i) {
+            const int c = edges[i][0], a = edges[i][1], b = background.red;
+            const int want = (2 * (c * a + b * (255 - a)) + 255) / 510;
+            EXPECT_EQ(view.Pixel(i % 3, i / 3).red, want) << c << " at alpha " << a << " over " << b;
+        }
+    }
+}
+
+// Plain rows far wider than the view: the samples past its columns are
+// passed over without their values, and the next row starts where it
+// should, whatever the numbers' lengths, blanks and comments, across the
+// reader's buffers.
+TEST(OwnReaders, PlainRowsWiderThanTheViewArePassedOver)
+{
+    const int width = 5000, height = 70;
+    std::uint32_t state = 11;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (const int kind : {1, 2, 3}) {
+        const int channels = kind == 3 ? 3 : 1;
+        Bytes b = "P" + std::to_string(kind) + " " + std::to_string(width) + " " + std::to_string(height)
+            + (kind == 1 ? "\n" : " 65535\n");
+        std::vector<int> shown;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < channels; ++c) {
+                    // Numbers of one digit to five.
+                    const std::uint32_t shift = next() % 16;
+                    const int value = kind == 1 ? int(next() % 2) : int((next() % 65536) >> shift);
+                    if (x < 461 && y < 61 && c == 0)
+                        shown.push_back(value);
+                    b += std::to_string(value);
+                    // Comments rare enough that most stretches of a few
+                    // hundred bytes hold none.
+                    const std::uint32_t gap = next() % 64;
+                    b += gap == 0 ? "\n# a comment 1 2 3\n" : gap < 8 ? "\t\r\n" : gap < 24 && kind == 1 ? "" : " ";
+                }
+        const Picture picture = Decode(b);
+        ASSERT_EQ(picture.Width(), 461) << kind;
+        ASSERT_EQ(picture.Height(), 61) << kind;
+        for (int y = 0; y < 61; ++y)
+            for (int x = 0; x < 461; ++x) {
+                const int value = shown[std::size_t(y) * 461 + std::size_t(x)];
+                ASSERT_EQ(picture.Row(y)[4 * x], kind == 1 ? (value ? 0 : 255) : value)
+                    << "P" << kind << " at " << x << "," << y;
+            }
+    }
 }

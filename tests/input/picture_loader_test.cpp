@@ -30,7 +30,7 @@ struct FormatCase {
     Encoder encode;
     int maxSide = 100000;
     // The picture encoded, where it is the truer reference than Qt's decode,
-    // which rounds a TIFF's straight alpha through premultiplied 8 bits.
+    // which rounds a TIFF's or an icon's straight alpha through premultiplied 8 bits.
     std::function<QImage(int width, int height)> drawn = {};
     Correction correct = {};
 };
@@ -112,7 +112,7 @@ std::vector<FormatCase> FormatCases()
         {"pbm", qt("pbm", mono)},
         {"xbm", qt("xbm", mono)},
         {"xpm", qt("xpm", [](int w, int h) { return Indexed(w, h, 16); })},
-        {"ico", qt("ico", Colourful), 256},
+        {"ico", qt("ico", Colourful), 256, Colourful},
         {"tiff", qt("tiff", Colourful), 100000, Colourful},
         {"webp", qt("webp", Colourful)},
         {"tga", [](int w, int h) { return EncodeTga(Opaque(w, h)); }},

@@ -230,6 +230,36 @@ QByteArray AnimatedWebp(QSize canvas, const QImage& first, int left, int top, co
     return out + body;
 }
 
+// Two rows of noise in turn, so that the deflate of a PNG of them reaches
+// two rows back, from one row's inflate into the row before the last.
+QImage RepeatingNoise(int width, int height)
+{
+    const QImage noise = Noise(width, 2);
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, noise.pixel(x, y % 2));
+    return picture;
+}
+
+// The PNG with its zlib header declaring a window of 256 bytes, its check
+// bits and its chunk's CRC made right again, as some encoders wrote them.
+QByteArray WithSmallWindow(QByteArray png)
+{
+    const qsizetype type = png.indexOf("IDAT");
+    const auto u8 = [&](qsizetype at) { return quint32(quint8(png[at])); };
+    const quint32 length = u8(type - 4) << 24 | u8(type - 3) << 16 | u8(type - 2) << 8 | u8(type - 1);
+    const quint32 cmf = 0x08;  // deflate, a window of 2 ^ (0 + 8) bytes
+    quint32 flg = u8(type + 5) & 0xE0;
+    flg += (31 - (cmf * 256 + flg) % 31) % 31;
+    png[type + 4] = char(cmf);
+    png[type + 5] = char(flg);
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(png.constData() + type), uInt(4 + length)));
+    for (int i = 0; i < 4; ++i)
+        png[type + 4 + qsizetype(length) + i] = char(crc >> (24 - 8 * i));
+    return png;
+}
+
 struct BoundCase {
     const char* name;
     std::function<QByteArray()> make;
@@ -384,6 +414,10 @@ std::vector<BoundCase> BoundCases()
          [] { return PngClaiming(1000000, 100, false, 16); },
          {},
          "the picture is 1000000 x 100 pixels, more than this program decodes at once"},
+        // Its deflate reaches further back than the window it declares.
+        {"PNG that declares too small a window",
+         [] { return WithSmallWindow(EncodePng(RepeatingNoise(300, 20), PNG_COLOR_TYPE_RGB, 8, false)); },
+         [](const QByteArray&) { return RepeatingNoise(300, 20); }},
         {"WebP followed by 4 MB of another chunk", [] { return WebpWithChunkAfter(Colourful(140, 16), 4 << 20); },
          [](const QByteArray&) { return Colourful(140, 16); }, nullptr, 4, 200000},
         // Read as far as its view's rows, not to the eighth of its chunk that
@@ -513,16 +547,115 @@ TEST(ReaderBounds, WebpFramesAreReadToTheView)
     EXPECT_LE(source.bytes, std::uint64_t(webp.size()) / 4);
 }
 
-// Standard input is read only as far as the reader needs.
+namespace {
+
+// Grey by column and row, for the formats of one channel.
+int GreyAt(int x, int y) { return (x * 7 + y * 13) & 0xFF; }
+
+QImage GreyPicture(int width, int height, bool bits)
+{
+    QImage picture(width, height, QImage::Format_RGBA8888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int v = bits ? (GreyAt(x, y) & 1 ? 0 : 255) : GreyAt(x, y);
+            picture.setPixel(x, y, qRgb(v, v, v));
+        }
+    return picture;
+}
+
+QByteArray Pgm(int width, int height, bool plain)
+{
+    QByteArray b = (plain ? "P2 " : "P5 ") + QByteArray::number(width) + " " + QByteArray::number(height) + " 255\n";
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            b += plain ? QByteArray::number(GreyAt(x, y)) + (x + 1 < width ? " " : "\n")
+                       : QByteArray(1, char(GreyAt(x, y)));
+    return b;
+}
+
+QByteArray Pbm(int width, int height)
+{
+    QByteArray b = "P4 " + QByteArray::number(width) + " " + QByteArray::number(height) + "\n";
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; x += 8) {
+            int byte = 0;
+            for (int k = 0; k < 8 && x + k < width; ++k)
+                byte |= (GreyAt(x + k, y) & 1) << (7 - k);
+            b += char(byte);
+        }
+    return b;
+}
+
+QByteArray Xbm(int width, int height)
+{
+    QByteArray b = "#define s_width " + QByteArray::number(width) + "\n#define s_height " + QByteArray::number(height)
+        + "\nstatic char s_bits[] = {\n";
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; x += 8) {
+            int byte = 0;
+            for (int k = 0; k < 8 && x + k < width; ++k)
+                byte |= (GreyAt(x + k, y) & 1) << k;
+            b += "0x" + QByteArray::number(byte, 16) + (y + 1 == height && x + 8 >= width ? "};\n" : ", ");
+        }
+    return b;
+}
+
+// A 32-bit TGA of `picture`, bottom-up, with or without run-length packets
+// (raw ones of up to 128 pixels).
+QByteArray Tga32(const QImage& picture, bool runLength)
+{
+    QByteArray b(18, '\0');
+    b[2] = char(runLength ? 10 : 2);
+    b[12] = char(picture.width() & 0xFF);
+    b[13] = char(picture.width() >> 8);
+    b[14] = char(picture.height() & 0xFF);
+    b[15] = char(picture.height() >> 8);
+    b[16] = 32;
+    b[17] = 8;
+    for (int y = picture.height() - 1; y >= 0; --y)
+        for (int x = 0; x < picture.width(); ++x) {
+            if (runLength && x % 128 == 0)
+                b += char(std::min(128, picture.width() - x) - 1);
+            const QRgb c = picture.pixel(x, y);
+            b += char(qBlue(c));
+            b += char(qGreen(c));
+            b += char(qRed(c));
+            b += char(qAlpha(c));
+        }
+    return b;
+}
+
+}  // namespace
+
+// Standard input is read only as far as the reader needs: a picture
+// followed by anything converts as the picture alone does, and what follows
+// it is not read. Each picture is taller than the view, so that a reader
+// that stops early has its rows below to check.
 TEST(ReaderBounds, AStreamIsReadOnlyAsFarAsThePictureNeeds)
 {
-    const QByteArray png = EncodePng(Colourful(140, 16), PNG_COLOR_TYPE_RGBA, 8, false);
-    const std::string input = (png + QByteArray(8 << 20, 'x')).toStdString();
-    std::istringstream stream(input);
-    const std::unique_ptr<ByteSource> source = StreamInput(stream, kDecodeBudget);
-    const Picture picture = DecodeSource(*source, "standard input", {461, 61}, LinkedReaders());
-    EXPECT_EQ(Compare(picture, Colourful(140, 16)), "");
-    EXPECT_LE(std::uint64_t(stream.tellg()), std::uint64_t(png.size()) + BufferedSource::kWindow);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QImage expected;
+    } cases[] = {
+        {"PNG", EncodePng(Colourful(140, 16), PNG_COLOR_TYPE_RGBA, 8, false), Colourful(140, 16)},
+        {"TGA top-down", EncodeTga(Opaque(140, 100)), Opaque(140, 100)},
+        {"TGA bottom-up, 32 bits", Tga32(Colourful(140, 100), false), Colourful(140, 100)},
+        {"TGA run-length", Tga32(Colourful(140, 100), true), Colourful(140, 100)},
+        {"PGM", Pgm(140, 100, false), GreyPicture(140, 100, false)},
+        {"PGM plain", Pgm(140, 100, true), GreyPicture(140, 100, false)},
+        {"PBM", Pbm(140, 100), GreyPicture(140, 100, true)},
+        {"XBM", Xbm(140, 100), GreyPicture(140, 100, true)},
+    };
+    for (const auto& c : cases) {
+        const std::string input = (c.bytes + QByteArray(8 << 20, 'x')).toStdString();
+        std::istringstream stream(input);
+        const std::unique_ptr<ByteSource> source = StreamInput(stream, kDecodeBudget);
+        const Picture picture = DecodeSource(*source, "standard input", {461, 61}, LinkedReaders());
+        EXPECT_EQ(Compare(picture, c.expected), "") << c.name;
+        // The reader's window and the stream's least pull past its last byte.
+        EXPECT_LE(std::uint64_t(stream.tellg()), std::uint64_t(c.bytes.size()) + 2 * BufferedSource::kWindow) << c.name;
+    }
 }
 
 // A bit-field channel of any width is widened by repeating its bits: the

@@ -7,6 +7,7 @@
 
 #include "input/png_reader.h"
 #include "picture_writers.h"
+#include "placed_dots.h"
 #include "test_pictures.h"
 #include "view/placement.h"
 
@@ -17,18 +18,6 @@ constexpr Rgb kUnder{30, 60, 90};
 MemorySource SourceOf(const QByteArray& bytes)
 {
     return MemorySource(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()));
-}
-
-// Where two placements part: the first dot whose colours differ, or "".
-std::string FirstDifference(const DotColours& have, const DotColours& want)
-{
-    for (std::size_t i = 0; i < have.size(); ++i)
-        if (!(have[i] == want[i]))
-            return "dot " + std::to_string(i % kDisplayColumns) + "," + std::to_string(i / kDisplayColumns) + " is "
-                + std::to_string(have[i].red) + "," + std::to_string(have[i].green) + "," + std::to_string(have[i].blue)
-                + ", not " + std::to_string(want[i].red) + "," + std::to_string(want[i].green) + ","
-                + std::to_string(want[i].blue);
-    return "";
 }
 
 // The dots of a PNG as the placement reads it from libpng's rows.
@@ -49,12 +38,7 @@ DotColours PlacedWidened(const QByteArray& png, const Placement& placement)
     ReadPng(source, collector, kDefaultLimits);
     const Picture decoded = std::move(collector).Result();
     EXPECT_EQ(decoded.Bits(), 8);
-    Picture wide(decoded.Width(), decoded.Height(), 16, decoded.AlphaKind());
-    for (int y = 0; y < decoded.Height(); ++y)
-        for (int x = 0; x < decoded.Width(); ++x) {
-            const std::uint16_t* p = decoded.Row(y) + 4 * x;
-            wide.Set(x, y, p[0] * 257, p[1] * 257, p[2] * 257, p[3] * 257);
-        }
+    const Picture wide = Widened(decoded);
     PlacementSink sink(placement, kUnder, kDefaultLimits);
     StreamPicture(wide, sink);
     return sink.Result();

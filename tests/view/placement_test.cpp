@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/errors.h"
+#include "placed_dots.h"
 #include "view/placement.h"
 
 namespace {
@@ -274,32 +275,6 @@ TEST(Placement, RefusesARowWiderThanTheBudget)
 }
 
 namespace {
-
-// The same pixels at 16 bits: a sample s as s * 257, whose composition and
-// average come to the same exact fractions, through the road that composes
-// every pixel.
-Picture Widened(const Picture& picture)
-{
-    Picture wide(picture.Width(), picture.Height(), 16, picture.AlphaKind());
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x) {
-            const std::uint16_t* p = picture.Row(y) + 4 * x;
-            wide.Set(x, y, p[0] * 257, p[1] * 257, p[2] * 257, p[3] * 257);
-        }
-    return wide;
-}
-
-// Where two placements part: the first dot whose colours differ, or "".
-std::string FirstDifference(const DotColours& have, const DotColours& want)
-{
-    for (std::size_t i = 0; i < have.size(); ++i)
-        if (!(have[i] == want[i]))
-            return "dot " + std::to_string(i % kDisplayColumns) + "," + std::to_string(i / kDisplayColumns) + " is "
-                + std::to_string(have[i].red) + "," + std::to_string(have[i].green) + "," + std::to_string(have[i].blue)
-                + ", not " + std::to_string(want[i].red) + "," + std::to_string(want[i].green) + ","
-                + std::to_string(want[i].blue);
-    return "";
-}
 
 // The rows as a reader that holds them as bytes gives them.
 DotColours PlacedFromBytes(const Picture& picture, const Placement& placement)
