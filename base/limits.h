@@ -37,10 +37,10 @@ struct Limits {
     std::uint64_t xpmCharacters = 4;
     // The most pixels of a TIFF's kept part. Its rows stream through, so
     // this is time, not memory: a header may claim billions of rows that a
-    // few bytes of deflated zeros fill, and each pixel costs some 8 ns to
-    // inflate, convert and place, so 16384 x 16384 take about 2 s; that is
-    // well over the 12000 x 12000 that README promises.
-    std::uint64_t tiffPixels = std::uint64_t(16384) * 16384;
+    // few bytes of deflated zeros fill. Each pixel costs 8 ns (8-bit RGB) to
+    // 15 ns (32-bit float RGB) to inflate, convert and place, so this many
+    // take 1.2 to 2.3 s, and 12000 x 12000 is within it.
+    std::uint64_t tiffPixels = std::uint64_t(12288) * 12288;
 
     // The most bytes of rows (as RGBA, a byte before each) that libpng may
     // inflate, unfilter and transform for one picture, over the rows it has

@@ -337,7 +337,7 @@ TEST(TiffBounds, AClaimOfBillionsOfRowsIsRefusedByItsSize)
         const char* refusal;
     } cases[] = {
         {"65536 x 2 G", 65536, 0x80000000u, kDefaultLimits.tiffPixels,
-         "the picture is 65536 x 2147483648 pixels, more than the 268435456 pixels this program decodes of a TIFF"},
+         "the picture is 65536 x 2147483648 pixels, more than the 150994944 pixels this program decodes of a TIFF"},
         {"a pixel over a small bound", 100, 101, 10000,
          "the picture is 100 x 101 pixels, more than the 10000 pixels this program decodes of a TIFF"},
         // At the bound, it is read (and its 16 bytes are too few).
