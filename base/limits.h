@@ -39,8 +39,8 @@ struct Limits {
     // canvas: every pixel of the rows costs its time whatever the file's
     // size (a canvas claimed in a few bytes is made up transparent), and
     // the slowest rows, a 12000 x 12000 PNG of noise inflated and averaged,
-    // take some 2 s. That picture, which a placement reads whole, is the
-    // largest allowed.
+    // take some 2 s (a TIFF's, 32-bit float RGB, about as long). That picture,
+    // which a placement reads whole, is the largest allowed.
     std::uint64_t placedPixels = std::uint64_t(12000) * 12000;
     // The most bytes of coefficients libjpeg may hold for a placed
     // progressive JPEG, which needs every block's (64 of 2 bytes) whatever

@@ -22,8 +22,13 @@ void CheckHeldWhole(Size full, Size kept, std::size_t budget) { CheckPixels(full
 
 void CheckPixelRows(Size full, Size kept, const Limits& limits)
 {
+    CheckPixelRows(std::uint64_t(full.width), std::uint64_t(full.height), kept, limits);
+}
+
+void CheckPixelRows(std::uint64_t width, std::uint64_t height, Size kept, const Limits& limits)
+{
     if (double(kept.width) * double(kept.height) > double(limits.placedPixels))
-        throw PictureFault("the picture is " + std::to_string(full.width) + " x " + std::to_string(full.height)
+        throw PictureFault("the picture is " + std::to_string(width) + " x " + std::to_string(height)
                                + " pixels, more than the " + std::to_string(limits.placedPixels)
                                + " pixels a placed picture may have",
                            ErrorKind::TooLarge);

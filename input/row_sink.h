@@ -86,6 +86,8 @@ void CheckHeldWhole(Size full, Size kept, std::size_t budget);
 // around its first frame, transparent) for any sink, since made-up rows
 // cost their time whatever the file's size.
 void CheckPixelRows(Size full, Size kept, const Limits& limits);
+// The same for a header whose sides may not fit a Size, named as it claims them.
+void CheckPixelRows(std::uint64_t width, std::uint64_t height, Size kept, const Limits& limits);
 
 // A row being filled, at the picture's own precision.
 class RowBuffer {

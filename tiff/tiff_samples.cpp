@@ -39,13 +39,13 @@ float HalfToFloat(std::uint16_t half)
 }
 
 // A float sample as ImageMagick takes it: 0 to 1 is black to white.
-std::uint16_t FromFloat(float value)
+std::uint16_t FromFloat(double value)
 {
-    if (!(value > 0.0f))
+    if (!(value > 0.0))
         return 0;
-    if (value >= 1.0f)
+    if (value >= 1.0)
         return 65535;
-    return static_cast<std::uint16_t>(std::lround(double(value) * 65535.0));
+    return static_cast<std::uint16_t>(std::lround(value * 65535.0));
 }
 
 std::uint16_t Rescale(std::uint32_t value, std::uint32_t fromMax, std::uint32_t toMax)
@@ -61,19 +61,21 @@ bool TiffSamples::Reads(const SampleLayout& layout)
         return false;
     const int bits = layout.bitsPerSample;
     if (IsFloat(layout)) {
-        if (bits != 16 && bits != 32)
+        if (bits != 16 && bits != 32 && bits != 64)
             throw PictureFault("TIFF with " + std::to_string(bits) + "-bit float samples is not read",
                                ErrorKind::Unsupported);
         return layout.colour != Colour::Palette;
     }
-    if (layout.sampleFormat != SAMPLEFORMAT_UINT && layout.sampleFormat != SAMPLEFORMAT_VOID)
+    // Signed samples as their bits, as libtiff's own RGBA reading takes them.
+    if (layout.sampleFormat != SAMPLEFORMAT_UINT && layout.sampleFormat != SAMPLEFORMAT_VOID
+        && layout.sampleFormat != SAMPLEFORMAT_INT)
         return false;
     if (layout.colour == Colour::Palette)
         return bits <= 16 && layout.colourMap.size() == 3 * (std::size_t(1) << bits);
     return (bits >= 1 && bits <= 16) || bits == 32;
 }
 
-TiffSamples::TiffSamples(SampleLayout layout, Size kept) : layout_(std::move(layout)), kept_(kept)
+TiffSamples::TiffSamples(SampleLayout layout, int width) : layout_(std::move(layout)), width_(width)
 {
     const int colour = ColourSamples(layout_.colour);
     for (int c = 0; c < colour; ++c)
@@ -101,7 +103,7 @@ TiffSamples::TiffSamples(SampleLayout layout, Size kept) : layout_(std::move(lay
             for (std::uint16_t& v : layout_.colourMap)
                 v = std::uint16_t(v / 257);
     }
-    grid_.assign(std::size_t(kept.width) * std::size_t(kept.height) * channels_.size(), 0);
+    row_.assign(std::size_t(width) * channels_.size(), 0);
 }
 
 std::uint16_t TiffSamples::Sample(const std::uint8_t* data, std::size_t i, bool index) const
@@ -112,6 +114,11 @@ std::uint16_t TiffSamples::Sample(const std::uint8_t* data, std::size_t i, bool 
             std::uint16_t half;
             std::memcpy(&half, data + 2 * i, 2);
             return FromFloat(HalfToFloat(half));
+        }
+        if (bits == 64) {
+            double value;
+            std::memcpy(&value, data + 8 * i, 8);
+            return FromFloat(value);
         }
         float value;
         std::memcpy(&value, data + 4 * i, 4);
@@ -143,12 +150,12 @@ std::uint16_t TiffSamples::Sample(const std::uint8_t* data, std::size_t i, bool 
     return Rescale(value, max, sampleBits_ == 16 ? 65535u : 255u);
 }
 
-void TiffSamples::TakeRun(int plane, int y, int x, const std::uint8_t* data, int width)
+void TiffSamples::TakeRun(int plane, int x, const std::uint8_t* data, int width)
 {
     const std::size_t stride = channels_.size();
     const bool palette = layout_.colour == Colour::Palette;
-    for (int i = 0; i < width && x + i < kept_.width; ++i) {
-        std::uint16_t* to = grid_.data() + (std::size_t(y) * std::size_t(kept_.width) + std::size_t(x + i)) * stride;
+    for (int i = 0; i < width && x + i < width_; ++i) {
+        std::uint16_t* to = row_.data() + std::size_t(x + i) * stride;
         if (layout_.separate) {
             to[plane] = Sample(data, std::size_t(i), palette && plane == 0);
             continue;
@@ -159,13 +166,13 @@ void TiffSamples::TakeRun(int plane, int y, int x, const std::uint8_t* data, int
     }
 }
 
-void TiffSamples::FillRow(int y, RowBuffer& row) const
+void TiffSamples::FillRow(RowBuffer& row) const
 {
     const std::size_t stride = channels_.size();
     const std::uint32_t max = bits_ == 16 ? 65535u : 255u;
     const std::uint32_t sampleMax = sampleBits_ == 16 ? 65535u : 255u;
-    for (int x = 0; x < kept_.width; ++x) {
-        const std::uint16_t* p = grid_.data() + (std::size_t(y) * std::size_t(kept_.width) + std::size_t(x)) * stride;
+    for (int x = 0; x < width_; ++x) {
+        const std::uint16_t* p = row_.data() + std::size_t(x) * stride;
         std::uint32_t alpha = max;
         if (alpha_) {
             alpha = p[stride - 1];

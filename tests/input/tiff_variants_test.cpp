@@ -136,6 +136,11 @@ std::vector<VariantCase> VariantCases()
         {"float32 rgb", floats(32, PHOTOMETRIC_RGB, 3), ramp, 16, A::Straight, [](const SampleAt& f, int x, int y) {
              return Pixel{FloatTo16(f(x, y, 0)), FloatTo16(f(x, y, 1)), FloatTo16(f(x, y, 2)), 65535};
          }});
+    cases.push_back({"float64 grey", floats(64, PHOTOMETRIC_MINISBLACK, 1), ramp, 16, A::Straight,
+                     [](const SampleAt& f, int x, int y) {
+                         const std::uint32_t g = FloatTo16(f(x, y, 0));
+                         return Pixel{g, g, g, 65535};
+                     }});
     cases.push_back({"float16 grey", floats(16, PHOTOMETRIC_MINISBLACK, 1), ramp, 16, A::Straight,
                      [](const SampleAt& f, int x, int y) {
                          const std::uint32_t g = FloatTo16(f(x, y, 0));
@@ -237,7 +242,7 @@ std::vector<VariantCase> VariantCases()
                               l.compression = COMPRESSION_ADOBE_DEFLATE;
                           }),
                      Eight, 8, A::Straight, rgb8});
-    // Read through TIFFRGBAImage, in stored order too.
+    // Signed samples as their bits, as TIFFRGBAImage gives them, in stored order too.
     cases.push_back({"signed grey8, bottom-right",
                      With(Layout(60, 70, PHOTOMETRIC_MINISBLACK, 8, 1),
                           [](TiffLayout& l) {
@@ -304,17 +309,17 @@ TEST_P(TiffVariantTest, ReadsTheStoredPixels)
 INSTANTIATE_TEST_SUITE_P(TiffVariants, TiffVariantTest, testing::ValuesIn(VariantCases()), CaseName);
 
 // A sample format that is not read says so by name, never "damaged".
-TEST(TiffVariants, SixtyFourBitFloatsAreRefusedByName)
+TEST(TiffVariants, TwentyFourBitFloatsAreRefusedByName)
 {
     const QByteArray bytes = EncodeTiff(
-        With(Layout(8, 8, PHOTOMETRIC_MINISBLACK, 64, 1), [](TiffLayout& l) { l.sampleFormat = SAMPLEFORMAT_IEEEFP; }),
-        [](int, int, int) { return 0.5; });
+        With(Layout(8, 8, PHOTOMETRIC_MINISBLACK, 24, 1), [](TiffLayout& l) { l.sampleFormat = SAMPLEFORMAT_IEEEFP; }),
+        [](int, int, int) { return 0.0; });
     for (const OutsideReaders& readers : {LinkedReaders(), ReaderModules()}) {
         try {
             Decode(bytes, readers);
             ADD_FAILURE() << "read";
         } catch (const LoadError& error) {
-            EXPECT_STREQ(error.what(), "Cannot load in: TIFF with 64-bit float samples is not read");
+            EXPECT_STREQ(error.what(), "Cannot load in: TIFF with 24-bit float samples is not read");
             EXPECT_EQ(int(error.Kind()), int(ErrorKind::Unsupported));
         }
     }

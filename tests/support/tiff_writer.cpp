@@ -47,9 +47,10 @@ void Put(std::vector<std::uint8_t>& row, std::size_t i, const TiffLayout& layout
         } else if (bits == 32) {
             const float f = float(value);
             std::memcpy(row.data() + 4 * i, &f, 4);
-        } else {
+        } else if (bits == 64) {
             std::memcpy(row.data() + 8 * i, &value, 8);
         }
+        // Other widths stay zero: only their refusal is tested.
         return;
     }
     const auto v = static_cast<std::uint64_t>(value);
@@ -90,6 +91,11 @@ public:
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, std::uint16_t(layout.photometric));
         TIFFSetField(t, TIFFTAG_ORIENTATION, std::uint16_t(layout.orientation));
         TIFFSetField(t, TIFFTAG_COMPRESSION, std::uint16_t(layout.compression));
+        // YCbCr is given as RGB for libjpeg to turn; stored as it is, a sample a pixel each.
+        if (layout.photometric == PHOTOMETRIC_YCBCR && layout.compression == COMPRESSION_JPEG)
+            TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        else if (layout.photometric == PHOTOMETRIC_YCBCR)
+            TIFFSetField(t, TIFFTAG_YCBCRSUBSAMPLING, std::uint16_t(1), std::uint16_t(1));
         TIFFSetField(t, TIFFTAG_FILLORDER, std::uint16_t(layout.fillOrder));
         TIFFSetField(t, TIFFTAG_PLANARCONFIG,
                      std::uint16_t(layout.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG));
