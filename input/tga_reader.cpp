@@ -219,10 +219,11 @@ std::size_t StepPackets(std::size_t pixelBytes, const std::uint8_t* ahead, std::
 }
 
 // Packets may run on from one row into the next; the stored pixels are one
-// sequence. A packet outside the kept rows is stepped over as a whole.
-void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
+// sequence. A packet outside the kept rows is stepped over as a whole. The
+// kept rows, stored row r at `rowOf(r)`, are asked for in stored order, r
+// never less than before; a null row ends the decoding there.
+template <typename RowOf> void ReadRunLength(ByteSource& source, const Header& h, Size kept, RowOf&& rowOf)
 {
-    const Size kept{picture.Width(), picture.Height()};
     const Placer placer(h, kept);
     const std::uint64_t w = h.width;
     const std::uint64_t bandStart = placer.FirstRow() * w;
@@ -261,7 +262,9 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
             const std::uint64_t rowStart = r * w;
             const std::uint64_t c0 = std::max({from, rowStart + firstColumn}) - rowStart;
             const std::uint64_t c1 = std::min(to, rowStart + endColumn) - rowStart;
-            std::uint16_t* row = picture.Row(placer.ShownRow(r));
+            std::uint16_t* row = rowOf(r);
+            if (row == nullptr)
+                return;
             for (std::uint64_t c = c0; c < c1; ++c) {
                 const Rgba colour
                     = repeat ? same : placer.Pixel(packet.data() + (rowStart + c - p) * std::uint64_t(h.bytes));
@@ -270,6 +273,71 @@ void ReadRunLength(ByteSource& source, const Header& h, Picture& picture)
         }
         p += count;
     }
+}
+
+// The kept rows decoded one at a time into one row, each given to
+// `done(stored row, samples)` once the packets have filled it, in stored
+// order, until `done` says false.
+template <typename Done> void ForEachRunRow(ByteSource& source, const Header& h, Size kept, Done&& done)
+{
+    const std::uint64_t first = Placer(h, kept).FirstRow();
+    const std::uint64_t end = first + std::uint64_t(kept.height);
+    RowBuffer row(kept.width);
+    std::uint64_t current = first;
+    bool more = true;
+    ReadRunLength(source, h, kept, [&](std::uint64_t r) -> std::uint16_t* {
+        while (more && current < r)
+            more = done(current++, row.Samples());
+        return more ? row.Samples() : nullptr;
+    });
+    while (more && current < end)
+        more = done(current++, row.Samples());
+}
+
+// The fourth byte of the kept pixels, read as alpha, is not the same in all of them.
+bool RunAlphaVaries(ByteSource& source, Header h, Size kept)
+{
+    h.alpha = true;
+    int first = -1;
+    bool varies = false;
+    ForEachRunRow(source, h, kept, [&](std::uint64_t, const std::uint16_t* samples) {
+        for (int i = 0; i < kept.width && !varies; ++i) {
+            const int alpha = samples[4 * std::size_t(i) + 3];
+            first = first < 0 ? alpha : first;
+            varies = alpha != first;
+        }
+        return !varies;
+    });
+    return varies;
+}
+
+// Each kept row goes to a sink that takes rows in any order as the packets
+// leave it, bottom first from a bottom-up origin: one row is held. Rows
+// below one the sink wants no more after are not given.
+void StreamRunLength(ByteSource& source, const Header& h, Size kept, RowSink& sink)
+{
+    const Placer placer(h, kept);
+    int lastWanted = kept.height - 1;
+    ForEachRunRow(source, h, kept, [&](std::uint64_t stored, const std::uint16_t* samples) {
+        const int y = placer.ShownRow(stored);
+        if (y <= lastWanted && !sink.Take({y, samples, kept.width}))
+            lastWanted = y;
+        // From the top down, every row left is below it.
+        return !h.topDown || y < lastWanted;
+    });
+}
+
+void ReadRunLengthWhole(ByteSource& source, Header h, Size full, Size kept, RowSink& sink, const Limits& limits)
+{
+    CheckHeldWhole(full, kept, limits.decodeBudget);
+    Picture picture(kept.width, kept.height, 8);
+    const bool byValues = AlphaByValues(h);
+    h.alpha = h.alpha || byValues;
+    const Placer placer(h, kept);
+    ReadRunLength(source, h, kept, [&](std::uint64_t r) { return picture.Row(placer.ShownRow(r)); });
+    if (byValues)
+        OpaqueIfUniform(picture);
+    DeliverRows(picture, sink);
 }
 
 }  // namespace
@@ -288,10 +356,9 @@ void ReadTga(ByteSource& source, RowSink& sink, const Limits& limits)
             h.alpha = FourthByteVaries(source, h, kept);
         return ReadUncompressed(source, h, kept, sink);
     }
-    Picture picture(kept.width, kept.height, 8);
-    h.alpha = h.alpha || byValues;
-    ReadRunLength(source, h, picture);
+    if (!sink.TakesPasses())
+        return ReadRunLengthWhole(source, h, full, kept, sink, limits);
     if (byValues)
-        OpaqueIfUniform(picture);
-    DeliverRows(picture, sink);
+        h.alpha = RunAlphaVaries(source, h, kept);
+    StreamRunLength(source, h, kept, sink);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <array>
 #include <climits>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "input/picture_fault.h"
 #include "input/picture_loader.h"
 #include "input/png_reader.h"
+#include "input/tga_reader.h"
 #include "picture_writers.h"
 #include "placed_dots.h"
 #include "test_pictures.h"
@@ -357,4 +359,160 @@ TEST(PlacementRead, ARunLengthBmpIsPlacedRowByRow)
             StreamPicture(std::move(collector).Result(), whole);
             EXPECT_EQ(FirstDifference(dots, whole.Result()), "") << file.name << ", turned " << placement.rotate;
         }
+}
+
+namespace {
+
+// Eight colours of 5-bit channels widened as TGA's 16-bit pixels are, so
+// that every pixel kind holds them exactly, each with an alpha.
+struct TgaColour {
+    int red, green, blue, alpha;  // red, green, blue of 5 bits
+};
+constexpr std::array<TgaColour, 8> kTgaColours{{{31, 0, 0, 255},
+                                                {0, 31, 0, 200},
+                                                {0, 0, 31, 0},
+                                                {31, 31, 0, 90},
+                                                {3, 17, 29, 255},
+                                                {12, 0, 22, 30},
+                                                {31, 31, 31, 255},
+                                                {0, 0, 0, 160}}};
+
+int Wide5(int v) { return v << 3 | v >> 2; }
+
+// Which colour pixel (x, y) of a 37 x 23 picture is: a band of whole rows
+// of one colour (runs across rows and past a packet's 128 pixels), rows
+// whose both ends are one colour (a run across rows in any order), noise
+// (raw packets), and short runs.
+int TgaIndex(int x, int y)
+{
+    if (y >= 4 && y < 10)
+        return 2;
+    if ((y == 12 || y == 13) && (x < 5 || x >= 30))
+        return 3;
+    if (y >= 15)
+        return (x * 7 + y * 13 + x * y) % 8;
+    return (x / 4 + y) % 8;
+}
+
+struct TgaKind {
+    const char* name;
+    int type, bits, attributes;
+    // The stored bytes of colour i (of the map's entry, for a mapped one).
+    std::function<QByteArray(const TgaColour&)> pixel;
+    // What the reader shows of colour i.
+    std::function<QRgb(const TgaColour&)> shown;
+};
+
+QByteArray Bgra(const TgaColour& c, bool withAlpha)
+{
+    QByteArray b;
+    b.append(char(Wide5(c.blue))).append(char(Wide5(c.green))).append(char(Wide5(c.red)));
+    return withAlpha ? b.append(char(c.alpha)) : b;
+}
+
+std::vector<TgaKind> TgaKinds()
+{
+    const auto opaque = [](const TgaColour& c) { return qRgb(Wide5(c.red), Wide5(c.green), Wide5(c.blue)); };
+    const auto straight
+        = [](const TgaColour& c) { return qRgba(Wide5(c.red), Wide5(c.green), Wide5(c.blue), c.alpha); };
+    return {
+        {"true colour, 24 bits", 10, 24, 0, [](const TgaColour& c) { return Bgra(c, false); }, opaque},
+        {"true colour, 32 bits with alpha", 10, 32, 8, [](const TgaColour& c) { return Bgra(c, true); }, straight},
+        {"true colour, 32 bits, a graded fourth byte without attribute bits", 10, 32, 0,
+         [](const TgaColour& c) { return Bgra(c, true); }, straight},
+        {"true colour, 32 bits, the fourth byte all 0 without attribute bits", 10, 32, 0,
+         [](const TgaColour& c) {
+             return Bgra({c.red, c.green, c.blue, 0}, true);
+         },
+         opaque},
+        {"true colour, 16 bits with an alpha bit", 10, 16, 1,
+         [](const TgaColour& c) {
+             const int v = (c.alpha >= 128 ? 0x8000 : 0) | c.red << 10 | c.green << 5 | c.blue;
+             return QByteArray(1, char(v & 0xFF)).append(char(v >> 8));
+         },
+         [](const TgaColour& c) {
+             return qRgba(Wide5(c.red), Wide5(c.green), Wide5(c.blue), c.alpha >= 128 ? 255 : 0);
+         }},
+        {"colour-mapped, a map of 32 bits with alpha", 9, 8, 8, [](const TgaColour& c) { return Bgra(c, true); },
+         straight},
+        {"grey", 11, 8, 0, [](const TgaColour& c) { return QByteArray(1, char(Wide5(c.red))); },
+         [](const TgaColour& c) { return qRgb(Wide5(c.red), Wide5(c.red), Wide5(c.red)); }},
+    };
+}
+
+// A 37 x 23 run-length TGA of TgaIndex's colours from the origin that
+// `descriptor` names, its packets over the stored pixels as one sequence:
+// equal neighbours a repeat packet, others a raw one.
+QByteArray RunLengthTga(const TgaKind& kind, int descriptor)
+{
+    const int width = 37, height = 23;
+    const bool mapped = kind.type == 9;
+    QByteArray b(18, '\0');
+    b[1] = char(mapped ? 1 : 0);
+    b[2] = char(kind.type);
+    if (mapped) {
+        b[5] = char(kTgaColours.size());
+        b[7] = 32;
+    }
+    b[12] = char(width);
+    b[14] = char(height);
+    b[16] = char(kind.bits);
+    b[17] = char(descriptor | kind.attributes);
+    if (mapped)
+        for (const TgaColour& c : kTgaColours)
+            b += kind.pixel(c);
+    std::vector<QByteArray> stored;
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c) {
+            const int x = descriptor & 0x10 ? width - 1 - c : c, y = descriptor & 0x20 ? r : height - 1 - r;
+            const int index = TgaIndex(x, y);
+            stored.push_back(mapped ? QByteArray(1, char(index)) : kind.pixel(kTgaColours[std::size_t(index)]));
+        }
+    for (std::size_t i = 0; i < stored.size();) {
+        std::size_t n = 1;
+        const bool repeat = i + 1 < stored.size() && stored[i + 1] == stored[i];
+        // A raw packet ends before two equal neighbours, which start a repeat one.
+        while (
+            i + n < stored.size() && n < 128
+            && (repeat ? stored[i + n] == stored[i] : i + n + 1 == stored.size() || stored[i + n + 1] != stored[i + n]))
+            ++n;
+        b += char((repeat ? 0x80 : 0) | int(n - 1));
+        for (std::size_t k = 0; k < (repeat ? 1 : n); ++k)
+            b += stored[i + k];
+        i += n;
+    }
+    return b;
+}
+
+}  // namespace
+
+// A run-length TGA goes to the placement row by row as its packets leave
+// them, bottom first from a bottom-up origin, holding one row: under a
+// budget that holds the claimed 4 bytes a pixel but not the 8 of a picture
+// held whole, which that road refuses, every kind and origin placed gives
+// the dots of the same pixels as a PNG placed by libpng's rows.
+TEST(PlacementRead, ARunLengthTgaIsPlacedRowByRow)
+{
+    Limits small;
+    small.decodeBudget = 5000;  // 37 x 23 pixels take 3404 bytes at 4, 6808 at 8
+    for (const TgaKind& kind : TgaKinds()) {
+        QImage shown(37, 23, QImage::Format_ARGB32);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                shown.setPixel(x, y, kind.shown(kTgaColours[std::size_t(TgaIndex(x, y))]));
+        const QByteArray png = EncodePng(shown, PNG_COLOR_TYPE_RGB_ALPHA, 8, false);
+        for (const int descriptor : {0x00, 0x10, 0x20, 0x30}) {
+            const QByteArray tga = RunLengthTga(kind, descriptor);
+            const std::string name = std::string(kind.name) + ", origin " + std::to_string(descriptor);
+            MemorySource source = SourceOf(tga);
+            PictureCollector whole({INT_MAX, INT_MAX});
+            EXPECT_THROW(ReadTga(source, whole, small), PictureFault) << name;
+            for (const Placement& placement : UnscaledAndScaled()) {
+                DotColours dots{};
+                EXPECT_EQ(PlacedWithin(tga, placement, small, ReadTga, dots), "") << name;
+                EXPECT_EQ(FirstDifference(dots, PlacedPng(png, placement)), "")
+                    << name << ", turned " << placement.rotate;
+            }
+        }
+    }
 }
