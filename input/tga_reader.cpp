@@ -143,16 +143,25 @@ template <typename Visit> void ForEachKeptRow(ByteSource& source, const Header& 
 // Paint Shop Pro and others write 32-bit pixels with alpha in the fourth
 // byte but no attribute bits; a writer that meant none leaves the byte the
 // same in every pixel (mostly 0). The pixels that decide are those read.
+// Whether a row's fourth samples differ from the first one seen, which
+// `first` keeps from row to row (-1 before any).
+template <typename Sample> bool FourthSampleVaries(const Sample* pixels, int width, int& first)
+{
+    for (int i = 0; i < width; ++i) {
+        const int alpha = pixels[4 * std::size_t(i) + 3];
+        first = first < 0 ? alpha : first;
+        if (alpha != first)
+            return true;
+    }
+    return false;
+}
+
 bool FourthByteVaries(ByteSource& source, const Header& h, Size kept)
 {
     int first = -1;
     bool varies = false;
     ForEachKeptRow(source, h, kept, [&](int, const std::uint8_t* bytes) {
-        for (int i = 0; i < kept.width && !varies; ++i) {
-            const int alpha = bytes[4 * std::size_t(i) + 3];
-            first = first < 0 ? alpha : first;
-            varies = alpha != first;
-        }
+        varies = FourthSampleVaries(bytes, kept.width, first);
         return !varies;
     });
     return varies;
@@ -301,11 +310,7 @@ bool RunAlphaVaries(ByteSource& source, Header h, Size kept)
     int first = -1;
     bool varies = false;
     ForEachRunRow(source, h, kept, [&](std::uint64_t, const std::uint16_t* samples) {
-        for (int i = 0; i < kept.width && !varies; ++i) {
-            const int alpha = samples[4 * std::size_t(i) + 3];
-            first = first < 0 ? alpha : first;
-            varies = alpha != first;
-        }
+        varies = FourthSampleVaries(samples, kept.width, first);
         return !varies;
     });
     return varies;
