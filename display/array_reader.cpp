@@ -50,20 +50,29 @@ public:
                 continue;
             } else if (std::isspace(static_cast<unsigned char>(c))) {
                 ++pos_;
-            } else if (text_.substr(pos_, 2) == "//") {
-                while (pos_ < text_.size() && text_[pos_] != '\n')
-                    ++pos_;
-            } else if (text_.substr(pos_, 2) == "/*") {
-                const std::size_t end = text_.find("*/", pos_ + 2);
-                if (end == std::string_view::npos)
-                    Fail("unterminated comment");
-                for (; pos_ < end + 2; ++pos_)
-                    line_ += text_[pos_] == '\n';
-            } else {
+            } else if (!SkipComment()) {
                 return true;
             }
         }
         return false;
+    }
+
+    // Passes a comment that starts here, counting its lines; false when none does.
+    bool SkipComment()
+    {
+        if (text_.substr(pos_, 2) == "//") {
+            while (pos_ < text_.size() && text_[pos_] != '\n')
+                ++pos_;
+            return true;
+        }
+        if (text_.substr(pos_, 2) != "/*")
+            return false;
+        const std::size_t end = text_.find("*/", pos_ + 2);
+        if (end == std::string_view::npos)
+            Fail("unterminated comment");
+        for (; pos_ < end + 2; ++pos_)
+            line_ += text_[pos_] == '\n';
+        return true;
     }
 
     char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
@@ -175,15 +184,8 @@ private:
             } else if (c == '\n') {
                 ++line_;
                 ++pos_;
-            } else if (text_.substr(pos_, 2) == "/*") {
-                const std::size_t end = text_.find("*/", pos_ + 2);
-                if (end == std::string_view::npos)
-                    Fail("unterminated comment");
-                for (; pos_ < end + 2; ++pos_)
-                    line_ += text_[pos_] == '\n';
-            } else if (text_.substr(pos_, 2) == "//") {
-                while (pos_ < text_.size() && text_[pos_] != '\n')
-                    ++pos_;
+            } else if (SkipComment()) {
+                continue;
             } else if (c == '"' || c == '\'') {
                 ++pos_;
                 while (pos_ < text_.size() && text_[pos_] != c && text_[pos_] != '\n')
