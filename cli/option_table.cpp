@@ -55,12 +55,6 @@ std::string Listed(const std::vector<std::string>& items)
     return text;
 }
 
-// The words in roff's bold: "\fBblack\fR or \fBwhite\fR".
-template <class T, std::size_t N> std::string BoldWords(const std::array<Choice<T>, N>& list)
-{
-    return "\\fB" + JoinedWords(list, "\\fR, \\fB", "\\fR or \\fB") + "\\fR";
-}
-
 std::vector<OptionSpec> MakeTable()
 {
     const std::string type(kDefaultType);
@@ -123,12 +117,14 @@ refused), and two names of one file, through a link or not, are refused.)",
          Completion::Files, "",
          [](TypedOptions& t, const std::string& v) { Once(t.options.source, v, "--source given twice"); }},
         {"background", 0, "COLOUR",
-         "the colour under transparent pixels: #RRGGBB, RRGGBB,\n" + JoinedWords(kColourNames, ", ", " or ")
-             + " (default: the window's button face)",
+         "the colour under transparent pixels: #RGB, #RRGGBB, RRGGBB\nor one of CSS's "
+             + std::to_string(kColourNames.size())
+             + " colour names, such as black, white or\ngrey, in any case (default: the window's button face)",
          R"(The colour under transparent pixels and where the picture does not reach:
-\fB#RRGGBB\fR, \fBRRGGBB\fR, )"
-             + BoldWords(kColourNames) + R"(. The default is the
-window's button face (#EFEFEF), so that the output equals the window's.)",
+\fB#RGB\fR, \fB#RRGGBB\fR, \fBRRGGBB\fR, or one of the )"
+             + std::to_string(kColourNames.size()) + R"( colour names of CSS,
+in any case, such as \fBblack\fR, \fBwhite\fR, \fBgrey\fR or \fBrebeccapurple\fR.
+The default is the window's button face (#EFEFEF), so that the output equals the window's.)",
          Completion::Words, JoinedWords(kColourNames, " "),
          [](TypedOptions& t, const std::string& v) { t.options.settings.background = ParseColour(v); },
          [](const Options& o) {

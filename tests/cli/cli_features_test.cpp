@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
+#include <map>
 
+#include "cli/choices.h"
 #include "command_runner.h"
 #include "display/array_reader.h"
 #include "picture_writers.h"
@@ -32,6 +35,25 @@ TEST(CommandLineOptions, BackgroundIsWhatTransparentPixelsShow)
     EXPECT_EQ(LitDots(Command({"--preview", "--background=white", logo}).out), 2240);
     EXPECT_EQ(LitDots(Command({"--preview", "--background", "#FFFF80", logo}).out), 40 * 4);
     EXPECT_EQ(Command({"--background", "#EFEFEF", logo}).out, Command({logo}).out);
+}
+
+// The colour names are CSS's: Qt's list of SVG's names, which CSS took whole, and the one CSS
+// added since, each with the same value.
+TEST(CommandLineOptions, ColourNamesAreCssNames)
+{
+    std::map<std::string, std::string> expected;
+    for (const QString& name : QColor::colorNames())
+        if (name != "transparent")
+            expected[name.toStdString()] = QColor(name).name().toStdString();
+    ASSERT_EQ(expected.size(), 147u);
+    expected["rebeccapurple"] = "#663399";
+    std::map<std::string, std::string> names;
+    for (const Choice<Rgb>& colour : kColourNames) {
+        EXPECT_EQ(names.count(std::string(colour.word)), 0u) << colour.word << " twice";
+        names[std::string(colour.word)]
+            = QColor(colour.value.red, colour.value.green, colour.value.blue).name().toStdString();
+    }
+    EXPECT_EQ(names, expected);
 }
 
 TEST(CommandLineOptions, TypeAndHeader)

@@ -13,6 +13,7 @@
 
 #include "app/form1.h"
 #include "app/picture_view.h"
+#include "cli/choices.h"
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/option_table.h"
@@ -162,8 +163,15 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"--decode", "a.h", "--preview", "-o", "x.png"}, "either -o PICTURE.png or --preview"},
         {{"--decode", "a.h", "-o", "dots.bmp"}, "must end in .png"},
         {{"--preview", "-o", "dots.bmp", "x.png"}, "must end in .png"},
-        {{"--background", "grey", "x.png"}, "--background takes"},
-        {{"--background=#12345", "x.png"}, "--background takes"},
+        {{"--background", "gry", "x.png"},
+         "--background takes #RGB, #RRGGBB, RRGGBB or a CSS colour name, not 'gry': did you mean 'gray' or 'grey'?"},
+        {{"--background", "Ornage", "x.png"}, "not 'Ornage': did you mean 'orange'?"},
+        {{"--background", "darkslategry", "x.png"}, "did you mean 'darkslategray' or 'darkslategrey'?"},
+        {{"--background", "xyzzy", "x.png"}, "CSS colour name, not 'xyzzy' (see"},
+        {{"--background=#12345", "x.png"}, "CSS colour name, not '#12345' (see"},
+        {{"--background=#gray", "x.png"}, "CSS colour name, not '#gray' (see"},
+        {{"--background=fff", "x.png"}, "CSS colour name, not 'fff' (see"},
+        {{"--background=", "x.png"}, "CSS colour name, not '' (see"},
         {{"--type", "const char*", "x.png"}, "--type takes"},
         {{"--type", "x; int y", "x.png"}, "--type takes"},
         {{"--format", "hex", "x.png"}, "--format takes c or bin"},
@@ -761,6 +769,15 @@ QStringList Completions(const QStringList& words, const QString& folder)
     return Sorted(offered);
 }
 
+// --background's words: CSS's names, which another test compares with Qt's.
+QStringList ColourNames()
+{
+    QStringList names;
+    for (const Choice<Rgb>& colour : kColourNames)
+        names << QString::fromUtf8(colour.word.data(), qsizetype(colour.word.size()));
+    return names;
+}
+
 }  // namespace
 
 // --help, the man page and the shell completion, each read on its own, list the same options, and the
@@ -796,7 +813,7 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
 
     // The values the options take, by the names --help gives them.
     const std::map<QString, QStringList> valueWords{
-        {"FILE", {"pic.png"}}, {"ARRAY", {"pic.png"}}, {"COLOUR", {"black", "white"}}};
+        {"FILE", {"pic.png"}}, {"ARRAY", {"pic.png"}}, {"COLOUR", ColourNames()}};
     int valued = 0;
     for (const QString& label : help.labels) {
         const QStringList parts = label.split(' ');
