@@ -5,15 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/choice.h"
 #include "display/encoder.h"
 #include "view/view_composition.h"
 
-// A word an option takes, and what it stands for. The lists that only the option table reads sit
-// beside their rows, in option_table.cpp.
-template <class T> struct Choice {
-    std::string_view word;
-    T value;
-};
+// The lists of words that only the option table reads sit beside their rows, in option_table.cpp.
 
 // What a compiler's preset stands for: the words before an array's name, and what the
 // documentation says of it beside the includes the words need.

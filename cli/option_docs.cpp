@@ -57,7 +57,9 @@ std::string ManPageOptions()
         if (option.letter != 0)
             section += "\\fB" + Roff(std::string{'-', option.letter}) + "\\fR, ";
         section += "\\fB" + Roff("--" + option.name) + "\\fR";
-        if (!option.value.empty())
+        if (option.valueOptional)
+            section += "[=" + RoffValue(option.value) + "]";
+        else if (!option.value.empty())
             section += " " + RoffValue(option.value);
         section += "\n" + option.manual + "\n";
     }
@@ -76,10 +78,14 @@ std::string CompletionScript()
         switch (option.completion) {
         case Completion::Files: files.push_back(Patterns(option)); break;
         case Completion::None: free.push_back(Patterns(option)); break;
-        case Completion::Words:
-            cases.push_back("        " + Patterns(option) + ") COMPREPLY=($(compgen -P \"$prefix\" -W \"" + option.words
-                            + "\" -- \"$cur\")); return ;;\n");
+        case Completion::Words: {
+            const std::string offer
+                = "COMPREPLY=($(compgen -P \"$prefix\" -W \"" + option.words + "\" -- \"$cur\")); return";
+            // A value that may be left out is one only after '='; else the word is a picture.
+            cases.push_back("        " + Patterns(option) + ") "
+                            + (option.valueOptional ? "if [[ -n $valued ]]; then " + offer + "; fi" : offer) + " ;;\n");
             break;
+        }
         }
     }
     if (!files.empty())

@@ -242,12 +242,25 @@ Binary is not written to a terminal.)",
 \fINAME\fR[\fIFRAMES\fR][280] with each frame's delay in a comment.)",
          Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.settings.frames = true; },
          [](const Options& o) { return ShownIf(o.settings.frames); }},
-        {"preview", 0, "",
-         "print the 16 rows of 140 dots ('#' lit, '.' dark); with\n"
-         "-o NAME.png, a picture of the dots as the window draws them",
-         R"(Print the 16 rows of 140 dots (\(oq#\(cq lit, \(oq.\(cq dark). With
-\fB\-o\fR \fINAME\fR.png, write a picture of the dot matrix as the window draws it.)",
-         Completion::None, "", [](TypedOptions& t, const std::string&) { t.preview = true; }},
+        {"preview", 0, JoinedWords(kPreviewStyles, "|"),
+         "print the dots as text:\n"
+         "ascii 16 rows of 140, '#' lit, '.' dark (the default),\n"
+         "blocks 8 lines of 140 half blocks, two rows a character,\n"
+         "braille 4 lines of 70 cells of 2 x 4 dots, for 80 columns;\n"
+         "with -o NAME.png, a picture of the dots as the window draws them",
+         R"(Print the 16 rows of 140 dots (\(oq#\(cq lit, \(oq.\(cq dark), which
+\fB\-\-preview=ascii\fR says too. \fB\-\-preview=blocks\fR prints two rows a character in
+8 lines of 140 characters (the upper half block, the lower, the full block, or a space);
+\fB\-\-preview=braille\fR prints 2 \(mu 4 dots a character in 4 lines of
+70 braille cells, which fit a terminal of 80 columns. Both are UTF-8, and the value is
+given only after \(oq=\(cq. With \fB\-o\fR \fINAME\fR.png and no style, write a picture of the dot matrix as
+the window draws it.)",
+         Completion::Words, JoinedWords(kPreviewStyles, " "),
+         [](TypedOptions& t, const std::string& v) {
+             t.preview = true;
+             t.options.previewStyle = ParseChoice(kPreviewStyles, "--preview", v);
+         },
+         nullptr, Reader::CommandLine, true},
         {"check", 0, "ARRAY", "exit 0 if ARRAY holds the bytes the pictures give, else 1",
          R"(Exit 0 when \fIARRAY\fR (a C text or a 280-byte binary file) holds the bytes
 the pictures give with the same options; otherwise exit 1 with one line for each

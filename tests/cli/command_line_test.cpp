@@ -172,6 +172,10 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"--background=#gray", "x.png"}, "CSS colour name, not '#gray' (see"},
         {{"--background=fff", "x.png"}, "CSS colour name, not 'fff' (see"},
         {{"--background=", "x.png"}, "CSS colour name, not '' (see"},
+        {{"--preview=dots", "x.png"}, "--preview takes ascii, blocks or braille, not 'dots'"},
+        {{"--preview=", "x.png"}, "--preview takes ascii, blocks or braille, not ''"},
+        {{"--preview=braille", "-o", "x.png", "x.png"},
+         "--preview=braille prints text: -o NAME.png draws the dots with --preview alone"},
         {{"--type", "const char*", "x.png"}, "--type takes"},
         {{"--type", "x; int y", "x.png"}, "--type takes"},
         {{"--format", "hex", "x.png"}, "--format takes c or bin"},
@@ -803,6 +807,11 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
     EXPECT_EQ(Completions({"vfdconv", "--fr"}, folder), QStringList{"--frames"});
     EXPECT_EQ(Completions({"vfdconv", "--invert", ""}, folder), QStringList{"pic.png"});
     EXPECT_EQ(Completions({"vfdconv", "--invert="}, folder), QStringList{});
+    // --preview's style is given after '=' alone: the word after it is a picture.
+    EXPECT_EQ(Completions({"vfdconv", "--preview", ""}, folder), QStringList{"pic.png"});
+    EXPECT_EQ(Completions({"vfdconv", "--preview="}, folder),
+              QStringList({"--preview=ascii", "--preview=blocks", "--preview=braille"}));
+    EXPECT_EQ(Completions({"vfdconv", "--preview", "=", "br"}, folder), QStringList{"braille"});
     // After "--" only files, even for a word that looks like an option.
     const QString dashed = files.Path("dashed");
     QDir().mkpath(dashed);
