@@ -9,8 +9,9 @@ TEST_PACKAGES := $(DEB_PACKAGES) libgif-dev qt6-image-formats-plugins libgtest-d
                  clang libclang-rt-14-dev libfuzzer-14-dev clang-format desktop-file-utils appstream man-db \
                  gcc-avr avr-libc gcc-arm-none-eabi libnewlib-arm-none-eabi sdcc simavr \
                  gdk-pixbuf-tests golang-1.19-src golang-golang-x-image-dev python3-pil libtiff-tools
-# The screenshot runs the window under Xvfb.
+# The screenshot runs the window under Xvfb; the format check needs clang-format alone.
 SHOT_PACKAGES := $(RUN_PACKAGES) xvfb xauth
+FORMAT_PACKAGES := clang-format
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The programs alone, then the programs with the tests and benchmarks.
@@ -25,7 +26,7 @@ FUZZ_TARGETS := fuzz_picture fuzz_array fuzz_command
 
 SOURCES = $(shell git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print)
 
-.PHONY: deps deps-run deps-deb deps-shot build build-run build-test build-asan build-fuzz run test format-check bench \
+.PHONY: deps deps-run deps-deb deps-shot deps-format build build-run build-test build-asan build-fuzz run test format-check bench \
         screenshot icons deb fuzz fuzz-run install install-packages clean
 
 deps-run:
@@ -36,6 +37,9 @@ deps-deb:
 
 deps-shot:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(SHOT_PACKAGES)"
+
+deps-format:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FORMAT_PACKAGES)"
 
 deps:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(TEST_PACKAGES)"
@@ -75,9 +79,10 @@ build-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVFDCONV_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
-# The suite, then the suite again under ASan and UBSan, then a short run of
-# each fuzz target.
-test: build-test build-asan build-fuzz format-check
+# The format check, the suite, the suite again under ASan and UBSan, then a
+# short run of each fuzz target.
+test: build-test build-asan build-fuzz
+	@$(MAKE) --no-print-directory format-check
 	cd $(TEST_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-run FUZZ_TIME=$(SMOKE_TIME)
@@ -110,7 +115,7 @@ fuzz-run:
 	echo "fuzz: $(words $(FUZZ_TARGETS)) passed, 0 failed"
 
 # The tree follows .clang-format.
-format-check: deps
+format-check: deps-format
 	clang-format --dry-run --Werror $(SOURCES)
 
 bench: build-test
@@ -118,7 +123,7 @@ bench: build-test
 	python3 bench/loader_bench.py $(TEST_BUILD)/vfdconv $(TEST_BUILD)/bench/png_floor
 
 # Its packages, then the build, in turn: two apt-get runs at once would meet
-# at dpkg's lock. So does deb.
+# at dpkg's lock. So do deb and test.
 screenshot: deps-shot
 	@$(MAKE) --no-print-directory build
 	xvfb-run -a -s "-screen 0 1280x800x24" ./$(BUILD)/vfdconv_screenshot docs/screenshot.png
