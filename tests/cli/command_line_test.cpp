@@ -918,6 +918,8 @@ TEST(Program, DebianPackageRuns)
     EXPECT_TRUE(QFile::exists(root + "/usr/share/doc/vfdconv/copyright"));
     EXPECT_TRUE(QFile::exists(root + "/usr/share/man/man1/vfdconv.1.gz"));
     EXPECT_TRUE(QFile::exists(root + "/usr/share/bash-completion/completions/vfdconv"));
+    EXPECT_TRUE(QFile::exists(root + "/usr/lib/cmake/vfdconv/vfdconvConfig.cmake"));
+    EXPECT_TRUE(QFile::exists(root + "/usr/lib/cmake/vfdconv/vfdconvConfigVersion.cmake"));
 
     // Debian's own checks of a package find nothing to say.
     QProcess lintian;
