@@ -8,7 +8,7 @@ DEB_PACKAGES := $(RUN_PACKAGES) dpkg-dev file lintian
 TEST_PACKAGES := $(DEB_PACKAGES) libgif-dev qt6-image-formats-plugins libgtest-dev libbenchmark-dev xvfb xauth imagemagick time python3 \
                  clang libclang-rt-14-dev libfuzzer-14-dev clang-format desktop-file-utils appstream man-db \
                  gcc-avr avr-libc gcc-arm-none-eabi libnewlib-arm-none-eabi sdcc simavr \
-                 gdk-pixbuf-tests golang-1.19-src golang-golang-x-image-dev python3-pil libtiff-tools
+                 gdk-pixbuf-tests golang-1.19-src golang-golang-x-image-dev python3-pil libtiff-tools zsh fish
 # The screenshot runs the window under Xvfb; the format check needs clang-format alone.
 SHOT_PACKAGES := $(RUN_PACKAGES) xvfb xauth
 FORMAT_PACKAGES := clang-format
