@@ -34,11 +34,11 @@ TEST(HeaderStorage, StaticDefinitionsOrExternDeclarationsBesideASource)
 
     const Outcome alone = Command({"--header", "--type", "const uint8_t", logo});
     ASSERT_EQ(alone.status, 0) << alone.err;
-    EXPECT_NE(alone.out.find("\nstatic const uint8_t logo[LOGO_SIZE]=" + items + ";\n"), std::string::npos)
+    EXPECT_NE(alone.out.find("\nstatic const uint8_t logo[LOGO_SIZE] LOGO_ATTR=" + items + ";\n"), std::string::npos)
         << alone.out;
     // A type that says static itself is not given a second one.
     const Outcome saysStatic = Command({"--header", "--type", "static const uint8_t", logo});
-    EXPECT_NE(saysStatic.out.find("\nstatic const uint8_t logo[LOGO_SIZE]=" + items), std::string::npos)
+    EXPECT_NE(saysStatic.out.find("\nstatic const uint8_t logo[LOGO_SIZE] LOGO_ATTR=" + items), std::string::npos)
         << saysStatic.out;
 
     const QString header = files.Path("shown.h"), source = files.Path("shown.c");
@@ -47,18 +47,18 @@ TEST(HeaderStorage, StaticDefinitionsOrExternDeclarationsBesideASource)
     ASSERT_EQ(both.status, 0) << both.err;
     EXPECT_EQ(both.out, "");
     const std::string declared = FileText(header), defined = FileText(source);
-    EXPECT_NE(declared.find("\nextern const uint8_t logo[LOGO_SIZE];\n"), std::string::npos) << declared;
+    EXPECT_NE(declared.find("\nextern const uint8_t logo[LOGO_SIZE] LOGO_ATTR;\n"), std::string::npos) << declared;
     EXPECT_EQ(declared.find('{'), std::string::npos) << declared;
     const std::string comment = declared.substr(0, declared.find('\n') + 1);
-    EXPECT_EQ(defined, comment + "#include \"shown.h\"\n\nconst uint8_t logo[LOGO_SIZE]=" + items + ";\n");
+    EXPECT_EQ(defined, comment + "#include \"shown.h\"\n\nconst uint8_t logo[LOGO_SIZE] LOGO_ATTR=" + items + ";\n");
     EXPECT_EQ(Command({"--check", source.toStdString(), logo}).status, 0);
 
     // With its definitions in one unit an array need not be const.
     const Outcome writable = Command(
         {"--header", "--type", "unsigned char", "--source", source.toStdString(), "-o", header.toStdString(), logo});
     ASSERT_EQ(writable.status, 0) << writable.err;
-    EXPECT_NE(FileText(source).find("\nunsigned char logo[LOGO_SIZE]=" + items), std::string::npos);
-    EXPECT_NE(FileText(header).find("\nextern unsigned char logo[LOGO_SIZE];\n"), std::string::npos);
+    EXPECT_NE(FileText(source).find("\nunsigned char logo[LOGO_SIZE] LOGO_ATTR=" + items), std::string::npos);
+    EXPECT_NE(FileText(header).find("\nextern unsigned char logo[LOGO_SIZE] LOGO_ATTR;\n"), std::string::npos);
 }
 
 TEST(HeaderStorage, HeaderAndSourceAreWrittenBothOrNeither)
@@ -122,9 +122,10 @@ TEST(HeaderSizes, EachArrayAfterItsSizes)
     for (const auto& [name, capitals] : {std::pair{"boot", "BOOT"}, std::pair{"Idle", "IDLE"}}) {
         const std::string items = Items(Command({"--name", name, name == std::string("boot") ? boot : idle}).out);
         const std::string sizes = std::string("#define ") + capitals + "_WIDTH 140\n#define " + capitals
-            + "_HEIGHT 16\n#define " + capitals + "_SIZE 280\n";
-        EXPECT_NE(header.find("\n\n" + sizes + "\nstatic rom unsigned char " + name + "[" + capitals + "_SIZE]=" + items
-                              + ";\n"),
+            + "_HEIGHT 16\n#define " + capitals + "_SIZE 280\n#ifndef " + capitals + "_ATTR\n#define " + capitals
+            + "_ATTR\n#endif\n";
+        EXPECT_NE(header.find("\n\n" + sizes + "\nstatic rom unsigned char " + name + "[" + capitals + "_SIZE] "
+                              + capitals + "_ATTR=" + items + ";\n"),
                   std::string::npos)
             << header;
     }
@@ -154,9 +155,13 @@ TEST(HeaderSizes, FramesAndTheirDelays)
         args.push_back(gif);
         const Outcome run = Command(args);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_NE(run.out.find("#define SPIN_SIZE 280\n#define SPIN_FRAMES 9\n\n"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find(" spin[SPIN_FRAMES][SPIN_SIZE]={\n/* frame 1: 100 ms */\n{"), std::string::npos);
-        const std::string defined = std::string(c.delaysType) + " spin_delays_ms[SPIN_FRAMES]" + delays;
+        EXPECT_NE(run.out.find(
+                      "#define SPIN_SIZE 280\n#define SPIN_FRAMES 9\n#ifndef SPIN_ATTR\n#define SPIN_ATTR\n#endif\n\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(" spin[SPIN_FRAMES][SPIN_SIZE] SPIN_ATTR={\n/* frame 1: 100 ms */\n{"),
+                  std::string::npos);
+        const std::string defined = std::string(c.delaysType) + " spin_delays_ms[SPIN_FRAMES] SPIN_ATTR" + delays;
         EXPECT_NE(run.out.find("\n" + defined), std::string::npos) << run.out;
     }
 
@@ -172,11 +177,12 @@ TEST(HeaderSizes, FramesAndTheirDelays)
     ASSERT_EQ(
         Command({"--header", "--frames", "--source", source.toStdString(), "-o", header.toStdString(), gif}).status, 0);
     const std::string declared = FileText(header), defined = FileText(source);
-    EXPECT_NE(declared.find("#define LOGO_FRAMES 9\n\nextern rom unsigned char logo[LOGO_FRAMES][LOGO_SIZE];\n"
-                            "extern rom unsigned long logo_delays_ms[LOGO_FRAMES];\n"),
+    EXPECT_NE(declared.find("#define LOGO_FRAMES 9\n#ifndef LOGO_ATTR\n#define LOGO_ATTR\n#endif\n\n"
+                            "extern rom unsigned char logo[LOGO_FRAMES][LOGO_SIZE] LOGO_ATTR;\n"
+                            "extern rom unsigned long logo_delays_ms[LOGO_FRAMES] LOGO_ATTR;\n"),
               std::string::npos)
         << declared;
-    EXPECT_NE(defined.find("};\n\nrom unsigned long logo_delays_ms[LOGO_FRAMES]" + delays), std::string::npos)
+    EXPECT_NE(defined.find("};\n\nrom unsigned long logo_delays_ms[LOGO_FRAMES] LOGO_ATTR" + delays), std::string::npos)
         << defined;
     EXPECT_EQ(Command({"--check", source.toStdString(), "--frames", gif}).status, 0);
 }
@@ -206,7 +212,8 @@ TEST(HeaderTargets, EachCompilersWordsAndIncludes)
                   std::string::npos)
             << c.target << "\n"
             << header;
-        EXPECT_NE(header.find("\nstatic " + std::string(c.words) + " logo[LOGO_SIZE]="), std::string::npos) << header;
+        EXPECT_NE(header.find("\nstatic " + std::string(c.words) + " logo[LOGO_SIZE] LOGO_ATTR="), std::string::npos)
+            << header;
     }
     // --type overrides the words before or after --target; a type naming PROGMEM brings its header.
     for (const auto& args : {std::vector<std::string>{"--target", "avr", "--type", "const char"},
