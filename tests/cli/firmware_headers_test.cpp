@@ -363,8 +363,9 @@ TEST_P(HeaderBuilds, CompileAndLinkFromTwoUnits)
         EXPECT_TRUE(!copies.empty() || symbol == QString("anim_delays_ms")) << symbol.toStdString() << "\n"
                                                                             << table.output;
         for (const auto& [section, address] : copies) {
-            if (!build.placing.section.isEmpty())
+            if (!build.placing.section.isEmpty()) {
                 EXPECT_EQ(section, build.placing.section) << symbol.toStdString() << "\n" << table.output;
+            }
             EXPECT_EQ(address % build.placing.aligned, 0u) << symbol.toStdString() << "\n" << table.output;
         }
     }
