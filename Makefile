@@ -8,10 +8,15 @@ DEB_PACKAGES := $(RUN_PACKAGES) dpkg-dev file lintian
 TEST_PACKAGES := $(DEB_PACKAGES) libgif-dev qt6-image-formats-plugins libgtest-dev libbenchmark-dev xvfb xauth imagemagick time python3 \
                  clang libclang-rt-14-dev libfuzzer-14-dev clang-format desktop-file-utils appstream man-db \
                  gcc-avr avr-libc gcc-arm-none-eabi libnewlib-arm-none-eabi sdcc simavr \
-                 gdk-pixbuf-tests golang-1.19-src golang-golang-x-image-dev python3-pil libtiff-tools
+                 gdk-pixbuf-tests golang-1.19-src golang-golang-x-image-dev python3-pil libtiff-tools zsh fish
+# The screenshot runs the window under Xvfb; the format check needs clang-format alone.
+SHOT_PACKAGES := $(RUN_PACKAGES) xvfb xauth
+FORMAT_PACKAGES := clang-format
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# The programs alone, then the programs with the tests and benchmarks.
 BUILD := build
+TEST_BUILD := build-test
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
 JOBS ?= $(shell nproc)
@@ -21,14 +26,20 @@ FUZZ_TARGETS := fuzz_picture fuzz_array fuzz_command
 
 SOURCES = $(shell git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print)
 
-.PHONY: deps deps-run deps-deb build build-run build-asan build-fuzz run test format-check bench screenshot icons deb \
-        fuzz fuzz-run install install-packages clean
+.PHONY: deps deps-run deps-deb deps-shot deps-format build build-run build-test build-asan build-fuzz run test format-check bench \
+        screenshot icons deb fuzz fuzz-run install install-packages clean
 
 deps-run:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(RUN_PACKAGES)"
 
 deps-deb:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(DEB_PACKAGES)"
+
+deps-shot:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(SHOT_PACKAGES)"
+
+deps-format:
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(FORMAT_PACKAGES)"
 
 deps:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(TEST_PACKAGES)"
@@ -42,17 +53,23 @@ install-packages:
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVFDCONV_TESTS=ON -DVFDCONV_BENCH=ON
+# The programs, their man page, completion, icons and package files, with
+# only what they need installed.
+build: deps-run
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVFDCONV_TESTS=OFF -DVFDCONV_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The programs alone, with only what they need installed.
-build-run: deps-run
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVFDCONV_TESTS=OFF -DVFDCONV_BENCH=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target vfdconv vfdconv-window vfdconv-tiff
+# The earlier name of build.
+build-run: build
 
-run: build-run
+run: build
 	./$(BUILD)/vfdconv
+
+# The same with the tests and benchmarks, in a folder of their own, so that
+# neither build undoes the other.
+build-test: deps
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVFDCONV_TESTS=ON -DVFDCONV_BENCH=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS)
 
 build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVFDCONV_SANITIZE=ON
@@ -62,10 +79,11 @@ build-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVFDCONV_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
-# The suite, then the suite again under ASan and UBSan, then a short run of
-# each fuzz target.
-test: build build-asan build-fuzz format-check
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+# The format check, the suite, the suite again under ASan and UBSan, then a
+# short run of each fuzz target.
+test: build-test build-asan build-fuzz
+	@$(MAKE) --no-print-directory format-check
+	cd $(TEST_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-run FUZZ_TIME=$(SMOKE_TIME)
 
@@ -97,14 +115,17 @@ fuzz-run:
 	echo "fuzz: $(words $(FUZZ_TARGETS)) passed, 0 failed"
 
 # The tree follows .clang-format.
-format-check: deps
+format-check: deps-format
 	clang-format --dry-run --Werror $(SOURCES)
 
-bench: build
-	QT_QPA_PLATFORM=offscreen ./$(BUILD)/bench/conversion_bench
-	python3 bench/loader_bench.py $(BUILD)/vfdconv $(BUILD)/bench/png_floor
+bench: build-test
+	QT_QPA_PLATFORM=offscreen ./$(TEST_BUILD)/bench/conversion_bench
+	python3 bench/loader_bench.py $(TEST_BUILD)/vfdconv $(TEST_BUILD)/bench/png_floor
 
-screenshot: build
+# Its packages, then the build, in turn: two apt-get runs at once would meet
+# at dpkg's lock. So do deb and test.
+screenshot: deps-shot
+	@$(MAKE) --no-print-directory build
 	xvfb-run -a -s "-screen 0 1280x800x24" ./$(BUILD)/vfdconv_screenshot docs/screenshot.png
 
 icons: build
@@ -112,13 +133,12 @@ icons: build
 
 # The programs alone, packed; lintian must find nothing to say.
 deb: deps-deb
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVFDCONV_TESTS=OFF -DVFDCONV_BENCH=OFF
-	cmake --build $(BUILD) -j $(JOBS)
+	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && cpack -G DEB
 	lintian --fail-on error,warning $(BUILD)/vfdconv_*.deb
 
-install: build-run
+install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

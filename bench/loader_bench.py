@@ -258,8 +258,8 @@ def installed_copy(program, folder):
 
 def main():
     with tempfile.TemporaryDirectory() as folder:
-        program = installed_copy(sys.argv[1] if len(sys.argv) > 1 else "build/vfdconv", os.path.join(folder, "bin"))
-        floor_program = installed_copy(sys.argv[2] if len(sys.argv) > 2 else "build/bench/png_floor",
+        program = installed_copy(sys.argv[1] if len(sys.argv) > 1 else "build-test/vfdconv", os.path.join(folder, "bin"))
+        floor_program = installed_copy(sys.argv[2] if len(sys.argv) > 2 else "build-test/bench/png_floor",
                                        os.path.join(folder, "floor"))
         inputs = make_inputs(folder)
         floor_command = [floor_program, inputs["logo PNG (300 x 40)"]]

@@ -188,8 +188,8 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
         return {text + "\n", {}};
     if (!options.IsHeader())
         return {text, {}};
-    const HeaderFacts facts{PictureNames(options), MadeWith(options), GuardName(options, names), options.type,
-                            VFDCONV_VERSION};
+    const HeaderFacts facts{PictureNames(options), MadeWith(options), GuardName(options, names),
+                            options.type,          VFDCONV_VERSION,   HeaderAttribute(options)};
     if (options.kind == Kind::Header)
         return {HeaderFile(arrays, facts), {}};
     const std::string& header = *options.output;

@@ -5,5 +5,7 @@
 // The man page's OPTIONS section, in roff, without its heading.
 std::string ManPageOptions();
 
-// The bash completion script.
-std::string CompletionScript();
+// The shells' completion scripts, each offering the options, their words and file names.
+std::string BashCompletion();
+std::string ZshCompletion();
+std::string FishCompletion();

@@ -1,10 +1,11 @@
-// Writes the man page and the bash completion from the option table, at build time:
+// Writes the man page and the shells' completions from the option table, at build time:
 //   vfdconv_option_docs man TEMPLATE OUTPUT   (TEMPLATE holds the line @OPTIONS@)
-//   vfdconv_option_docs completion OUTPUT
+//   vfdconv_option_docs bash|zsh|fish OUTPUT
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "cli/option_docs.h"
 
@@ -44,8 +45,12 @@ int main(int argc, char** argv)
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "man" && argc == 4)
         return ManPage(argv[2], argv[3]);
-    if (what == "completion" && argc == 3)
-        return Write(argv[2], CompletionScript()) ? 0 : 1;
-    std::fputs("usage: vfdconv_option_docs man TEMPLATE OUTPUT | completion OUTPUT\n", stderr);
+    using Script = std::string (*)();
+    const std::pair<std::string, Script> shells[]
+        = {{"bash", BashCompletion}, {"zsh", ZshCompletion}, {"fish", FishCompletion}};
+    for (const auto& [shell, script] : shells)
+        if (what == shell && argc == 3)
+            return Write(argv[2], script()) ? 0 : 1;
+    std::fputs("usage: vfdconv_option_docs man TEMPLATE OUTPUT | bash|zsh|fish OUTPUT\n", stderr);
     return 2;
 }

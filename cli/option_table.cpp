@@ -116,6 +116,49 @@ written atomically, or neither: both must be files (a device or FIFO is
 refused), and two names of one file, through a link or not, are refused.)",
          Completion::Files, "",
          [](TypedOptions& t, const std::string& v) { Once(t.options.source, v, "--source given twice"); }},
+        {"attribute", 0, "TEXT",
+         "what NAME_ATTR, after each array's declarator in --header's\n"
+         "output, stands for unless the build defines it (avr, arm, c)",
+         R"(With \fB\-\-header\fR: what \fINAME\fB_ATTR\fR stands for unless the build
+defines it (\fB\-D\fINAME\fB_ATTR=\fR...). Each array's declaration, and an
+animation's delays, carry \fINAME\fB_ATTR\fR after the declarator, defined empty
+by default. \fITEXT\fR is one attribute of identifiers, numbers, string
+literals, commas, balanced parentheses and spaces, such as
+\(lq__attribute__((section(".rodata.logo"), aligned(4)))\(rq: no \(oq;\(cq,
+braces, comment marks, \(oq#\(cq, backslash or line break. For \fBavr\fR,
+\fBarm\fR and \fBc\fR; the compilers of \fBc18\fR, \fBxc8\fR and \fBsdcc\fR place
+data by other words.)",
+         Completion::None, "",
+         [](TypedOptions& t, const std::string& v) {
+             Once(t.options.attribute, ParseAttribute(v), "--attribute given twice");
+         },
+         [](const Options& o) { return ShownIf(o.attribute.has_value(), "'" + o.attribute.value_or("") + "'"); }},
+        {"section", 0, "NAME",
+         "with --header: NAME_ATTR puts the arrays in the section NAME\n"
+         "(letters, digits, '.', '_', '$'; arm and c)",
+         R"(With \fB\-\-header\fR: \fINAME\fB_ATTR\fR holds
+\fB__attribute__((section("\fINAME\fB")))\fR, after \fB\-\-attribute\fR's text, so
+that a linker script can place the arrays. \fINAME\fR holds letters, digits,
+\(oq.\(cq, \(oq_\(cq and \(oq$\(cq. For \fBarm\fR and \fBc\fR: avr\-gcc keeps a
+\fBPROGMEM\fR array in its own .progmem section.)",
+         Completion::None, "",
+         [](TypedOptions& t, const std::string& v) {
+             Once(t.options.section, ParseSection(v), "--section given twice");
+         },
+         [](const Options& o) { return o.section; }},
+        {"aligned", 0, "N",
+         "with --header: NAME_ATTR aligns the arrays to N bytes\n"
+         "(a power of two up to 4096; avr, arm and c)",
+         R"(With \fB\-\-header\fR: \fINAME\fB_ATTR\fR holds \fB__attribute__((aligned(\fIN\fB)))\fR
+(beside \fB\-\-section\fR's, in one attribute), for DMA and the like. \fIN\fR is a
+power of two up to 4096. For \fBavr\fR, \fBarm\fR and \fBc\fR.)",
+         Completion::None, "",
+         [](TypedOptions& t, const std::string& v) {
+             if (t.options.aligned)
+                 throw UsageError("--aligned given twice");
+             t.options.aligned = ParseAligned(v);
+         },
+         [](const Options& o) { return ShownIf(o.aligned.has_value(), std::to_string(o.aligned.value_or(0))); }},
         {"background", 0, "COLOUR",
          "the colour under transparent pixels: #RGB, #RRGGBB, RRGGBB\nor one of CSS's "
              + std::to_string(kColourNames.size())

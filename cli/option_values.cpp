@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/printable.h"
 #include "output/c_names.h"
 
 namespace {
@@ -165,4 +166,79 @@ std::string ParseType(const std::string& text)
     if (!ok)
         throw UsageError("--type takes words of letters, digits and '_' with single spaces, not '" + text + "'");
     return text;
+}
+
+// One attribute, such as __attribute__((section(".rodata.logo"))), that stands after a declarator in
+// a #define: nothing in it may end the declaration, open a block, a comment or a directive, or
+// reach past the line.
+std::string ParseAttribute(const std::string& text)
+{
+    constexpr std::size_t kLongest = 256;
+    if (text.empty())
+        throw UsageError("--attribute needs an attribute, and its value is empty");
+    if (text.size() > kLongest)
+        throw UsageError("--attribute takes at most " + std::to_string(kLongest) + " characters");
+    bool quoted = false;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (c == '\n' || c == '\r')
+            throw UsageError("--attribute takes one line, and its value holds a line break");
+        if (c == '\\')
+            throw UsageError("--attribute takes no backslash");
+        if (c == ';')
+            throw UsageError("--attribute takes no ';', which would end the declaration");
+        if (c == '{' || c == '}')
+            throw UsageError("--attribute takes no braces");
+        if (c == '#')
+            throw UsageError("--attribute takes no '#'");
+        if ((c == '/' && (next == '*' || next == '/')) || (c == '*' && next == '/'))
+            throw UsageError("--attribute takes no comment marks");
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f)
+            throw UsageError("--attribute takes printable ASCII characters, not '" + Printable(std::string(1, c))
+                             + "'");
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth < 0)
+                throw UsageError("--attribute has a ')' that closes no '('");
+        } else if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ',' || c == ' ')) {
+            throw UsageError("--attribute takes identifiers, numbers, string literals, commas, parentheses and "
+                             "spaces, not '"
+                             + std::string(1, c) + "'");
+        }
+    }
+    if (quoted)
+        throw UsageError("--attribute has a string literal that is not closed");
+    if (depth > 0)
+        throw UsageError("--attribute has a '(' that is not closed");
+    return text;
+}
+
+// A name as GNU as and ld take it unquoted.
+std::string ParseSection(const std::string& text)
+{
+    constexpr std::size_t kLongest = 128;
+    const bool ok = !text.empty() && text.size() <= kLongest && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '$';
+    });
+    if (!ok)
+        throw UsageError("--section takes a name of up to " + std::to_string(kLongest)
+                         + " letters, digits, '.', '_' and '$', not '" + Printable(text.substr(0, kLongest)) + "'");
+    return text;
+}
+
+int ParseAligned(const std::string& text)
+{
+    constexpr int kLargest = 4096;
+    const int value = text.empty() || text.size() > 4 || !AllDigits(text) ? 0 : std::stoi(text);
+    if (value < 1 || value > kLargest || (value & (value - 1)) != 0)
+        throw UsageError("--aligned takes a power of two up to " + std::to_string(kLargest) + ", not '"
+                         + Printable(text.substr(0, 16)) + "'");
+    return value;
 }

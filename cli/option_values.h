@@ -15,6 +15,9 @@ Size ParseScale(const std::string& text);
 Point ParseOffset(const std::string& text);
 std::string ParseName(const std::string& text);
 std::string ParseType(const std::string& text);
+std::string ParseAttribute(const std::string& text);
+std::string ParseSection(const std::string& text);
+int ParseAligned(const std::string& text);
 
 // The value of a word of `list`, or "OPTION takes a, b or c, not 'WORD'" (with `commas`, "a, b, c, not").
 template <class T, std::size_t N>

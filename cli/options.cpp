@@ -67,6 +67,45 @@ void CheckStorage(const TypedOptions& typed)
                          "use it: give --type const, rom or __code, or write the definitions with --source FILE.c");
 }
 
+// The preset whose compiler reads the header: --target's, or the one that words of --type, or
+// the default's, name alone (plain words may be any compiler's: GCC's, most likely).
+std::string_view Compiler(const TypedOptions& typed)
+{
+    if (typed.targetType)
+        for (const auto& target : kTargets)
+            if (target.value.type == *typed.targetType)
+                return target.word;
+    const std::string& type = typed.options.type;
+    if (HasTypeWord(type, "rom"))
+        return "c18";
+    if (HasTypeWord(type, "__code"))
+        return "sdcc";
+    return HasTypeWord(type, "PROGMEM") ? "avr" : "";
+}
+
+// --attribute, --section and --aligned: GCC's words, where the header's compiler takes them.
+void CheckAttribute(const TypedOptions& typed)
+{
+    const Options& options = typed.options;
+    const char* given = options.attribute ? "--attribute" : options.section ? "--section" : "--aligned";
+    if (!options.attribute && !options.section && !options.aligned)
+        return;
+    if (!typed.header)
+        throw UsageError(std::string(given) + " goes into the declarations of --header: it needs --header");
+    const std::string_view compiler = Compiler(typed);
+    const std::string preset = typed.targetType ? "--target " + std::string(compiler)
+        : typed.type                            ? "--type '" + typed.options.type + "'"
+                                                : "--target " + std::string(compiler) + " (the default)";
+    if (compiler == "sdcc")
+        throw UsageError(std::string(given) + " is for avr, arm and c: sdcc places data by other words, and its __at "
+                         + "must stand before the name");
+    if (compiler == "c18" || compiler == "xc8")
+        throw UsageError(std::string(given) + " is for avr, arm and c: the compiler of " + preset
+                         + " places data by other words");
+    if (compiler == "avr" && options.section)
+        throw UsageError("--section is not for avr: avr-gcc keeps a PROGMEM array in its own .progmem section");
+}
+
 // What --watch, --decode and --check allow beside them, and then the output's one kind.
 Options::Kind CheckedKind(TypedOptions& typed)
 {
@@ -140,11 +179,25 @@ Options Decided(TypedOptions typed)
                                 : Placement::Scale::None;
     typed.options.type = typed.type.value_or(typed.targetType.value_or(typed.options.type));
     CheckStorage(typed);
+    CheckAttribute(typed);
     typed.options.kind = CheckedKind(typed);
     return std::move(typed.options);
 }
 
 }  // namespace
+
+std::string HeaderAttribute(const Options& options)
+{
+    std::string gcc;
+    if (options.section)
+        gcc = "section(\"" + *options.section + "\")";
+    if (options.aligned)
+        gcc += (gcc.empty() ? "" : ", ") + std::string("aligned(") + std::to_string(*options.aligned) + ")";
+    const std::string attribute = options.attribute.value_or("");
+    if (gcc.empty())
+        return attribute;
+    return attribute + (attribute.empty() ? "" : " ") + "__attribute__((" + gcc + "))";
+}
 
 Options ParseOptions(const std::vector<std::string>& args)
 {

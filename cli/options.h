@@ -31,6 +31,8 @@ struct Options {
     std::optional<std::string> source;  // --source FILE.c
     std::optional<std::string> check;  // the array text of --check
     std::string type{kDefaultType};  // --type, or --target's words
+    std::optional<std::string> attribute, section;  // --attribute, --section
+    std::optional<int> aligned;  // --aligned
     ConversionSettings settings;  // what changes the dots
     PreviewStyle previewStyle = kPreviewStyles.front().value;  // --preview=STYLE
     bool watch = false;
@@ -51,6 +53,10 @@ class UsageError : public VfdError {
 public:
     explicit UsageError(const std::string& message) : VfdError(message, ErrorKind::Usage) { }
 };
+
+// What each NAME_ATTR of a header stands for unless the build defines it: --attribute's text, then
+// the GCC attribute of --section and --aligned; empty without them.
+std::string HeaderAttribute(const Options& options);
 
 // Options as users type them, by their whole names: --opt=value and --opt value, -oFILE and -o FILE, "--".
 Options ParseOptions(const std::vector<std::string>& args);

@@ -1,6 +1,7 @@
 #include "output/header_file.h"
 
 #include <cctype>
+#include <optional>
 
 #include "base/printable.h"
 #include "output/c_names.h"
@@ -64,6 +65,16 @@ std::string Sizes(const HeaderArray& array)
     return text;
 }
 
+// The hook after each declarator of an array: a build may define NAME_ATTR (a section, an
+// alignment), and the header gives the default only where it does not.
+std::string AttributeMacro(const HeaderArray& array, const std::string& attribute)
+{
+    const std::string macro = Capitals(array.name) + "_ATTR";
+    return "#ifndef " + macro + "\n#define " + macro + (attribute.empty() ? "" : " " + attribute) + "\n#endif\n";
+}
+
+std::string Attribute(const HeaderArray& array) { return " " + Capitals(array.name) + "_ATTR"; }
+
 // NAME[NAME_SIZE], or NAME[NAME_FRAMES][NAME_SIZE] for an animation.
 std::string Declarator(const HeaderArray& array)
 {
@@ -91,27 +102,30 @@ std::string DelaysInitialiser(const HeaderArray& array)
 }
 
 // Every array defined, each after a blank line; `storage` is "static" or empty.
+// With `attribute` the header's own macros go before them: the sizes and NAME_ATTR.
 std::string Definitions(const std::vector<HeaderArray>& arrays, const std::string& type, const std::string& storage,
-                        bool withSizes)
+                        const std::optional<std::string>& attribute)
 {
     std::string text;
     for (const HeaderArray& array : arrays) {
-        text += "\n" + (withSizes ? Sizes(array) + "\n" : "");
-        text += Storage(storage, type) + " " + Declarator(array) + "=" + Initialiser(array) + ";\n";
+        text += "\n" + (attribute ? Sizes(array) + AttributeMacro(array, *attribute) + "\n" : "");
+        text += Storage(storage, type) + " " + Declarator(array) + Attribute(array) + "=" + Initialiser(array) + ";\n";
         if (array.animated)
-            text += "\n" + Storage(storage, Unsigned32Type(type)) + " " + DelaysDeclarator(array) + "="
-                + DelaysInitialiser(array) + ";\n";
+            text += "\n" + Storage(storage, Unsigned32Type(type)) + " " + DelaysDeclarator(array) + Attribute(array)
+                + "=" + DelaysInitialiser(array) + ";\n";
     }
     return text;
 }
 
-std::string Declarations(const std::vector<HeaderArray>& arrays, const std::string& type)
+std::string Declarations(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts)
 {
     std::string text;
     for (const HeaderArray& array : arrays) {
-        text += "\n" + Sizes(array) + "\n" + Storage("extern", type) + " " + Declarator(array) + ";\n";
+        text += "\n" + Sizes(array) + AttributeMacro(array, facts.attribute) + "\n" + Storage("extern", facts.type)
+            + " " + Declarator(array) + Attribute(array) + ";\n";
         if (array.animated)
-            text += Storage("extern", Unsigned32Type(type)) + " " + DelaysDeclarator(array) + ";\n";
+            text += Storage("extern", Unsigned32Type(facts.type)) + " " + DelaysDeclarator(array) + Attribute(array)
+                + ";\n";
     }
     return text;
 }
@@ -133,15 +147,15 @@ std::string Around(const std::string& arrays, const HeaderFacts& facts)
 
 std::string HeaderFile(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts)
 {
-    return Around(Definitions(arrays, facts.type, "static", true), facts);
+    return Around(Definitions(arrays, facts.type, "static", facts.attribute), facts);
 }
 
 HeaderAndSource HeaderWithSource(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts,
                                  const std::string& headerName)
 {
-    const std::string source
-        = MadeByComment(facts) + "#include \"" + headerName + "\"\n" + Definitions(arrays, facts.type, "", false);
-    return {Around(Declarations(arrays, facts.type), facts), source};
+    const std::string source = MadeByComment(facts) + "#include \"" + headerName + "\"\n"
+        + Definitions(arrays, facts.type, "", std::nullopt);
+    return {Around(Declarations(arrays, facts), facts), source};
 }
 
 std::vector<std::string> HeaderMacros(const std::vector<std::string>& names, bool animated,
@@ -149,7 +163,7 @@ std::vector<std::string> HeaderMacros(const std::vector<std::string>& names, boo
 {
     std::vector<std::string> macros{Guard(guardName)};
     for (const std::string& name : names)
-        for (const char* size : {"_WIDTH", "_HEIGHT", "_SIZE", "_FRAMES"})
+        for (const char* size : {"_WIDTH", "_HEIGHT", "_SIZE", "_FRAMES", "_ATTR"})
             if (animated || size != std::string_view("_FRAMES"))
                 macros.push_back(Capitals(name) + size);
     return macros;

@@ -13,6 +13,7 @@ struct HeaderFacts {
     std::string guardName;  // the file or array the include guard is named after
     std::string type;  // the words before each array's name
     std::string version;  // of vfdconv
+    std::string attribute;  // what each NAME_ATTR stands for unless the build defines it, or empty
 };
 
 // One array of a header: NAME[NAME_SIZE], or with `animated` NAME[NAME_FRAMES][NAME_SIZE]
@@ -41,6 +42,7 @@ struct HeaderAndSource {
 HeaderAndSource HeaderWithSource(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts,
                                  const std::string& headerName);
 
-// The macros a header defines for arrays of these names: the include guard and each one's sizes.
+// The macros a header defines for arrays of these names: the include guard, each one's sizes and
+// its NAME_ATTR.
 std::vector<std::string> HeaderMacros(const std::vector<std::string>& names, bool animated,
                                       const std::string& guardName);

@@ -127,7 +127,7 @@ TEST(CommandLineOptions, TypeAndHeader)
         << text;
     // The plain array's items, in a static definition of its size.
     const std::string items = array.substr(array.find('{'), array.size() - 1 - array.find('{'));
-    EXPECT_NE(text.find("\nstatic const uint8_t logo[LOGO_SIZE]=" + items + "\n\n#endif /* SPLASH_H */\n"),
+    EXPECT_NE(text.find("\nstatic const uint8_t logo[LOGO_SIZE] LOGO_ATTR=" + items + "\n\n#endif /* SPLASH_H */\n"),
               std::string::npos)
         << text;
     // Without -o the guard comes from the array's name; rom needs no <stdint.h>.

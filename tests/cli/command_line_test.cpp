@@ -454,13 +454,20 @@ TEST(Program, WorksWhenInstalled)
     ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 
     const QString program = prefix + "/bin/vfdconv";
-    // The man page and the completion made from the option table are the ones installed.
+    // The man page and the completions made from the option table are the ones installed, where
+    // Debian's shells look.
     const QByteArray page = ReadFile(prefix + "/share/man/man1/vfdconv.1.gz");
-    const QByteArray completion = ReadFile(prefix + "/share/bash-completion/completions/vfdconv");
     EXPECT_FALSE(page.isEmpty());
-    EXPECT_FALSE(completion.isEmpty());
     EXPECT_EQ(page, ReadFile(VFDCONV_BUILD_DIR "/cli/vfdconv.1.gz"));
-    EXPECT_EQ(completion, ReadFile(VFDCONV_BUILD_DIR "/cli/vfdconv-completion.bash"));
+    for (const auto& [installed, built] :
+         std::map<QString, QString>{{"bash-completion/completions/vfdconv", "bash"},
+                                    {"zsh/vendor-completions/_vfdconv", "zsh"},
+                                    {"fish/vendor_completions.d/vfdconv.fish", "fish"}}) {
+        const QByteArray completion = ReadFile(prefix + "/share/" + installed);
+        EXPECT_FALSE(completion.isEmpty()) << installed.toStdString();
+        EXPECT_EQ(completion, ReadFile(VFDCONV_BUILD_DIR "/cli/vfdconv-completion." + built))
+            << installed.toStdString();
+    }
     const QImage picture = TestPattern(200, 30);
     const std::string expected = Command({files.Save(picture, "logo.png").toStdString()}).out;
     const Loaded tiff = RunTracingLibraries(program, {files.Write(EncodeWithQt(picture, "tiff"), "logo.tif")});
@@ -691,6 +698,8 @@ namespace {
 
 const char* const kManPage = VFDCONV_BUILD_DIR "/cli/vfdconv.1";
 const char* const kCompletion = VFDCONV_BUILD_DIR "/cli/vfdconv-completion.bash";
+const char* const kZshCompletion = VFDCONV_BUILD_DIR "/cli/vfdconv-completion.zsh";
+const char* const kFishCompletion = VFDCONV_BUILD_DIR "/cli/vfdconv-completion.fish";
 
 // Every -x and --word that is not part of a longer word.
 QStringList OptionWords(const QString& text)
@@ -782,10 +791,46 @@ QStringList ColourNames()
     return names;
 }
 
+// zsh completes only in its line editor: a terminal of its own gets the line and a key bound to
+// completion, and compadd, wrapped, prints each match it adds. The marks are typed in two pieces so
+// that the terminal's echo of the typing is not read as a match or as the end.
+const char* const kZshCapture = R"(zmodload zsh/zpty || exit 1
+zpty z zsh -f -i
+zpty -w z "fpath=($1 \$fpath); autoload -U compinit; compinit -u -D; PROMPT=; unsetopt beep"
+zpty -w z 'compadd () { local -a hits; builtin compadd -A hits "$@"; builtin compadd "$@"; (( $#hits )) && print -rl -- "${hits[@]/#/MAT""CH:}" >&2 }'
+zpty -w z 'offer () { zle complete-word; print -r -- DO""NE >&2; exit }; zle -N offer; bindkey "^X" offer'
+zpty -w -n z "$2"$'\x18'
+zpty -r z out '*DONE*' || exit 1
+print -r -- "$out" | grep -ao 'MATCH:[^[:space:]]*' | sed 's/^MATCH://'
+)";
+
+enum class LineShell { Zsh, Fish };
+
+// What zsh (its function _vfdconv in `functions`) or fish offers for the line typed so far, in `folder`.
+QStringList LineCompletions(LineShell shell, const QString& line, const QString& folder, const QString& functions)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    if (shell == LineShell::Zsh)
+        process.start("zsh", {"-f", "-c", kZshCapture, "zsh", functions, line});
+    else
+        process.start("fish", {"--no-config", "-c", "source $argv[1]; complete -C $argv[2]", kFishCompletion, line});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return {"(the shell failed)"};
+    const QByteArray errors = process.readAllStandardError();
+    if (!errors.isEmpty())
+        return {"(the shell said) " + QString(errors)};
+    QStringList offered;
+    // fish gives each match's description after a tab.
+    for (const QString& entry : QString(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        offered << entry.section('\t', 0, 0).trimmed();
+    return Sorted(offered);
+}
+
 }  // namespace
 
-// --help, the man page and the shell completion, each read on its own, list the same options, and the
-// completion offers what each option's value can be.
+// --help, the man page and the completions of bash, zsh and fish, each read on its own, list the same
+// options, and each shell offers what each option's value can be.
 TEST(Program, HelpManPageAndCompletionListTheSameOptions)
 {
     const Listing help = HelpListing(QString::fromStdString(Command({"--help"}).out));
@@ -823,43 +868,103 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
     // The values the options take, by the names --help gives them.
     const std::map<QString, QStringList> valueWords{
         {"FILE", {"pic.png"}}, {"ARRAY", {"pic.png"}}, {"COLOUR", ColourNames()}};
-    int valued = 0;
+    struct Valued {
+        QString name, value;
+        QStringList words;
+    };
+    std::vector<Valued> valued;
     for (const QString& label : help.labels) {
         const QStringList parts = label.split(' ');
         if (parts.size() < 2 || parts.back().startsWith('-'))
             continue;
-        ++valued;
         const QString& value = parts.back();
         QStringList words;
         if (value.contains('|'))
             words = value.split('|');
         else if (valueWords.count(value) != 0)
             words = valueWords.at(value);
-        words = Sorted(words);
-        for (const QString& name : OptionWords(label)) {
-            const std::string what = (name + " " + value).toStdString();
-            EXPECT_EQ(Completions({"vfdconv", name, ""}, folder), words) << what;
+        for (const QString& name : OptionWords(label))
+            valued.push_back({name, value, Sorted(words)});
+    }
+    EXPECT_GE(valued.size(), 8u) << "the values were not read";
+    const auto startingWith = [](const QStringList& list, const QString& start) {
+        return list.filter(QRegularExpression("^" + QRegularExpression::escape(start)));
+    };
+    for (const auto& [name, value, words] : valued) {
+        const std::string what = (name + " " + value).toStdString();
+        EXPECT_EQ(Completions({"vfdconv", name, ""}, folder), words) << what;
+        if (!name.startsWith("--"))
+            continue;
+        // "--name=" is one word where '=' does not break words, and three where it does.
+        EXPECT_EQ(Completions({"vfdconv", name, "="}, folder), words) << what;
+        QStringList prefixed;
+        for (const QString& word : words)
+            prefixed << name + "=" + word;
+        EXPECT_EQ(Completions({"vfdconv", name + "="}, folder), prefixed) << what;
+        if (!words.isEmpty()) {
+            const QString last = words.back();
+            EXPECT_EQ(Completions({"vfdconv", name, "=", last.left(2)}, folder), startingWith(words, last.left(2)))
+                << what;
+            EXPECT_EQ(Completions({"vfdconv", "x.png", name + "=" + last.left(2)}, folder),
+                      startingWith(prefixed, name + "=" + last.left(2)))
+                << what;
+        }
+    }
+
+    // zsh and fish, given the line as typed, offer the same; after "--name=" fish offers the whole
+    // word and zsh what follows the '='.
+    const QString functions = files.Path("zsh");
+    QDir().mkpath(functions);
+    files.Write(ReadFile(kZshCompletion), "zsh/_vfdconv");
+    for (const LineShell shell : {LineShell::Zsh, LineShell::Fish}) {
+        const std::string shellName = shell == LineShell::Zsh ? "zsh" : "fish";
+        const auto offered
+            = [&](const QString& line, const QString& in) { return LineCompletions(shell, line, in, functions); };
+        // fish offers an option whose value may be left out twice, with '=' and without.
+        QStringList names = help.names;
+        if (shell == LineShell::Fish)
+            names = Sorted(names << "--preview=");
+        EXPECT_EQ(offered("vfdconv -", folder), names) << shellName;
+        EXPECT_EQ(offered("vfdconv --", folder), names.filter(QRegularExpression("^--"))) << shellName;
+        EXPECT_EQ(offered("vfdconv --fr", folder), QStringList{"--frames"}) << shellName;
+        EXPECT_EQ(offered("vfdconv --invert ", folder), QStringList{"pic.png"}) << shellName;
+        EXPECT_EQ(offered("vfdconv -- -", dashed), QStringList{"-dash.png"}) << shellName;
+        EXPECT_EQ(offered("vfdconv -- --invert ", dashed), Sorted({"-dash.png", "pic.png"})) << shellName;
+        // --preview's style comes after '=' alone: the next word is a picture.
+        EXPECT_EQ(offered("vfdconv --preview ", folder), QStringList{"pic.png"}) << shellName;
+        const QString styles = shell == LineShell::Fish ? "--preview=" : "";
+        EXPECT_EQ(offered("vfdconv --preview=", folder),
+                  QStringList({styles + "ascii", styles + "blocks", styles + "braille"}))
+            << shellName;
+        for (const auto& [name, value, words] : valued) {
+            const std::string what = shellName + ": " + (name + " " + value).toStdString();
+            EXPECT_EQ(offered("vfdconv " + name + " ", folder), words) << what;
             if (!name.startsWith("--"))
                 continue;
-            // "--name=" is one word where '=' does not break words, and three where it does.
-            EXPECT_EQ(Completions({"vfdconv", name, "="}, folder), words) << what;
-            QStringList prefixed;
+            QStringList given;
             for (const QString& word : words)
-                prefixed << name + "=" + word;
-            EXPECT_EQ(Completions({"vfdconv", name + "="}, folder), prefixed) << what;
+                given << (shell == LineShell::Fish ? name + "=" : "") + word;
+            // zsh also offers the option itself for a value it cannot list, which leaves the line as it is.
+            QStringList afterEquals = offered("vfdconv " + name + "=", folder);
+            if (shell == LineShell::Zsh && words.isEmpty())
+                afterEquals.removeAll(name);
+            EXPECT_EQ(afterEquals, given) << what;
             if (!words.isEmpty()) {
-                const QString last = words.back();
-                EXPECT_EQ(Completions({"vfdconv", name, "=", last.left(2)}, folder),
-                          words.filter(QRegularExpression("^" + QRegularExpression::escape(last.left(2)))))
-                    << what;
-                EXPECT_EQ(
-                    Completions({"vfdconv", "x.png", name + "=" + last.left(2)}, folder),
-                    prefixed.filter(QRegularExpression("^" + QRegularExpression::escape(name + "=" + last.left(2)))))
+                const QString start = words.back().left(2);
+                EXPECT_EQ(offered("vfdconv x.png " + name + "=" + start, folder),
+                          startingWith(given, (shell == LineShell::Fish ? name + "=" : "") + start))
                     << what;
             }
         }
     }
-    EXPECT_GE(valued, 7) << "the values were not read";
+    // Sourced rather than found by compinit, the zsh script registers itself.
+    QProcess sourced;
+    sourced.start("zsh",
+                  {"-f", "-c", "autoload -U compinit; compinit -u -D; source $1; print -r -- $_comps[vfdconv]", "zsh",
+                   kZshCompletion});
+    ASSERT_TRUE(sourced.waitForFinished(20000));
+    EXPECT_EQ(sourced.readAllStandardError().toStdString(), "");
+    EXPECT_EQ(sourced.readAllStandardOutput().toStdString(), "_vfdconv\n");
 
     QProcess render;
     render.start("man", {"--warnings", "-l", kManPage});
@@ -943,7 +1048,11 @@ TEST(Program, DebianPackageRuns)
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
     EXPECT_TRUE(QFile::exists(root + "/usr/share/doc/vfdconv/copyright"));
     EXPECT_TRUE(QFile::exists(root + "/usr/share/man/man1/vfdconv.1.gz"));
-    EXPECT_TRUE(QFile::exists(root + "/usr/share/bash-completion/completions/vfdconv"));
+    for (const char* completion : {"bash-completion/completions/vfdconv", "zsh/vendor-completions/_vfdconv",
+                                   "fish/vendor_completions.d/vfdconv.fish"})
+        EXPECT_TRUE(QFile::exists(root + "/usr/share/" + completion)) << completion;
+    EXPECT_TRUE(QFile::exists(root + "/usr/lib/cmake/vfdconv/vfdconvConfig.cmake"));
+    EXPECT_TRUE(QFile::exists(root + "/usr/lib/cmake/vfdconv/vfdconvConfigVersion.cmake"));
 
     // Debian's own checks of a package find nothing to say.
     QProcess lintian;

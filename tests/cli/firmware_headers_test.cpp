@@ -155,12 +155,21 @@ ToolRun RunTool(const QString& folder, const QStringList& command)
 
 enum class Compiler { Gcc, Gxx, AvrGcc, ArmGcc, Sdcc };
 
+// What a build asks of the arrays' attribute, and where the linked program shows it.
+struct Placing {
+    std::vector<std::string> options;  // --attribute, --section, --aligned
+    QStringList defines;  // the build's own NAME_ATTR, over the header's default
+    QString section;  // where every copy of logo and anim lands, or empty
+    unsigned aligned = 1;  // what their addresses are a multiple of
+};
+
 struct Build {
     std::string name;  // for the test's name
     std::string target;
     Compiler compiler;
     QString standard;
     bool source;  // --source: the definitions in logo.c and anim.c
+    Placing placing = {};
 };
 
 std::vector<Build> Builds()
@@ -188,13 +197,45 @@ std::vector<Build> Builds()
                     + QString(standard).remove('+').toStdString() + (source ? "_source" : "_static");
                 builds.push_back({name, kind.target, kind.compiler, standard, source});
             }
+    // A row for each compiler with an attribute: the options' default, or a build's -D over the
+    // empty one of a preset that takes no options. Sections the default link scripts keep apart
+    // (an orphan, not .rodata.*) show in the linked program by their names.
+    const QString onC18 = R"(-DLOGO_ATTR=__attribute__((section("vfd_logo"), aligned(64))))";
+    const QString animOnC18 = R"(-DANIM_ATTR=__attribute__((section("vfd_logo"), aligned(64))))";
+    const struct {
+        const char* name;
+        const char* target;
+        Compiler compiler;
+        QString standard;
+        Placing placing;
+    } placed[] = {
+        {"c_gcc_c11", "c", Compiler::Gcc, "c11", {{"--section", "vfd_logo", "--aligned", "256"}, {}, "vfd_logo", 256}},
+        {"c18_gxx_c++17", "c18", Compiler::Gxx, "c++17", {{}, {onC18, animOnC18}, "vfd_logo", 64}},
+        {"avr_avrgcc_c11",
+         "avr",
+         Compiler::AvrGcc,
+         "c11",
+         {{"--attribute", "__attribute__((aligned(128)))"}, {}, "", 128}},
+        {"arm_armgcc_c11",
+         "arm",
+         Compiler::ArmGcc,
+         "c11",
+         {{"--attribute", R"(__attribute__((section("vfd_logo"))))", "--aligned", "32"}, {}, "vfd_logo", 32}},
+        {"sdcc_sdcc_c11", "sdcc", Compiler::Sdcc, "c11", {{}, {"-DLOGO_ATTR=", "-DANIM_ATTR="}, "", 1}},
+    };
+    for (const auto& row : placed)
+        for (const bool source : {false, true})
+            builds.push_back({std::string("placed_") + QString(row.name).remove('+').toStdString()
+                                  + (source ? "_source" : "_static"),
+                              row.target, row.compiler, row.standard, source, row.placing});
     return builds;
 }
 
 // The compiler's commands for the units, the last one linking them.
 std::vector<QStringList> Commands(const Build& build)
 {
-    const QStringList warnings{"-Wall", "-Wextra", "-Wpedantic", "-Werror", "-std=" + build.standard};
+    const QStringList warnings
+        = QStringList{"-Wall", "-Wextra", "-Wpedantic", "-Werror", "-std=" + build.standard} + build.placing.defines;
     QStringList units{"main.c", "other.c"};
     if (build.source)
         units << "logo.c"
@@ -225,7 +266,7 @@ std::vector<QStringList> Commands(const Build& build)
                 + QStringList{"-o", "program.elf"} + units};
     case Compiler::Sdcc: {
         // SDCC compiles one unit at a time and links the main one with the others.
-        const QStringList flags{"-mmcs51", "--Werror", "--std-" + build.standard};
+        const QStringList flags = QStringList{"-mmcs51", "--Werror", "--std-" + build.standard} + build.placing.defines;
         std::vector<QStringList> commands;
         QStringList objects;
         for (const QString& unit : units.mid(1)) {
@@ -237,6 +278,32 @@ std::vector<QStringList> Commands(const Build& build)
     }
     }
     return {};
+}
+
+// The symbol table's tool of the compiler's binaries; SDCC's have none.
+QString Objdump(Compiler compiler)
+{
+    switch (compiler) {
+    case Compiler::Gcc:
+    case Compiler::Gxx: return "objdump";
+    case Compiler::AvrGcc: return "avr-objdump";
+    case Compiler::ArmGcc: return "arm-none-eabi-objdump";
+    case Compiler::Sdcc: return {};
+    }
+    return {};
+}
+
+// Every copy of `symbol` in `objdump -t`'s lines ("address flags section size name"): its section
+// and address.
+std::vector<std::pair<QString, unsigned long long>> Placed(const std::string& table, const QString& symbol)
+{
+    std::vector<std::pair<QString, unsigned long long>> copies;
+    for (const QString& line : QString::fromStdString(table).split('\n')) {
+        const QStringList fields = line.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        if (fields.size() >= 5 && fields.back() == symbol && line.contains(" O "))
+            copies.push_back({fields[fields.size() - 3], fields.front().toULongLong(nullptr, 16)});
+    }
+    return copies;
 }
 
 class HeaderBuilds : public testing::TestWithParam<Build> { };
@@ -258,6 +325,7 @@ TEST_P(HeaderBuilds, CompileAndLinkFromTwoUnits)
                                       files.Path(name + ".h").toStdString()};
         if (build.source)
             args.insert(args.end(), {"--source", files.Path(name + ".c").toStdString()});
+        args.insert(args.end(), build.placing.options.begin(), build.placing.options.end());
         args.insert(args.end(), inputs.begin(), inputs.end());
         const Outcome made = Command(args);
         ASSERT_EQ(made.status, 0) << made.err;
@@ -280,6 +348,26 @@ TEST_P(HeaderBuilds, CompileAndLinkFromTwoUnits)
         ASSERT_TRUE(run.ran);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.output, HostOutput());
+    }
+    if (build.placing.options.empty() && build.placing.defines.isEmpty())
+        return;
+    const QString objdump = Objdump(build.compiler);
+    if (objdump.isEmpty())
+        return;
+    const ToolRun table = RunTool(folder, {objdump, "-t", "-C", host ? "program" : "program.elf"});
+    ASSERT_TRUE(table.ran);
+    for (const QString symbol : {"logo", "anim", "anim_delays_ms"}) {
+        const auto copies = Placed(table.output, symbol);
+        // Static definitions give a copy to each unit that uses them, --source one; the
+        // firmware's main reads no delays, which the compiler may then leave out.
+        EXPECT_TRUE(!copies.empty() || symbol == QString("anim_delays_ms")) << symbol.toStdString() << "\n"
+                                                                            << table.output;
+        for (const auto& [section, address] : copies) {
+            if (!build.placing.section.isEmpty()) {
+                EXPECT_EQ(section, build.placing.section) << symbol.toStdString() << "\n" << table.output;
+            }
+            EXPECT_EQ(address % build.placing.aligned, 0u) << symbol.toStdString() << "\n" << table.output;
+        }
     }
 }
 
@@ -387,4 +475,53 @@ TEST(Firmware, AnAtmegaSendsTheArrayFromItsFlash)
     }
     EXPECT_TRUE(ended) << console.toStdString();
     EXPECT_EQ(sent, HexBytes(LogoDot)) << console.toStdString();
+}
+
+namespace {
+
+// A link of the logo alone, as a firmware's own script lays out its flash: the section the
+// option names lands where the script says, apart from the code and the other constants.
+constexpr const char* kPlacingScript = R"(ENTRY(byte_at)
+SECTIONS
+{
+    . = 0x08000000;
+    .text : { *(.text*) *(.rodata) }
+    . = 0x08010000;
+    .rodata.logo : { KEEP(*(.rodata.logo)) }
+}
+)";
+constexpr const char* kPlacingUnit = R"(#include "logo.h"
+unsigned char byte_at(unsigned i) { return logo[i]; }
+)";
+
+}  // namespace
+
+TEST(Firmware, AnArmLinkerScriptPlacesTheSectionThatTheHeaderNames)
+{
+    TestFiles files;
+    SavePictures(files);
+    const Outcome made = Command({"--header", "--target", "arm", "--section", ".rodata.logo", "--aligned", "16", "-o",
+                                  files.Path("logo.h").toStdString(), files.Path("logo.png").toStdString()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    files.Write(kPlacingUnit, "unit.c");
+    files.Write(kPlacingScript, "placing.ld");
+    const QString folder = files.Path("");
+    for (const QStringList& command :
+         {QStringList{"arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "-Os", "-std=c11", "-Wall", "-Wextra",
+                      "-Wpedantic", "-Werror", "-c", "unit.c"},
+          QStringList{"arm-none-eabi-ld", "-T", "placing.ld", "-o", "placed.elf", "unit.o"}}) {
+        const ToolRun run = RunTool(folder, command);
+        ASSERT_TRUE(run.ran);
+        ASSERT_EQ(run.status, 0) << command.join(' ').toStdString() << "\n" << run.output;
+    }
+    // "Idx Name Size VMA ...": the section holds the 280 bytes, 0x118, at the script's address.
+    const ToolRun headers = RunTool(folder, {"arm-none-eabi-objdump", "-h", "placed.elf"});
+    ASSERT_TRUE(headers.ran);
+    EXPECT_TRUE(QRegularExpression(R"(\n\s*\d+\s+\.rodata\.logo\s+00000118\s+08010000\s)")
+                    .match(QString::fromStdString(headers.output))
+                    .hasMatch())
+        << headers.output;
+    const ToolRun symbols = RunTool(folder, {"arm-none-eabi-nm", "placed.elf"});
+    ASSERT_TRUE(symbols.ran);
+    EXPECT_NE(symbols.output.find("08010000 r logo\n"), std::string::npos) << symbols.output;
 }

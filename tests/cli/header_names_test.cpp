@@ -121,7 +121,7 @@ TEST(HeaderComment, NamesCannotEndOrOpenAComment)
     const QString header = files.Path("odd.h");
     const std::string made
         = HeaderFile({HeaderArray{"odd", {DisplayFrame{}}, false}},
-                     {{"d*/ x; /*.png", "**//**", "a/*", "*"}, "", "odd.h", "const unsigned char", "1.0"});
+                     {{"d*/ x; /*.png", "**//**", "a/*", "*"}, "", "odd.h", "const unsigned char", "1.0", ""});
     const std::string comment = made.substr(0, made.find('\n'));
     EXPECT_EQ(comment.find("/*", 1), std::string::npos) << comment;
     EXPECT_EQ(comment.find("*/"), comment.size() - 2) << comment;

@@ -12,7 +12,8 @@
 // README's build examples, run as written: each fenced block after a comment
 // "<!-- example NAMES: FILE -->" is FILE in the folder of each example it
 // names, and FILE "run" is commands for sh, run there with this build's
-// vfdconv on PATH.
+// vfdconv on PATH, and this build installed into a prefix that
+// CMAKE_PREFIX_PATH names, where find_package(vfdconv) finds it.
 
 namespace {
 
@@ -74,11 +75,12 @@ struct Ran {
     std::string output;
 };
 
-Ran RunCommands(const QString& folder, const QString& commands)
+Ran RunCommands(const QString& folder, const QString& commands, const QString& prefix)
 {
     QProcess shell;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PATH", QFileInfo(VFDCONV_PROGRAM).absolutePath() + ":" + env.value("PATH"));
+    env.insert("CMAKE_PREFIX_PATH", prefix);
     shell.setProcessEnvironment(env);
     shell.setWorkingDirectory(folder);
     shell.setProcessChannelMode(QProcess::MergedChannels);
@@ -123,7 +125,12 @@ TEST_P(ReadmeExample, RunsAsWritten)
             files.Write(block.text.toUtf8(), block.file);
     }
     ASSERT_FALSE(commands.isEmpty()) << "README.md's example " << example.name << " runs nothing";
-    const Ran ran = RunCommands(folder, commands);
+    const QString prefix = files.Path("prefix");
+    QProcess install;
+    install.start(CMAKE_COMMAND, {"--install", VFDCONV_BUILD_DIR, "--prefix", prefix});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    const Ran ran = RunCommands(folder, commands, prefix);
     ASSERT_EQ(ran.status, 0) << commands.toStdString() << ran.output;
     if (example.built != nullptr) {
         const QByteArray program = ReadFile(files.Path(example.built));
@@ -132,7 +139,7 @@ TEST_P(ReadmeExample, RunsAsWritten)
     }
     if (std::string(example.name) == "ci") {
         files.Save(Logo(true), "assets/logo.png");
-        const Ran stale = RunCommands(folder, commands);
+        const Ran stale = RunCommands(folder, commands, prefix);
         EXPECT_EQ(stale.status, 1);
         EXPECT_NE(
             stale.output.find("src/logo.h: 1 of 2,240 dots differ from assets/logo.png (first at column 12, row 5)"),
