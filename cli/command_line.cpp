@@ -158,7 +158,7 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
     if (options.kind == Kind::Decode) {
         const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
         const DisplayImage& image = arrays.front().frames.front();
-        return {options.output ? DotPicturePng(image) : PreviewText(image), {}};
+        return {options.output ? DotPicturePng(image) : PreviewText(image, options.previewStyle), {}};
     }
     const std::vector<std::string> names = ArrayNames(options);
     std::string text;
@@ -173,7 +173,7 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
         case Kind::PreviewPng: return {DotMatrixPng(frames.front().image), {}};
         case Kind::PreviewText:
             for (const DisplayFrame& frame : frames)
-                text += (text.empty() ? "" : "\n") + PreviewText(frame.image);
+                text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);
             break;
         case Kind::Header:
         case Kind::HeaderAndSource: arrays.push_back({names[i], std::move(frames), options.settings.frames}); break;

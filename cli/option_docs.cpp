@@ -41,7 +41,9 @@ std::string ManPageOptions()
         if (option.letter != 0)
             section += "\\fB" + Roff(std::string{'-', option.letter}) + "\\fR, ";
         section += "\\fB" + Roff("--" + option.name) + "\\fR";
-        if (!option.value.empty())
+        if (option.valueOptional)
+            section += "[=" + RoffValue(option.value) + "]";
+        else if (!option.value.empty())
             section += " " + RoffValue(option.value);
         section += "\n" + option.manual + "\n";
     }

@@ -58,14 +58,16 @@ std::string ZshSpec(const OptionSpec& option)
     // In a description, ']' would end it and ':' begin the value's part.
     if (!option.help.empty())
         rest = "[" + Escaped(Described(option), "\\[]:") + "]";
+    // "::" marks a value that may be left out, and "=-" one given only after '='.
+    const std::string colon = option.valueOptional ? "::" : ":";
     if (!option.value.empty()) {
         switch (option.completion) {
-        case Completion::Files: rest += ":" + option.value + ":_files"; break;
-        case Completion::None: rest += ":" + option.value + ": "; break;
-        case Completion::Words: rest += ":" + option.name + ":(" + option.words + ")"; break;
+        case Completion::Files: rest += colon + option.value + ":_files"; break;
+        case Completion::None: rest += colon + option.value + ": "; break;
+        case Completion::Words: rest += colon + option.name + ":(" + option.words + ")"; break;
         }
     }
-    const std::string name = "--" + option.name + (option.value.empty() ? "" : "=");
+    const std::string name = "--" + option.name + (option.value.empty() ? "" : option.valueOptional ? "=-" : "=");
     if (option.letter == 0)
         return ZshQuoted(name + rest);
     // Braces give the letter and the name the same spec, each excluding the other.
@@ -91,10 +93,14 @@ std::string BashCompletion()
         switch (option.completion) {
         case Completion::Files: files.push_back(Patterns(option)); break;
         case Completion::None: free.push_back(Patterns(option)); break;
-        case Completion::Words:
-            cases.push_back("        " + Patterns(option) + ") COMPREPLY=($(compgen -P \"$prefix\" -W \"" + option.words
-                            + "\" -- \"$cur\")); return ;;\n");
+        case Completion::Words: {
+            const std::string offer
+                = "COMPREPLY=($(compgen -P \"$prefix\" -W \"" + option.words + "\" -- \"$cur\")); return";
+            // A value that may be left out is one only after '='; else the word is a picture.
+            cases.push_back("        " + Patterns(option) + ") "
+                            + (option.valueOptional ? "if [[ -n $valued ]]; then " + offer + "; fi" : offer) + " ;;\n");
             break;
+        }
         }
     }
     if (!files.empty())
@@ -176,7 +182,10 @@ std::string FishCompletion()
             switch (option.completion) {
             case Completion::Files: line += " -r -F"; break;
             case Completion::None: line += " -x"; break;
-            case Completion::Words: line += " -x -a " + FishQuoted(option.words); break;
+            // Without -r, a value fish takes only after '=', and offers the name with '=' too.
+            case Completion::Words:
+                line += (option.valueOptional ? " -f -a " : " -x -a ") + FishQuoted(option.words);
+                break;
             }
         }
         if (!option.help.empty())

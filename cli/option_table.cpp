@@ -55,12 +55,6 @@ std::string Listed(const std::vector<std::string>& items)
     return text;
 }
 
-// The words in roff's bold: "\fBblack\fR or \fBwhite\fR".
-template <class T, std::size_t N> std::string BoldWords(const std::array<Choice<T>, N>& list)
-{
-    return "\\fB" + JoinedWords(list, "\\fR, \\fB", "\\fR or \\fB") + "\\fR";
-}
-
 std::vector<OptionSpec> MakeTable()
 {
     const std::string type(kDefaultType);
@@ -166,12 +160,14 @@ power of two up to 4096. For \fBavr\fR, \fBarm\fR and \fBc\fR.)",
          },
          [](const Options& o) { return ShownIf(o.aligned.has_value(), std::to_string(o.aligned.value_or(0))); }},
         {"background", 0, "COLOUR",
-         "the colour under transparent pixels: #RRGGBB, RRGGBB,\n" + JoinedWords(kColourNames, ", ", " or ")
-             + " (default: the window's button face)",
+         "the colour under transparent pixels: #RGB, #RRGGBB, RRGGBB\nor one of CSS's "
+             + std::to_string(kColourNames.size())
+             + " colour names, such as black, white or\ngrey, in any case (default: the window's button face)",
          R"(The colour under transparent pixels and where the picture does not reach:
-\fB#RRGGBB\fR, \fBRRGGBB\fR, )"
-             + BoldWords(kColourNames) + R"(. The default is the
-window's button face (#EFEFEF), so that the output equals the window's.)",
+\fB#RGB\fR, \fB#RRGGBB\fR, \fBRRGGBB\fR, or one of the )"
+             + std::to_string(kColourNames.size()) + R"( colour names of CSS,
+in any case, such as \fBblack\fR, \fBwhite\fR, \fBgrey\fR or \fBrebeccapurple\fR.
+The default is the window's button face (#EFEFEF), so that the output equals the window's.)",
          Completion::Words, JoinedWords(kColourNames, " "),
          [](TypedOptions& t, const std::string& v) { t.options.settings.background = ParseColour(v); },
          [](const Options& o) {
@@ -289,12 +285,25 @@ Binary is not written to a terminal.)",
 \fINAME\fR[\fIFRAMES\fR][280] with each frame's delay in a comment.)",
          Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.settings.frames = true; },
          [](const Options& o) { return ShownIf(o.settings.frames); }},
-        {"preview", 0, "",
-         "print the 16 rows of 140 dots ('#' lit, '.' dark); with\n"
-         "-o NAME.png, a picture of the dots as the window draws them",
-         R"(Print the 16 rows of 140 dots (\(oq#\(cq lit, \(oq.\(cq dark). With
-\fB\-o\fR \fINAME\fR.png, write a picture of the dot matrix as the window draws it.)",
-         Completion::None, "", [](TypedOptions& t, const std::string&) { t.preview = true; }},
+        {"preview", 0, JoinedWords(kPreviewStyles, "|"),
+         "print the dots as text:\n"
+         "ascii 16 rows of 140, '#' lit, '.' dark (the default),\n"
+         "blocks 8 lines of 140 half blocks, two rows a character,\n"
+         "braille 4 lines of 70 cells of 2 x 4 dots, for 80 columns;\n"
+         "with -o NAME.png, a picture of the dots as the window draws them",
+         R"(Print the 16 rows of 140 dots (\(oq#\(cq lit, \(oq.\(cq dark), which
+\fB\-\-preview=ascii\fR says too. \fB\-\-preview=blocks\fR prints two rows a character in
+8 lines of 140 characters (the upper half block, the lower, the full block, or a space);
+\fB\-\-preview=braille\fR prints 2 \(mu 4 dots a character in 4 lines of
+70 braille cells, which fit a terminal of 80 columns. Both are UTF-8, and the value is
+given only after \(oq=\(cq. With \fB\-o\fR \fINAME\fR.png and no style, write a picture of the dot matrix as
+the window draws it.)",
+         Completion::Words, JoinedWords(kPreviewStyles, " "),
+         [](TypedOptions& t, const std::string& v) {
+             t.preview = true;
+             t.options.previewStyle = ParseChoice(kPreviewStyles, "--preview", v);
+         },
+         nullptr, Reader::CommandLine, true},
         {"check", 0, "ARRAY", "exit 0 if ARRAY holds the bytes the pictures give, else 1",
          R"(Exit 0 when \fIARRAY\fR (a C text or a 280-byte binary file) holds the bytes
 the pictures give with the same options; otherwise exit 1 with one line for each

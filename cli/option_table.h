@@ -27,6 +27,9 @@ struct OptionSpec {
     // empty for an option without one), or nothing where the output does not show it.
     std::optional<std::string> (*shown)(const Options& options) = nullptr;
     Reader reader = Reader::CommandLine;
+    // The value may be left out, and is given only after '=' ("--preview=braille"), so that the
+    // word after the option stays a picture; left out, it is the first of `words`.
+    bool valueOptional = false;
 };
 
 // Every option, in the order --help and the man page list them.

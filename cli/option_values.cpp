@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/printable.h"
 #include "output/c_names.h"
@@ -44,6 +46,52 @@ std::optional<std::pair<int, int>> ParsePair(const std::string& text, char separ
     return std::pair{*first, *second};
 }
 
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The fewest insertions, deletions, changes and swaps of two neighbours that make `a` into `b`.
+std::size_t EditDistance(std::string_view a, std::string_view b)
+{
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        for (std::size_t j = 0; j <= b.size(); ++j) {
+            if (i == 0 || j == 0) {
+                d[i][j] = i + j;
+                continue;
+            }
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// The colour names nearest to a mistyped one, as "'gray' or 'grey'", at most three; empty when
+// none is near enough to be what was meant.
+std::string NearestColourNames(const std::string& word)
+{
+    // The longest name has 20 letters: a much longer word is none of them misspelt, and not worth the work.
+    constexpr std::size_t kLongest = 32;
+    if (word.empty() || word.size() > kLongest)
+        return {};
+    std::size_t best = std::max<std::size_t>(1, word.size() / 3);
+    std::vector<std::string> nearest;
+    for (const Choice<Rgb>& colour : kColourNames) {
+        const std::size_t distance = EditDistance(word, colour.word);
+        if (distance > best)
+            continue;
+        if (distance < best)
+            nearest.clear();
+        best = distance;
+        nearest.push_back("'" + std::string(colour.word) + "'");
+    }
+    if (nearest.size() > 3)
+        nearest.resize(3);
+    std::string text;
+    for (std::size_t i = 0; i < nearest.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == nearest.size() ? " or " : ", ") + nearest[i];
+    return text;
+}
+
 }  // namespace
 
 int ParseThreshold(const std::string& text)
@@ -55,15 +103,26 @@ int ParseThreshold(const std::string& text)
 
 Rgb ParseColour(const std::string& text)
 {
-    if (const std::optional<Rgb> named = ValueOf(kColourNames, text))
+    std::string word = text;
+    std::transform(word.begin(), word.end(), word.begin(), [](char c) { return AsciiLower(c); });
+    if (const std::optional<Rgb> named = ValueOf(kColourNames, word))
         return *named;
-    const std::string hex = !text.empty() && text[0] == '#' ? text.substr(1) : text;
-    if (hex.size() != 6
-        || !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-        throw UsageError("--background takes #RRGGBB, RRGGBB, " + JoinedWords(kColourNames, ", ", " or ") + ", not '"
-                         + text + "'");
-    const auto part = [&](int at) { return static_cast<std::uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)); };
-    return {part(0), part(2), part(4)};
+    const bool hashed = !text.empty() && text[0] == '#';
+    const std::string hex = hashed ? text.substr(1) : text;
+    const bool digits
+        = std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (digits && (hex.size() == 6 || (hashed && hex.size() == 3))) {
+        // #RGB stands for #RRGGBB with each digit twice, as in CSS.
+        const int width = hex.size() == 3 ? 1 : 2;
+        const auto part = [&](int at) {
+            const int value = std::stoi(hex.substr(static_cast<std::size_t>(at * width), width), nullptr, 16);
+            return static_cast<std::uint8_t>(width == 1 ? value * 17 : value);
+        };
+        return {part(0), part(1), part(2)};
+    }
+    const std::string near = hashed ? std::string() : NearestColourNames(word);
+    throw UsageError("--background takes #RGB, #RRGGBB, RRGGBB or a CSS colour name, not '" + text + "'"
+                     + (near.empty() ? "" : ": did you mean " + near + "?"));
 }
 
 Size ParseScale(const std::string& text)

@@ -17,6 +17,9 @@ const OptionSpec* Find(std::string_view name, char letter)
     return nullptr;
 }
 
+// The value of an option whose value is left out.
+std::string FirstWord(const OptionSpec& option) { return option.words.substr(0, option.words.find(' ')); }
+
 bool Ends(const TypedOptions& typed)
 {
     return typed.options.kind == Options::Kind::Help || typed.options.kind == Options::Kind::Version;
@@ -145,6 +148,9 @@ Options::Kind CheckedKind(TypedOptions& typed)
             throw UsageError("--check writes nothing: it takes no -o, --preview, --header or --format bin");
         return Options::Kind::Check;
     }
+    if (typed.preview && options.output && options.previewStyle != kPreviewStyles.front().value)
+        throw UsageError("--preview=" + std::string(WordOf(kPreviewStyles, options.previewStyle))
+                         + " prints text: -o NAME.png draws the dots with --preview alone");
     if (typed.preview && options.output && !png)
         throw UsageError("--preview writes a PNG picture to -o: its name must end in .png");
     if (typed.preview && options.output && pictures > 1)
@@ -218,7 +224,10 @@ Options ParseOptions(const std::vector<std::string>& args)
             if (equals != std::string::npos && option->value.empty())
                 throw UsageError(arg.substr(0, equals) + " takes no value");
             // "--check=" gives an empty value, which is not the next word.
-            option->apply(typed, equals != std::string::npos ? arg.substr(equals + 1) : value(*option, "", arg));
+            option->apply(typed,
+                          equals != std::string::npos ? arg.substr(equals + 1)
+                              : option->valueOptional ? FirstWord(*option)
+                                                      : value(*option, "", arg));
         } else {
             // Letters may go together, as -hV; one that takes a value takes the rest of the word.
             for (std::size_t at = 1; at < arg.size() && !Ends(typed); ++at) {
@@ -226,6 +235,10 @@ Options ParseOptions(const std::vector<std::string>& args)
                 if (option == nullptr)
                     throw UsageError("unknown option '-" + std::string(1, arg[at]) + "'");
                 const std::string given = {'-', arg[at]};
+                if (option->valueOptional) {
+                    option->apply(typed, FirstWord(*option));
+                    continue;
+                }
                 option->apply(typed, value(*option, option->value.empty() ? "" : arg.substr(at + 1), given));
                 if (!option->value.empty())
                     break;

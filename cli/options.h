@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/choices.h"
+#include "display/preview.h"
 #include "view/conversion.h"
 
 struct Options {
@@ -18,7 +19,7 @@ struct Options {
         Header,  // --header
         HeaderAndSource,  // --header --source FILE.c
         Binary,  // --format bin
-        PreviewText,  // --preview
+        PreviewText,  // --preview, in previewStyle
         PreviewPng,  // --preview -o NAME.png
         Decode,  // --decode, drawn as text or, with -o, as a PNG
         Check,  // --check
@@ -33,6 +34,7 @@ struct Options {
     std::optional<std::string> attribute, section;  // --attribute, --section
     std::optional<int> aligned;  // --aligned
     ConversionSettings settings;  // what changes the dots
+    PreviewStyle previewStyle = kPreviewStyles.front().value;  // --preview=STYLE
     bool watch = false;
     bool quiet = false;  // no notes
 

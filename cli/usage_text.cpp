@@ -32,7 +32,7 @@ std::string OptionLines(const OptionSpec& option)
         label += std::string{'-', option.letter} + ", ";
     label += "--" + option.name;
     if (!option.value.empty())
-        label += " " + option.value;
+        label += option.valueOptional ? "[=" + option.value + "]" : " " + option.value;
     std::string lines = label + std::string(label.size() + 2 <= kTextColumn ? kTextColumn - label.size() : 2, ' ');
     for (const char c : option.help)
         lines += c == '\n' ? "\n" + std::string(kTextColumn, ' ') : std::string(1, c);

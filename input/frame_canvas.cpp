@@ -14,7 +14,10 @@ void FrameCanvas::CheckRoom() const
 
 void FrameCanvas::TooMuch() const
 {
-    throw PictureFault("the " + format_ + "'s frames are more than this program decodes at once", ErrorKind::TooLarge);
+    throw PictureFault("the " + format_ + "'s frames are more than the "
+                           + std::to_string(std::uint64_t(double(limits_.decodeBudget) / 4))
+                           + " pixels this program decodes of an animation",
+                       ErrorKind::TooLarge);
 }
 
 void FrameCanvas::Start(Size screen, Size visible, Size drawn)
@@ -23,7 +26,9 @@ void FrameCanvas::Start(Size screen, Size visible, Size drawn)
     CheckPixelRows(screen, kept_, limits_);
     // Four 16-bit samples a pixel.
     if (8 * double(kept_.width) * double(kept_.height) > double(limits_.decodeBudget) / 4)
-        TooMuch();
+        throw TooLargeToDecode("the " + format_ + "'s screen is " + std::to_string(kept_.width) + " x "
+                                   + std::to_string(kept_.height) + " pixels in view",
+                               8 * double(kept_.width) * double(kept_.height), double(limits_.decodeBudget) / 4);
     const Size held = VisiblePart(kept_, drawn);
     canvas_.emplace(held.width, held.height, 8);
     changed_ = {0, 0, held.width, held.height};

@@ -260,10 +260,10 @@ void ReadGif(ByteSource& source, RowSink& sink, const Limits& limits)
     // An interlaced frame is read whole to reach its top rows, but for a
     // sink that takes its passes as they come.
     const bool passes = frame.interlaced && sink.TakesPasses();
-    if (frame.interlaced && !passes && double(frame.width) * double(frame.height) > double(budget) / 8)
-        throw PictureFault("the picture is " + std::to_string(frame.width) + " x " + std::to_string(frame.height)
-                               + " pixels, more than this program decodes at once",
-                           ErrorKind::TooLarge);
+    if (frame.interlaced && !passes && 8 * double(frame.width) * double(frame.height) > double(budget))
+        throw TooLargeToDecode("the picture is " + std::to_string(frame.width) + " x " + std::to_string(frame.height)
+                                   + " pixels",
+                               8 * double(frame.width) * double(frame.height), double(budget));
 
     const Size kept = Kept({screenWidth, screenHeight}, sink);
     CheckPixelRows({screenWidth, screenHeight}, kept, limits);

@@ -428,9 +428,10 @@ void ReadJpeg(ByteSource& file, RowSink& sink, const Limits& limits)
             throw PictureFault("the JPEG has more than " + std::to_string(limits.maxJpegScans)
                                    + " scans, more than any encoder writes",
                                ErrorKind::TooLarge);
+        // libjpeg does not say how much it asked for, only that it was more than it was allowed.
         if (job.cinfo.err->msg_code == JERR_NO_BACKING_STORE)
-            throw PictureFault("the JPEG is " + SizeText(claimed) + " pixels, more than this program decodes at once",
-                               ErrorKind::TooLarge);
+            throw TooLargeToDecode("the JPEG is " + SizeText(claimed) + " pixels", 0,
+                                   double(job.cinfo.mem->max_memory_to_use));
         throw PictureFault(std::string("the JPEG data is damaged or cut short (") + job.error + ")");
     }
 }

@@ -17,10 +17,10 @@ void CheckClaimedPixels(std::uint64_t width, std::uint64_t height, std::uint64_t
 {
     if (width == 0 || height == 0)
         throw PictureFault("the picture has no pixels (" + SizeText(width, height) + ")");
-    if (double(width) * double(height) * double(bytesPerPixel) > double(limits.decodeBudget))
-        throw PictureFault("the picture is " + SizeText(width, height)
-                               + " pixels, more than this program decodes at once",
-                           ErrorKind::TooLarge);
+    const double need = double(width) * double(height) * double(bytesPerPixel);
+    if (need > double(limits.decodeBudget))
+        throw TooLargeToDecode("the picture is " + SizeText(width, height) + " pixels", need,
+                               double(limits.decodeBudget));
 }
 
 void CheckClaimedBytes(const char* format, std::uint64_t width, std::uint64_t height, std::uint64_t need,

@@ -280,10 +280,9 @@ void ReadPng(ByteSource& source, RowSink& sink, const Limits& limits)
     const bool passes = header.interlaced && sink.TakesPasses();
     const bool streamed = passes || (!header.interlaced && sink.LeastSize(full).has_value());
     if (!streamed && RowBytesRead(header, kept.height) > double(limits.InflatedRows()))
-        throw PictureFault(std::string(header.interlaced ? "the interlaced picture is " : "the picture is ")
-                               + std::to_string(header.width) + " x " + std::to_string(header.height)
-                               + " pixels, more than this program decodes at once",
-                           ErrorKind::TooLarge);
+        throw TooLargeToDecode(std::string(header.interlaced ? "the interlaced picture is " : "the picture is ")
+                                   + std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels",
+                               RowBytesRead(header, kept.height), double(limits.InflatedRows()));
     sink.Begin({full, header.bitDepth == 16 ? 16 : 8, Picture::Alpha::Straight});
     std::vector<std::uint8_t> row(header.rowBytes);
     RowBuffer out(kept.width);

@@ -9,10 +9,11 @@ namespace {
 
 void CheckPixels(Size full, Size kept, double bytesPerPixel, std::size_t budget)
 {
-    if (bytesPerPixel * double(kept.width) * double(kept.height) > double(budget))
-        throw PictureFault("the picture is " + std::to_string(full.width) + " x " + std::to_string(full.height)
-                               + " pixels, more than this program decodes at once",
-                           ErrorKind::TooLarge);
+    const double need = bytesPerPixel * double(kept.width) * double(kept.height);
+    if (need > double(budget))
+        throw TooLargeToDecode("the picture is " + std::to_string(full.width) + " x " + std::to_string(full.height)
+                                   + " pixels",
+                               need, double(budget));
 }
 
 }  // namespace

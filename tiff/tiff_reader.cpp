@@ -87,11 +87,13 @@ struct OptionsFree {
                        + (file.error.empty() ? fallback : file.error.c_str()) + ")");
 }
 
-[[noreturn]] void TooLarge(std::uint32_t width, std::uint32_t height, const char* what = "picture")
+// `need` bytes to decode at once, more than `cap`.
+[[noreturn]] void TooLarge(std::uint32_t width, std::uint32_t height, double need, std::size_t cap,
+                           const char* what = "picture")
 {
-    throw PictureFault(std::string("the ") + what + " is " + std::to_string(width) + " x " + std::to_string(height)
-                           + " pixels, more than this program decodes at once",
-                       ErrorKind::TooLarge);
+    throw TooLargeToDecode(std::string("the ") + what + " is " + std::to_string(width) + " x " + std::to_string(height)
+                               + " pixels",
+                           need, double(cap));
 }
 
 // The pictures TIFFRGBAImage reads and ours does not (YCbCr, CIE Lab, LogLuv,
@@ -118,7 +120,7 @@ void ReadThroughRgbaImage(TIFF* tif, const Memory& file, Size full, RowSink& sin
     const std::uint32_t readWidth = wholeRows ? image.width : static_cast<std::uint32_t>(kept.width);
     const std::uint64_t bandRows = cap / (std::uint64_t(readWidth) * 4);
     if (bandRows == 0)
-        TooLarge(image.width, image.height);
+        TooLarge(image.width, image.height, double(readWidth) * 4, cap);
     std::uint32_t unit = 0;
     if (TIFFIsTiled(tif))
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
@@ -247,9 +249,8 @@ void DecodeStart(TIFF* tif, Memory& file, std::uint32_t strile, std::vector<std:
             raw.resize(got);
         }
         if (take > cap)
-            throw PictureFault("a strip or tile of the TIFF is " + std::to_string(stored)
-                                   + " bytes, more than this program decodes at once",
-                               ErrorKind::TooLarge);
+            throw TooLargeToDecode("a strip or tile of the TIFF is " + std::to_string(stored) + " bytes",
+                                   double(stored), double(cap));
         file.error.clear();
         if (TIFFReadFromUserBuffer(tif, strile, raw.data(), tmsize_t(raw.size()), out.data(), tmsize_t(size))
             && file.error.empty())
@@ -335,7 +336,7 @@ void ReadStrips(Opened& first, TiffSamples& samples, Size kept, std::size_t cap,
             if (decoded > cap) {
                 std::uint32_t width = 0;
                 TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-                TooLarge(width, height);
+                TooLarge(width, height, double(decoded), cap);
             }
             for (int plane = 0; plane < planes; ++plane) {
                 const std::uint32_t index = TIFFComputeStrip(tif, top, std::uint16_t(samples.PlaneSample(plane)));
@@ -351,9 +352,8 @@ void ReadStrips(Opened& first, TiffSamples& samples, Size kept, std::size_t cap,
             continue;
         }
         if (stored > cap)
-            throw PictureFault("a strip or tile of the TIFF is " + std::to_string(stored)
-                                   + " bytes, more than this program decodes at once",
-                               ErrorKind::TooLarge);
+            throw TooLargeToDecode("a strip or tile of the TIFF is " + std::to_string(stored) + " bytes",
+                                   double(stored), double(cap));
         for (std::uint32_t r = 0; r < count; ++r) {
             for (int plane = 0; plane < planes; ++plane) {
                 Opened& opened = planeFile(plane);
@@ -384,14 +384,14 @@ void ReadTiles(TIFF* tif, Memory& file, TiffSamples& samples, Size kept, std::si
         Damaged(file, "no tile size");
     const std::uint32_t rows = std::min<std::uint32_t>(tileHeight, std::uint32_t(kept.height));
     if (rowBytes * rows > cap)
-        TooLarge(tileWidth, tileHeight, "TIFF's tile");
+        TooLarge(tileWidth, tileHeight, double(rowBytes * rows), cap, "TIFF's tile");
     const std::uint32_t across = (std::uint32_t(kept.width) + tileWidth - 1) / tileWidth;
     const int planes = samples.Planes();
     if (rowBytes * rows * across * std::uint64_t(planes) > cap) {
         std::uint32_t width = 0, height = 0;
         TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
         TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-        TooLarge(width, height);
+        TooLarge(width, height, double(rowBytes * rows * across * std::uint64_t(planes)), cap);
     }
     std::vector<std::vector<std::uint8_t>> band(std::size_t(across) * std::size_t(planes));
     RowBuffer row(kept.width);
@@ -438,7 +438,7 @@ void ReadTiff(ByteSource& source, RowSink& sink, const Limits& limits)
     const bool tiled = TIFFIsTiled(tif) != 0;
     // What one row takes to decode; libtiff refuses more than its cap itself.
     if (!tiled && TIFFScanlineSize64(tif) > cap)
-        TooLarge(width, height);
+        TooLarge(width, height, double(TIFFScanlineSize64(tif)), cap);
     const Size full{int(std::min<std::uint32_t>(width, 1u << 30)), int(std::min<std::uint32_t>(height, 1u << 30))};
     const Size kept = Kept(full, sink);
     // Every kept pixel is decoded and converted, however little data the

@@ -132,9 +132,9 @@ void PlacementSink::BeginReduced(const RowFormat& format, Size original)
     if (format.size.width <= 0 || format.size.height <= 0)
         throw PictureFault("the picture has no pixels");
     if (format.size.width > needs_.width)
-        throw PictureFault("the picture is " + std::to_string(format.size.width) + " x "
-                               + std::to_string(format.size.height) + " pixels, more than this program decodes at once",
-                           ErrorKind::TooLarge);
+        throw TooLargeToDecode("the picture is " + std::to_string(format.size.width) + " x "
+                                   + std::to_string(format.size.height) + " pixels",
+                               double(format.size.width) * kBytesPerColumn, double(limits_.decodeBudget));
     CheckPixelRows(original, format.size, limits_);
     format_ = format;
     original_ = original;

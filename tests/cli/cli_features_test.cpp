@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
+#include <QString>
+#include <bit>
+#include <map>
 
+#include "cli/choices.h"
 #include "command_runner.h"
 #include "display/array_reader.h"
 #include "picture_writers.h"
@@ -32,6 +37,74 @@ TEST(CommandLineOptions, BackgroundIsWhatTransparentPixelsShow)
     EXPECT_EQ(LitDots(Command({"--preview", "--background=white", logo}).out), 2240);
     EXPECT_EQ(LitDots(Command({"--preview", "--background", "#FFFF80", logo}).out), 40 * 4);
     EXPECT_EQ(Command({"--background", "#EFEFEF", logo}).out, Command({logo}).out);
+}
+
+// The colour names are CSS's: Qt's list of SVG's names, which CSS took whole, and the one CSS
+// added since, each with the same value.
+TEST(CommandLineOptions, ColourNamesAreCssNames)
+{
+    std::map<std::string, std::string> expected;
+    for (const QString& name : QColor::colorNames())
+        if (name != "transparent")
+            expected[name.toStdString()] = QColor(name).name().toStdString();
+    ASSERT_EQ(expected.size(), 147u);
+    expected["rebeccapurple"] = "#663399";
+    std::map<std::string, std::string> names;
+    for (const Choice<Rgb>& colour : kColourNames) {
+        EXPECT_EQ(names.count(std::string(colour.word)), 0u) << colour.word << " twice";
+        names[std::string(colour.word)]
+            = QColor(colour.value.red, colour.value.green, colour.value.blue).name().toStdString();
+    }
+    EXPECT_EQ(names, expected);
+}
+
+// The code points of each line of UTF-8 text.
+std::vector<std::size_t> LineWidths(const std::string& text)
+{
+    std::vector<std::size_t> widths(1);
+    for (const char c : text)
+        if (c == '\n')
+            widths.push_back(0);
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++widths.back();
+    return widths;
+}
+
+// Each style of --preview fits its lines, and draws the dots the default draws; the word after
+// --preview stays a picture, and --decode draws in the style too.
+TEST(CommandLineOptions, PreviewStylesFitTheirLines)
+{
+    TestFiles files;
+    const std::string logo = files.Save(TestPattern(200, 30), "logo.png").toStdString();
+    const std::string ascii = Command({"--preview", logo}).out;
+    EXPECT_EQ(Command({"--preview=ascii", logo}).out, ascii);
+    std::vector<std::size_t> sixteen(16, 140);
+    sixteen.push_back(0);
+    ASSERT_EQ(LineWidths(ascii), sixteen);
+    const struct {
+        const char* style;
+        std::size_t lines, width;
+        int (*lit)(char32_t);  // dots lit in a character
+    } cases[] = {
+        {"blocks", 8, 140, [](char32_t c) { return c == U'\u2588'                  ? 2
+                                                : c == U'\u2580' || c == U'\u2584' ? 1
+                                                                                   : 0; }},
+        {"braille", 4, 70, [](char32_t c) { return std::popcount(static_cast<unsigned>(c - 0x2800)); }},
+    };
+    const std::string array = files.Write(QByteArray::fromStdString(Command({logo}).out), "logo.h").toStdString();
+    for (const auto& c : cases) {
+        const Outcome run = Command({std::string("--preview=") + c.style, logo});
+        ASSERT_EQ(run.status, 0) << c.style << ": " << run.err;
+        std::vector<std::size_t> widths(c.lines, c.width);
+        widths.push_back(0);
+        EXPECT_EQ(LineWidths(run.out), widths) << c.style;
+        const QString text = QString::fromStdString(run.out);
+        int lit = 0;
+        for (const char32_t code : text.toUcs4())
+            lit += code == U'\n' ? 0 : c.lit(code);
+        EXPECT_EQ(lit, std::count(ascii.begin(), ascii.end(), '#')) << c.style;
+        EXPECT_EQ(Command({"--decode", array, std::string("--preview=") + c.style}).out, run.out) << c.style;
+    }
 }
 
 TEST(CommandLineOptions, TypeAndHeader)

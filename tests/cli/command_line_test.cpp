@@ -13,6 +13,7 @@
 
 #include "app/form1.h"
 #include "app/picture_view.h"
+#include "cli/choices.h"
 #include "cli/command_line.h"
 #include "cli/exit_status.h"
 #include "cli/option_table.h"
@@ -162,8 +163,19 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"--decode", "a.h", "--preview", "-o", "x.png"}, "either -o PICTURE.png or --preview"},
         {{"--decode", "a.h", "-o", "dots.bmp"}, "must end in .png"},
         {{"--preview", "-o", "dots.bmp", "x.png"}, "must end in .png"},
-        {{"--background", "grey", "x.png"}, "--background takes"},
-        {{"--background=#12345", "x.png"}, "--background takes"},
+        {{"--background", "gry", "x.png"},
+         "--background takes #RGB, #RRGGBB, RRGGBB or a CSS colour name, not 'gry': did you mean 'gray' or 'grey'?"},
+        {{"--background", "Ornage", "x.png"}, "not 'Ornage': did you mean 'orange'?"},
+        {{"--background", "darkslategry", "x.png"}, "did you mean 'darkslategray' or 'darkslategrey'?"},
+        {{"--background", "xyzzy", "x.png"}, "CSS colour name, not 'xyzzy' (see"},
+        {{"--background=#12345", "x.png"}, "CSS colour name, not '#12345' (see"},
+        {{"--background=#gray", "x.png"}, "CSS colour name, not '#gray' (see"},
+        {{"--background=fff", "x.png"}, "CSS colour name, not 'fff' (see"},
+        {{"--background=", "x.png"}, "CSS colour name, not '' (see"},
+        {{"--preview=dots", "x.png"}, "--preview takes ascii, blocks or braille, not 'dots'"},
+        {{"--preview=", "x.png"}, "--preview takes ascii, blocks or braille, not ''"},
+        {{"--preview=braille", "-o", "x.png", "x.png"},
+         "--preview=braille prints text: -o NAME.png draws the dots with --preview alone"},
         {{"--type", "const char*", "x.png"}, "--type takes"},
         {{"--type", "x; int y", "x.png"}, "--type takes"},
         {{"--format", "hex", "x.png"}, "--format takes c or bin"},
@@ -770,6 +782,15 @@ QStringList Completions(const QStringList& words, const QString& folder)
     return Sorted(offered);
 }
 
+// --background's words: CSS's names, which another test compares with Qt's.
+QStringList ColourNames()
+{
+    QStringList names;
+    for (const Choice<Rgb>& colour : kColourNames)
+        names << QString::fromUtf8(colour.word.data(), qsizetype(colour.word.size()));
+    return names;
+}
+
 // zsh completes only in its line editor: a terminal of its own gets the line and a key bound to
 // completion, and compadd, wrapped, prints each match it adds. The marks are typed in two pieces so
 // that the terminal's echo of the typing is not read as a match or as the end.
@@ -831,6 +852,11 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
     EXPECT_EQ(Completions({"vfdconv", "--fr"}, folder), QStringList{"--frames"});
     EXPECT_EQ(Completions({"vfdconv", "--invert", ""}, folder), QStringList{"pic.png"});
     EXPECT_EQ(Completions({"vfdconv", "--invert="}, folder), QStringList{});
+    // --preview's style is given after '=' alone: the word after it is a picture.
+    EXPECT_EQ(Completions({"vfdconv", "--preview", ""}, folder), QStringList{"pic.png"});
+    EXPECT_EQ(Completions({"vfdconv", "--preview="}, folder),
+              QStringList({"--preview=ascii", "--preview=blocks", "--preview=braille"}));
+    EXPECT_EQ(Completions({"vfdconv", "--preview", "=", "br"}, folder), QStringList{"braille"});
     // After "--" only files, even for a word that looks like an option.
     const QString dashed = files.Path("dashed");
     QDir().mkpath(dashed);
@@ -841,7 +867,7 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
 
     // The values the options take, by the names --help gives them.
     const std::map<QString, QStringList> valueWords{
-        {"FILE", {"pic.png"}}, {"ARRAY", {"pic.png"}}, {"COLOUR", {"black", "white"}}};
+        {"FILE", {"pic.png"}}, {"ARRAY", {"pic.png"}}, {"COLOUR", ColourNames()}};
     struct Valued {
         QString name, value;
         QStringList words;
@@ -894,12 +920,22 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
         const std::string shellName = shell == LineShell::Zsh ? "zsh" : "fish";
         const auto offered
             = [&](const QString& line, const QString& in) { return LineCompletions(shell, line, in, functions); };
-        EXPECT_EQ(offered("vfdconv -", folder), help.names) << shellName;
-        EXPECT_EQ(offered("vfdconv --", folder), help.names.filter(QRegularExpression("^--"))) << shellName;
+        // fish offers an option whose value may be left out twice, with '=' and without.
+        QStringList names = help.names;
+        if (shell == LineShell::Fish)
+            names = Sorted(names << "--preview=");
+        EXPECT_EQ(offered("vfdconv -", folder), names) << shellName;
+        EXPECT_EQ(offered("vfdconv --", folder), names.filter(QRegularExpression("^--"))) << shellName;
         EXPECT_EQ(offered("vfdconv --fr", folder), QStringList{"--frames"}) << shellName;
         EXPECT_EQ(offered("vfdconv --invert ", folder), QStringList{"pic.png"}) << shellName;
         EXPECT_EQ(offered("vfdconv -- -", dashed), QStringList{"-dash.png"}) << shellName;
         EXPECT_EQ(offered("vfdconv -- --invert ", dashed), Sorted({"-dash.png", "pic.png"})) << shellName;
+        // --preview's style comes after '=' alone: the next word is a picture.
+        EXPECT_EQ(offered("vfdconv --preview ", folder), QStringList{"pic.png"}) << shellName;
+        const QString styles = shell == LineShell::Fish ? "--preview=" : "";
+        EXPECT_EQ(offered("vfdconv --preview=", folder),
+                  QStringList({styles + "ascii", styles + "blocks", styles + "braille"}))
+            << shellName;
         for (const auto& [name, value, words] : valued) {
             const std::string what = shellName + ": " + (name + " " + value).toStdString();
             EXPECT_EQ(offered("vfdconv " + name + " ", folder), words) << what;

@@ -5,18 +5,28 @@
 #include "command_runner.h"
 #include "test_pictures.h"
 
-// The comment names the background as it was typed: red first.
+// The comment names the background as RRGGBB whatever form it was typed in: red first; #RGB's
+// digits doubled; a colour name in any case.
 TEST(Header, CommentNamesTheBackgroundAsRrggbb)
 {
     TestFiles files;
     const std::string logo = files.Save(TestPattern(200, 30), "logo.png").toStdString();
-    for (const char* colour : {"#1A2B3C", "1a2b3c"}) {
-        const Outcome run = Command({"--header", "--background", colour, logo});
-        ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(
-            run.out.rfind("/* Made by vfdconv " VFDCONV_VERSION " from logo.png with --background #1A2B3C. */\n", 0),
-            0u)
-            << run.out.substr(0, 120);
+    const struct {
+        const char* typed;
+        const char* hex;
+    } cases[] = {
+        {"#1A2B3C", "#1A2B3C"}, {"1a2b3c", "#1A2B3C"}, {"#1a9", "#11AA99"},          {"#FfF", "#FFFFFF"},
+        {"Red", "#FF0000"},     {"grey", "#808080"},   {"GRAY", "#808080"},          {"DarkSlateGrey", "#2F4F4F"},
+        {"aqua", "#00FFFF"},    {"cyan", "#00FFFF"},   {"rebeccapurple", "#663399"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Command({"--header", "--background", c.typed, logo});
+        ASSERT_EQ(run.status, 0) << c.typed << ": " << run.err;
+        EXPECT_EQ(run.out.rfind("/* Made by vfdconv " VFDCONV_VERSION " from logo.png with --background "
+                                    + std::string(c.hex) + ". */\n",
+                                0),
+                  0u)
+            << c.typed << ": " << run.out.substr(0, 120);
     }
 }
 

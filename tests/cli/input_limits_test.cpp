@@ -96,11 +96,11 @@ TEST(InputLimits, HeadersThatClaimMoreThanTheDecodeBudget)
     } cases[] = {
         {"PPM at the budget", "P6\n16384 8192\n255\n", "the PPM data is cut short (16384 x 8192 pixels need"},
         {"PPM one row over", "P6\n16384 8193\n255\n",
-         "the picture is 16384 x 8193 pixels, more than this program decodes at once"},
+         "the picture is 16384 x 8193 pixels, which need 512.1 MiB to decode; the bound is 512 MiB"},
         {"interlaced PNG at an eighth of the budget, " + std::to_string(tallest) + " rows",
          PngClaiming(255, quint32(tallest), true), "the PNG data is damaged or cut short"},
         {"interlaced PNG one row over", PngClaiming(255, quint32(tallest + 1), true),
-         "the interlaced picture is 255 x " + over + " pixels, more than this program decodes at once"},
+         "the interlaced picture is 255 x " + over + " pixels, which need 64.1 MiB to decode; the bound is 64 MiB"},
     };
     TestFiles files;
     for (const auto& c : cases) {

@@ -64,7 +64,10 @@ std::vector<std::string> TableNames(const OptionSpec& option)
     std::vector<std::string> names;
     if (option.letter != 0)
         names.push_back(std::string{'-', option.letter});
-    names.push_back("--" + option.name + (option.value.empty() ? "" : " " + option.value));
+    const std::string value = option.value.empty() ? ""
+        : option.valueOptional                     ? "[=" + option.value + "]"
+                                                   : " " + option.value;
+    names.push_back("--" + option.name + value);
     return names;
 }
 

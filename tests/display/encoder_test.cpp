@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "display/dot_packing.h"
 #include "display/encoder.h"
@@ -220,4 +221,86 @@ TEST(Preview, TextRowsComeFromTheBytes)
     for (const auto& row : rows)
         all += row;
     EXPECT_EQ(std::count(all.begin(), all.end(), '#'), 4);
+}
+
+namespace {
+
+// The code points of UTF-8 text, by lines; a malformed byte comes out as 0xFFFFFFFF.
+std::vector<std::u32string> CodeLines(const std::string& text)
+{
+    std::vector<std::u32string> lines(1);
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const std::size_t length = byte < 0x80 ? 1 : (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : 0;
+        if (length == 0 || at + length > text.size()) {
+            lines.back() += char32_t(0xFFFFFFFF);
+            ++at;
+            continue;
+        }
+        char32_t code = length == 1 ? byte : byte & (length == 2 ? 0x1F : 0x0F);
+        for (std::size_t i = 1; i < length; ++i)
+            code = code << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+        at += length;
+        if (code == U'\n')
+            lines.emplace_back();
+        else
+            lines.back() += code;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Two rows a character: each of the four pairs of dots, in every place, gives its half block.
+TEST(Preview, BlocksDrawTwoRowsACharacter)
+{
+    // Lit above, lit below: none, the upper half, the lower half, both.
+    const char32_t glyphs[4] = {U' ', U'\u2580', U'\u2584', U'\u2588'};
+    DisplayDots dots{};
+    const auto pair = [](int line, int column) { return (line * 3 + column) % 4; };
+    for (int line = 0; line < 8; ++line)
+        for (int column = 0; column < 140; ++column) {
+            dots[std::size_t((2 * line) * 140 + column)] = (pair(line, column) & 1) != 0;
+            dots[std::size_t((2 * line + 1) * 140 + column)] = (pair(line, column) & 2) != 0;
+        }
+    const std::vector<std::u32string> lines = CodeLines(PreviewText(PackDots(dots), PreviewStyle::Blocks));
+    ASSERT_EQ(lines.size(), 9u);  // 8 lines, each ending in a line feed
+    EXPECT_EQ(lines[8], U"");
+    for (int line = 0; line < 8; ++line) {
+        ASSERT_EQ(lines[std::size_t(line)].size(), 140u) << line;
+        for (int column = 0; column < 140; ++column)
+            EXPECT_EQ(lines[std::size_t(line)][std::size_t(column)], glyphs[pair(line, column)])
+                << "line " << line << ", column " << column;
+    }
+}
+
+// A braille cell of 2 x 4 dots a character: each of the 256 cells, and some twice, where U+2800 plus
+// the bits of its dots says, dot n being bit n - 1.
+TEST(Preview, BrailleDrawsTwoByFourDotsACharacter)
+{
+    // The numbers of a cell's dots, by row and then column: 1 2 3 down the left, 4 5 6 down the
+    // right, then 7 and 8 under them, as Unicode numbers them.
+    const int dotNumbers[4][2] = {{1, 4}, {2, 5}, {3, 6}, {7, 8}};
+    const auto cellBits = [](int line, int cell) { return (line * 70 + cell) * 73 % 256; };
+    DisplayDots dots{};
+    std::vector<bool> seen(256);
+    for (int line = 0; line < 4; ++line)
+        for (int cell = 0; cell < 70; ++cell) {
+            const int bits = cellBits(line, cell);
+            seen[std::size_t(bits)] = true;
+            for (int down = 0; down < 4; ++down)
+                for (int across = 0; across < 2; ++across)
+                    dots[std::size_t((4 * line + down) * 140 + 2 * cell + across)]
+                        = (bits >> (dotNumbers[down][across] - 1) & 1) != 0;
+        }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 256) << "not every cell is drawn";
+    const std::vector<std::u32string> lines = CodeLines(PreviewText(PackDots(dots), PreviewStyle::Braille));
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[4], U"");
+    for (int line = 0; line < 4; ++line) {
+        ASSERT_EQ(lines[std::size_t(line)].size(), 70u) << line;
+        for (int cell = 0; cell < 70; ++cell)
+            EXPECT_EQ(lines[std::size_t(line)][std::size_t(cell)], char32_t(0x2800 + cellBits(line, cell)))
+                << "line " << line << ", cell " << cell;
+    }
 }

@@ -10,6 +10,7 @@
 #include "case_names.h"
 #include "decoded_pictures.h"
 #include "hostile_files.h"
+#include "input/picture_fault.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"
 #include "interlaced_rows.h"
@@ -137,11 +138,13 @@ std::vector<LimitCase> LimitCases()
         {"XPM bytes over", TwoCharacterXpm((1 << 20) + 1), With([](Limits& l) { l.xpmBytes = 1 << 20; }),
          "the XPM is 1048577 bytes, more than the 1 MB this program reads of an XPM"},
         {"interlaced PNG within", interlacedPng, With([=](Limits& l) { l.decodeBudget = 8 * passRows; }), nullptr},
+        // 32,168 bytes of passes (31.41 KiB) over an eighth of the budget, 32,167 bytes.
         {"interlaced PNG over", interlacedPng, With([=](Limits& l) { l.decodeBudget = 8 * passRows - 1; }),
-         "the interlaced picture is 100 x 100 pixels, more than this program decodes at once"},
+         "the interlaced picture is 100 x 100 pixels, which need 31.5 KiB to decode; the bound is 31.4 KiB"},
         {"interlaced GIF within", interlacedGif, With([](Limits& l) { l.decodeBudget = 8 * 100 * 100; }), nullptr},
+        // 80,000 bytes (78.125 KiB) over 79,999.
         {"interlaced GIF over", interlacedGif, With([](Limits& l) { l.decodeBudget = 8 * 100 * 100 - 1; }),
-         "the picture is 100 x 100 pixels, more than this program decodes at once"},
+         "the picture is 100 x 100 pixels, which need 78.2 KiB to decode; the bound is 78.1 KiB"},
         {"JPEG scans within", progressive, With([=](Limits& l) { l.maxJpegScans = scans; }), nullptr},
         {"JPEG scans over", progressive, With([](Limits& l) { l.maxJpegScans = 3; }),
          "the JPEG has more than 3 scans, more than any encoder writes"},
@@ -151,8 +154,9 @@ std::vector<LimitCase> LimitCases()
         {"PNG chunks within", chunked, With([](Limits& l) { l.maxPngChunks = 12; }), nullptr},
         {"PNG chunks over", chunked, With([](Limits& l) { l.maxPngChunks = 11; }), "the PNG has more than 11 chunks"},
         {"PPM within", ppm, With([](Limits& l) { l.decodeBudget = 4 * 100 * 100; }), nullptr},
+        // 40,000 bytes (39.0625 KiB) over 39,999.
         {"PPM over", ppm, With([](Limits& l) { l.decodeBudget = 4 * 100 * 100 - 1; }),
-         "the picture is 100 x 100 pixels, more than this program decodes at once"},
+         "the picture is 100 x 100 pixels, which need 39.1 KiB to decode; the bound is 39.0 KiB"},
         {"XBM sniffed within the first bytes", XbmAfterComment(40), With([](Limits& l) { l.firstBytes = 48; }),
          nullptr},
         {"XBM sniffed past the first bytes", XbmAfterComment(40), With([](Limits& l) { l.firstBytes = 40; }),
@@ -188,3 +192,32 @@ TEST_P(LimitTest, ABoundIsKeptWhereTheLimitsSetIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, LimitTest, testing::ValuesIn(LimitCases()), CaseName());
+
+// A refusal for size says what the decoding needs and the bound it is over, each rounded away
+// from the other, so that they never read alike.
+TEST(Limits, SizeRefusalsNameTheNeedAndTheBound)
+{
+    const struct {
+        double bytes;
+        bool down;
+        const char* text;
+    } amounts[] = {
+        {100, false, "100 bytes"},
+        {1024, false, "1 KiB"},
+        {1536, true, "1.5 KiB"},
+        {double(512 << 20), true, "512 MiB"},
+        {16384.0 * 8193 * 4, false, "512.1 MiB"},  // 512.0625 MiB
+        {16384.0 * 8193 * 4, true, "512.0 MiB"},
+        {22500.0 * 33300 * 4, false, "2.8 GiB"},  // 2.79 GiB
+        {1099511627776.0 * 3, false, "3 TiB"},
+        {1099511627776.0 * 2048, false, "2048 TiB"},
+    };
+    for (const auto& a : amounts)
+        EXPECT_EQ(MemoryText(a.bytes, a.down), a.text) << a.bytes;
+    const PictureFault known = TooLargeToDecode("the picture is 22500 x 33300 pixels", 22500.0 * 33300 * 4, 512 << 20);
+    EXPECT_EQ(known.Kind(), ErrorKind::TooLarge);
+    EXPECT_STREQ(known.what(),
+                 "the picture is 22500 x 33300 pixels, which need 2.8 GiB to decode; the bound is 512 MiB");
+    EXPECT_STREQ(TooLargeToDecode("the JPEG is 22500 x 33300 pixels", 0, 512 << 20).what(),
+                 "the JPEG is 22500 x 33300 pixels, which need more than the bound of 512 MiB to decode");
+}

@@ -409,11 +409,11 @@ std::vector<BoundCase> BoundCases()
                  rows += InterlacedRowBytes(500, y, 4, 61);
              return 8 * rows;
          }()},
-        // Its 61 rows would be 488 MB to inflate and unfilter.
+        // Its 61 rows would be 488 MB (465.4 MiB) to inflate and unfilter, over the 64 MiB of rows.
         {"PNG a million pixels wide at 16 bits",
          [] { return PngClaiming(1000000, 100, false, 16); },
          {},
-         "the picture is 1000000 x 100 pixels, more than this program decodes at once"},
+         "the picture is 1000000 x 100 pixels, which need 465.4 MiB to decode; the bound is 64 MiB"},
         // Its deflate reaches further back than the window it declares.
         {"PNG that declares too small a window",
          [] { return WithSmallWindow(EncodePng(RepeatingNoise(300, 20), PNG_COLOR_TYPE_RGB, 8, false)); },

@@ -65,7 +65,7 @@ std::vector<BoundCase> BoundCases()
     return {
         {"one 11008 x 11008 tile", oneTile, Budget(8 << 20), nullptr},
         {"one 11008 x 11008 tile, whose view rows are over the budget", oneTile, Budget(512 << 10),
-         "the TIFF's tile is 11008 x 11008 pixels, more than this program decodes at once"},
+         "the TIFF's tile is 11008 x 11008 pixels, which need 655.8 KiB to decode; the bound is 512 KiB"},
         {"a deflated strip of 12000 rows", [] { return EncodeZeroTiff(Layout(3000, 12000, PHOTOMETRIC_RGB, 8, 3)); },
          Budget(8 << 20), nullptr},
         {"one strip of 8000 rows of 16-bit RGBA",
@@ -74,7 +74,7 @@ std::vector<BoundCase> BoundCases()
         {"1 bit a pixel, 8 million pixels wide",
          [] { return EncodeZeroTiff(Layout(8000000, 64, PHOTOMETRIC_MINISBLACK, 1, 1)); }, Limits{}, nullptr},
         {"one row over the budget", [] { return EncodeZeroTiff(Layout(8000000, 64, PHOTOMETRIC_MINISBLACK, 1, 1)); },
-         Budget(512 << 10), "the picture is 8000000 x 64 pixels, more than this program decodes at once"},
+         Budget(512 << 10), "the picture is 8000000 x 64 pixels, which need 976.6 KiB to decode; the bound is 512 KiB"},
     };
 }
 

@@ -156,7 +156,8 @@ std::vector<HostileCase> HostileCases()
         // Its scans hold too little data for the rows it claims.
         {"forged progressive JPEG", ProgressiveJpegClaiming(30000, 30000), "the JPEG data is damaged or cut short"},
         {"JPEG with 600 scans", JpegWithRepeatedScan(600), "the JPEG has more than 500 scans"},
-        {"PPM claiming 12000 x 12000", "P6\n12000 12000\n255\n", "the picture is 12000 x 12000 pixels, more than"},
+        {"PPM claiming 12000 x 12000", "P6\n12000 12000\n255\n",
+         "the picture is 12000 x 12000 pixels, which need 549.4 MiB to decode; the bound is 512 MiB"},
         {"zero-width BMP", BmpClaiming(0, 20), "the picture has no pixels (0 x 20)"},
         {"zero-width PNG", PngClaiming(0, 20), "the PNG data is damaged or cut short"},
     };

@@ -312,7 +312,13 @@ TEST(Conversion, PlacedFramesHoldOneCanvasWithinTheBudget)
         ADD_FAILURE() << "a canvas over the budget was kept";
     } catch (const LoadError& error) {
         EXPECT_EQ(error.Kind(), ErrorKind::TooLarge);
-        EXPECT_NE(std::string(error.what()).find("frames are more than"), std::string::npos) << error.what();
+        // 180,000 bytes over a quarter of 400,000.
+        EXPECT_NE(
+            std::string(error.what())
+                .find("the GIF's screen is 150 x 150 pixels in view, which need 175.8 KiB to decode; the bound is "
+                      "97.6 KiB"),
+            std::string::npos)
+            << error.what();
     }
 }
 
