@@ -51,8 +51,8 @@ std::string ZshQuoted(const std::string& text)
     return quoted + "'";
 }
 
-// One of _arguments' specs: the names, what they say, and what their value is.
-std::string ZshSpec(const OptionSpec& option)
+// One of _arguments' argument lines: the names, what they say, and what their value is.
+std::string ZshArgument(const OptionSpec& option)
 {
     std::string rest;
     // In a description, ']' would end it and ':' begin the value's part.
@@ -70,7 +70,7 @@ std::string ZshSpec(const OptionSpec& option)
     const std::string name = "--" + option.name + (option.value.empty() ? "" : option.valueOptional ? "=-" : "=");
     if (option.letter == 0)
         return ZshQuoted(name + rest);
-    // Braces give the letter and the name the same spec, each excluding the other.
+    // Braces give the letter and the name the same line, each excluding the other.
     const std::string letter{'-', option.letter};
     return ZshQuoted("(" + letter + " --" + option.name + ")") + "{" + letter + (option.value.empty() ? "" : "+") + ","
         + name + "}" + (rest.empty() ? "" : ZshQuoted(rest));
@@ -150,16 +150,16 @@ std::string BashCompletion()
 
 std::string ZshCompletion()
 {
-    std::string specs;
+    std::string arguments;
     for (const OptionSpec& option : OptionTable())
-        specs += "    " + ZshSpec(option) + " \\\n";
+        arguments += "    " + ZshArgument(option) + " \\\n";
     // Read by compinit as the body of _vfdconv, or sourced, when it registers itself.
     return "#compdef vfdconv\n"
            "# Zsh completion for vfdconv: its options, their values, and file names for the pictures.\n"
            "_vfdconv()\n"
            "{\n"
            "  _arguments -s -S \\\n"
-        + specs
+        + arguments
         + "    '*:picture:_files'\n"
           "}\n"
           "if [[ $funcstack[1] == _vfdconv ]]; then\n"
