@@ -85,8 +85,7 @@ QString Project(const QString& find, const QString& call)
 QString InstalledPrefix(const TestFiles& files)
 {
     const QString staging = files.Path("staging"), prefix = files.Path("prefix");
-    const Ran install = RunCMake({"--install", VFDCONV_BUILD_DIR, "--prefix", staging});
-    EXPECT_EQ(install.status, 0) << install.output;
+    EXPECT_EQ(InstallBuild(staging), "");
     EXPECT_TRUE(QDir().rename(staging, prefix));
     return prefix;
 }

@@ -448,10 +448,7 @@ TEST(Program, WorksWhenInstalled)
 {
     TestFiles files;
     const QString prefix = files.Path("prefix");
-    QProcess install;
-    install.start(CMAKE_COMMAND, {"--install", VFDCONV_BUILD_DIR, "--prefix", prefix});
-    ASSERT_TRUE(install.waitForFinished(60000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    ASSERT_EQ(InstallBuild(prefix), "");
 
     const QString program = prefix + "/bin/vfdconv";
     // The man page and the completions made from the option table are the ones installed, where

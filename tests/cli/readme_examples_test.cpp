@@ -126,10 +126,7 @@ TEST_P(ReadmeExample, RunsAsWritten)
     }
     ASSERT_FALSE(commands.isEmpty()) << "README.md's example " << example.name << " runs nothing";
     const QString prefix = files.Path("prefix");
-    QProcess install;
-    install.start(CMAKE_COMMAND, {"--install", VFDCONV_BUILD_DIR, "--prefix", prefix});
-    ASSERT_TRUE(install.waitForFinished(60000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    ASSERT_EQ(InstallBuild(prefix), "");
     const Ran ran = RunCommands(folder, commands, prefix);
     ASSERT_EQ(ran.status, 0) << commands.toStdString() << ran.output;
     if (example.built != nullptr) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <sstream>
 #include <string>
@@ -28,4 +29,18 @@ inline QByteArray ReadFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+// This build installed under `prefix`, as `cmake --install` does it: what went
+// wrong, or "" when it went well.
+inline std::string InstallBuild(const QString& prefix)
+{
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(CMAKE_COMMAND, {"--install", VFDCONV_BUILD_DIR, "--prefix", prefix});
+    if (!install.waitForFinished(60000))
+        return "cmake --install did not finish";
+    if (install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0)
+        return "cmake --install failed: " + install.readAll().toStdString();
+    return "";
 }
