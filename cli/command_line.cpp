@@ -17,9 +17,11 @@
 #include "cli/options.h"
 #include "cli/usage_text.h"
 #include "cli/watch.h"
+#include "base/printable.h"
 #include "display/encoder.h"
 #include "display/preview.h"
 #include "input/memory_fault.h"
+#include "output/array_limits.h"
 #include "output/atomic_file.h"
 #include "output/c_names.h"
 #include "output/dot_picture.h"
@@ -30,19 +32,6 @@
 #endif
 
 namespace {
-
-// Dots are counted as people count them.
-std::string WithThousands(int value)
-{
-    const std::string digits = std::to_string(value);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
 
 // The array names: --name or logo for one picture, else each file's own.
 std::vector<std::string> ArrayNames(const Options& options)
@@ -66,8 +55,25 @@ std::string GuardName(const Options& options, const std::vector<std::string>& na
     return options.output ? *options.output : names.front();
 }
 
+// A header's array of frames, coded as --compress asks; refused where the compiler could not hold it.
+HeaderArray FramesArray(const std::string& name, std::vector<DisplayFrame> frames, const Options& options)
+{
+    HeaderArray array{name, std::move(frames), options.settings.frames};
+    if (options.compress) {
+        std::vector<DisplayImage> images;
+        for (const DisplayFrame& frame : array.frames)
+            images.push_back(frame.image);
+        array.coded = EncodeFrames(images, *options.compress);
+        CheckArraySize(name + std::string(kCodedSuffix), array.coded->bytes.size(), options.type, "use fewer frames");
+    } else {
+        CheckArraySize(name, array.frames.size() * kDisplayBytes, options.type, "use --compress");
+    }
+    return array;
+}
+
 std::string ArrayText(const std::vector<DisplayFrame>& frames, const std::string& name, const Options& options)
 {
+    CheckArraySize(name, frames.size() * kDisplayBytes, options.type, "use --compress with --header");
     if (options.settings.frames)
         return FormatDisplayFrames(frames, name, options.type);
     return FormatDisplayImage(frames.front().image, name, options.type);
@@ -176,7 +182,7 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
                 text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);
             break;
         case Kind::Header:
-        case Kind::HeaderAndSource: arrays.push_back({names[i], std::move(frames), options.settings.frames}); break;
+        case Kind::HeaderAndSource: arrays.push_back(FramesArray(names[i], std::move(frames), options)); break;
         case Kind::CText: text += (text.empty() ? "" : "\n\n") + ArrayText(frames, names[i], options); break;
         case Kind::Help:
         case Kind::Version:
@@ -261,7 +267,8 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
     if (options.IsHeader()) {
         // A macro of the same name would stand in for the array.
         const std::vector<std::string> names = ArrayNames(options);
-        const std::vector<std::string> macros = HeaderMacros(names, options.settings.frames, GuardName(options, names));
+        const std::vector<std::string> macros = HeaderMacros(names, options.settings.frames, GuardName(options, names),
+                                                             options.compress.has_value());
         for (const std::string& name : names)
             if (std::find(macros.begin(), macros.end(), name) != macros.end())
                 throw UsageError("the array " + name + " would have the name of a macro of the header");

@@ -181,6 +181,8 @@ Options Decided(TypedOptions typed)
     CheckStorage(typed);
     CheckAttribute(typed);
     typed.options.kind = CheckedKind(typed);
+    if (typed.options.compress && !(typed.options.settings.frames && typed.options.IsHeader()))
+        throw UsageError("--compress codes the frames of a header: it needs --frames and --header");
     return std::move(typed.options);
 }
 

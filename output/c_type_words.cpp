@@ -60,11 +60,20 @@ std::vector<std::string> TypeIncludes(const std::string& type)
     return includes;
 }
 
-std::string Unsigned32Type(const std::string& type)
+std::string Unsigned32Type(const std::string& type) { return UnsignedType(type, 32); }
+
+std::string ValueType(const std::string& type, int bits)
 {
     const std::vector<std::string> includes = TypeIncludes(type);
     const bool stdint = std::find(includes.begin(), includes.end(), "stdint.h") != includes.end();
-    const std::string value = stdint ? "uint32_t" : "unsigned long";
+    if (bits == 16)
+        return stdint ? "uint16_t" : "unsigned int";
+    return stdint ? "uint32_t" : "unsigned long";
+}
+
+std::string UnsignedType(const std::string& type, int bits)
+{
+    const std::string value = ValueType(type, bits);
     std::string result;
     bool placed = false;
     for (const std::string& word : Words(type)) {

@@ -17,3 +17,9 @@ std::vector<std::string> TypeIncludes(const std::string& type);
 // A 32-bit unsigned type with the storage words of `type`, in their places: uint32_t where
 // <stdint.h> is included, else unsigned long.
 std::string Unsigned32Type(const std::string& type);
+
+// The same with 16 or 32 bits: uint16_t or unsigned int, uint32_t or unsigned long.
+std::string UnsignedType(const std::string& type, int bits);
+
+// The value type alone, without storage words: what a local of that width is declared with.
+std::string ValueType(const std::string& type, int bits);
