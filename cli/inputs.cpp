@@ -6,6 +6,7 @@
 #include "base/printable.h"
 
 #include "base/limits.h"
+#include "frame_coding/coded_arrays.h"
 #include "view/conversion.h"
 
 namespace {
@@ -61,9 +62,19 @@ std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& 
         return {{"", {image}}};
     }
     try {
-        // Lists that are no display, such as an animation's delays, are passed over.
-        return ReadDisplayArrays(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } catch (const ArrayFormatError& error) {
+        // Lists that are no display, such as an animation's delays, are passed over; coded frames are decoded.
+        TextArrays text
+            = ReadTextArrays(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        std::vector<DisplayArray> arrays;
+        for (DisplayArray& display : text.displays)
+            if (!IsCodedBytes(display.name, text.lists))
+                arrays.push_back(std::move(display));
+        for (DisplayArray& decoded : DecodedArrays(text.lists))
+            arrays.push_back(std::move(decoded));
+        if (arrays.empty())
+            throw ArrayFormatError(text.passedOver.empty() ? text.noList : text.passedOver);
+        return arrays;
+    } catch (const VfdError& error) {
         throw VfdError(name + ": " + error.what(), error.Kind());
     }
 }

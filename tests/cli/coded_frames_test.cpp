@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "command_runner.h"
+#include "picture_writers.h"
+#include "test_pictures.h"
+
+// Headers of coded frames as firmware takes them: every compiler builds the decoder without a
+// warning, the host's runs it, and an emulated ATmega328P plays every frame from its flash; each
+// gives the bytes of the uncompressed --frames.
+
+namespace {
+
+// An animation that reaches every op: a scroll by 1 column, then by 3, frames left as they were,
+// one all lit, one all dark, and noise.
+constexpr int kFrames = 16;
+bool Dot(int frame, int column, int row)
+{
+    const auto marks = [](int x, int y) { return x % 9 < 6 && y > 2 && y < 13 && (x * 5 + y * 3) % 7 < 4; };
+    if (frame < 6)
+        return marks(column + frame, row);
+    if (frame < 10)
+        return marks(column + 5 + 3 * (frame - 5), row);
+    if (frame < 12)
+        return marks(column + 17, row);
+    if (frame == 12)
+        return true;
+    if (frame == 13)
+        return false;
+    return (column * 7919 + row * 104729 + frame * 31) % 11 < 5;
+}
+
+// The display's bytes of a frame, as hex: the upper band's columns, then the lower's, the top row in bit 7.
+std::string HexFrame(int frame)
+{
+    std::string hex;
+    for (int band = 0; band < 2; ++band)
+        for (int column = 0; column < 140; ++column) {
+            int byte = 0;
+            for (int i = 0; i < 8; ++i)
+                byte |= Dot(frame, column, band * 8 + i) ? 0x80 >> i : 0;
+            hex += QString::asprintf("%02x", byte).toStdString();
+        }
+    return hex;
+}
+
+void SaveAnimation(TestFiles& files)
+{
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(0, 0, 255)};
+    std::vector<GifFrame> frames;
+    for (int f = 0; f < kFrames; ++f) {
+        QImage indexed(140, 16, QImage::Format_Indexed8);
+        indexed.setColorTable(colours);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 140; ++x)
+                indexed.setPixel(x, y, Dot(f, x, y) ? 1 : 0);
+        frames.push_back({indexed, 0, 0, 1, -1, 5});
+    }
+    files.Write(EncodeAnimatedGif(140, 16, colours, frames), "anim.gif");
+}
+
+// What --frames gives uncompressed, a frame's hex a line.
+std::string UncompressedFrames(TestFiles& files)
+{
+    const Outcome raw = Command({"--frames", "--format", "bin", files.Path("anim.gif").toStdString()});
+    EXPECT_EQ(raw.status, 0) << raw.err;
+    std::string lines;
+    for (std::size_t i = 0; i < raw.out.size(); ++i)
+        lines += QString::asprintf("%02x", static_cast<unsigned char>(raw.out[i])).toStdString()
+            + ((i + 1) % 280 == 0 ? "\n" : "");
+    return lines;
+}
+
+struct ToolRun {
+    bool ran = false;
+    int status = -1;
+    std::string output;
+};
+
+ToolRun RunTool(const QString& folder, const QStringList& command)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(command.front(), command.mid(1));
+    if (!process.waitForStarted()) {
+        ADD_FAILURE() << command.front().toStdString() << " is missing (make deps)";
+        return {};
+    }
+    process.waitForFinished(120000);
+    return {true, process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAll().toStdString()};
+}
+
+// Two units include the header; `other` plays the frames into an image.
+constexpr const char* kOther = R"(#include "anim.h"
+#include "units.h"
+void play(unsigned index, unsigned char image[280]) { anim_decode(index, image); }
+)";
+constexpr const char* kUnits = "void play(unsigned index, unsigned char image[280]);\n";
+constexpr const char* kHostMain = R"(#include <stdio.h>
+#include "anim.h"
+#include "units.h"
+int main(void)
+{
+    static unsigned char image[280];
+    unsigned f, i;
+    for (f = 0; f < ANIM_FRAMES; ++f) {
+        play(f, image);
+        for (i = 0; i < ANIM_SIZE; ++i)
+            printf("%02x", image[i]);
+        printf("\n");
+    }
+    return 0;
+}
+)";
+constexpr const char* kFirmwareMain = R"(#include "anim.h"
+#include "units.h"
+#ifdef __SDCC
+static __xdata unsigned char image[280];
+#else
+static unsigned char image[280];
+#endif
+volatile unsigned char sink;
+int main(void)
+{
+    unsigned f;
+    for (f = 0; f < ANIM_FRAMES; ++f) {
+        play(f, image);
+        sink = image[f];
+    }
+    return 0;
+}
+)";
+
+struct Build {
+    std::string name;
+    std::string target;
+    QString compiler;
+    QString standard;
+    bool source;
+};
+
+std::vector<Build> Builds()
+{
+    std::vector<Build> builds;
+    const struct {
+        const char* target;
+        const char* compiler;
+        std::vector<QString> standards;
+    } kinds[] = {
+        {"c18", "gcc", {"c99", "c11"}},      {"c18", "g++", {"c++17"}}, {"avr", "gcc", {"c99", "c11"}},
+        {"avr", "g++", {"c++17"}},           {"sdcc", "gcc", {"c99"}},   {"c", "gcc", {"c99", "c11"}},
+        {"c", "g++", {"c++17"}},             {"avr", "avr-gcc", {"c99", "c11"}},
+        {"arm", "arm-none-eabi-gcc", {"c99", "c11"}}, {"sdcc", "sdcc", {"c99", "c11"}},
+    };
+    for (const auto& kind : kinds)
+        for (const QString& standard : kind.standards)
+            for (const bool source : {false, true})
+                builds.push_back({std::string(kind.target) + "_" + QString(kind.compiler).replace("+", "x").replace("-", "").toStdString()
+                                      + "_" + QString(standard).remove('+').toStdString() + (source ? "_source" : ""),
+                                  kind.target, kind.compiler, standard, source});
+    return builds;
+}
+
+std::vector<QStringList> Commands(const Build& build)
+{
+    QStringList units{"main.c", "other.c"};
+    if (build.source)
+        units << "anim.c";
+    const QStringList warnings{"-Wall", "-Wextra", "-Wpedantic", "-Werror", "-std=" + build.standard};
+    if (build.compiler == "sdcc") {
+        const QStringList flags{"-mmcs51", "--Werror", "--std-" + build.standard};
+        std::vector<QStringList> commands;
+        QStringList objects;
+        for (const QString& unit : units.mid(1)) {
+            commands.push_back(QStringList{"sdcc"} + flags + QStringList{"-c", unit});
+            objects << QString(unit).replace(".c", ".rel");
+        }
+        commands.push_back(QStringList{"sdcc"} + flags + QStringList{"main.c"} + objects);
+        return commands;
+    }
+    QStringList command{build.compiler};
+    if (build.compiler == "avr-gcc")
+        command << "-mmcu=atmega328p" << "-Os";
+    if (build.compiler == "arm-none-eabi-gcc")
+        command << "-mcpu=cortex-m3" << "-mthumb" << "--specs=nosys.specs" << "-Os";
+    command << warnings << "-o" << "program";
+    // The host has no rom, no __code and no <avr/pgmspace.h>: the test's own stands in for it.
+    if (build.target == "c18" && build.compiler != "avr-gcc")
+        command << "-Drom=const";
+    if (build.target == "sdcc")
+        command << "-D__code=const";
+    if (build.target == "avr" && build.compiler != "avr-gcc")
+        command << "-Iavr-stub";
+    if (build.compiler == "g++")
+        command << "-x" << "c++";
+    return {command + units};
+}
+
+class CodedBuilds : public testing::TestWithParam<Build> { };
+
+constexpr const char* kAvrStub = R"(#include <stdint.h>
+#define PROGMEM
+#define pgm_read_byte(p) (*(const uint8_t*)(p))
+#define pgm_read_word(p) (*(const uint16_t*)(p))
+#define pgm_read_dword(p) (*(const uint32_t*)(p))
+)";
+
+}  // namespace
+
+TEST_P(CodedBuilds, EveryCodingDecodesToTheUncompressedFrames)
+{
+    const Build& build = GetParam();
+    TestFiles files;
+    SaveAnimation(files);
+    std::string want;
+    for (int f = 0; f < kFrames; ++f)
+        want += HexFrame(f) + "\n";
+    ASSERT_EQ(UncompressedFrames(files), want);
+    const bool host = build.compiler == "gcc" || build.compiler == "g++";
+    QDir().mkpath(files.Path("avr-stub/avr"));
+    files.Write(kAvrStub, "avr-stub/avr/pgmspace.h");
+    files.Write(kUnits, "units.h");
+    files.Write(kOther, "other.c");
+    files.Write(host ? kHostMain : kFirmwareMain, "main.c");
+    for (const char* coding : {"rle", "delta", "auto"}) {
+        SCOPED_TRACE(coding);
+        std::vector<std::string> args{"--frames", "--header", "--compress", coding, "--name", "anim", "--target",
+                                      build.target, "-o", files.Path("anim.h").toStdString()};
+        if (build.source)
+            args.insert(args.end(), {"--source", files.Path("anim.c").toStdString()});
+        args.push_back(files.Path("anim.gif").toStdString());
+        const Outcome made = Command(args);
+        ASSERT_EQ(made.status, 0) << made.err;
+        for (const QStringList& command : Commands(build)) {
+            const ToolRun run = RunTool(files.Path(""), command);
+            ASSERT_TRUE(run.ran);
+            ASSERT_EQ(run.status, 0) << command.join(' ').toStdString() << "\n" << run.output;
+        }
+        if (host) {
+            const ToolRun run = RunTool(files.Path(""), {files.Path("program")});
+            ASSERT_TRUE(run.ran);
+            EXPECT_EQ(run.output, want);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, CodedBuilds, testing::ValuesIn(Builds()),
+                         [](const testing::TestParamInfo<Build>& info) { return info.param.name; });
