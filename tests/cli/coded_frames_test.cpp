@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <iostream>
 
 #include "command_runner.h"
 #include "picture_writers.h"
@@ -252,3 +253,134 @@ TEST_P(CodedBuilds, EveryCodingDecodesToTheUncompressedFrames)
 
 INSTANTIATE_TEST_SUITE_P(Presets, CodedBuilds, testing::ValuesIn(Builds()),
                          [](const testing::TestParamInfo<Build>& info) { return info.param.name; });
+
+namespace {
+
+// Plays every frame from flash, timing each decode with Timer 1 at the CPU's clock, and sends
+// each frame's hex in short lines, then its cycles, over the UART; then a terminator, and sleeps.
+constexpr const char* kUartFirmware = R"(#include <avr/interrupt.h>
+#include <avr/io.h>
+#include <avr/sleep.h>
+#include "anim.h"
+
+static void put(char c)
+{
+    while (!(UCSR0A & (1 << UDRE0)))
+        ;
+    UDR0 = c;
+}
+
+static void hex(unsigned char byte)
+{
+    static const char digits[] = "0123456789abcdef";
+    put(digits[byte >> 4]);
+    put(digits[byte & 15]);
+}
+
+int main(void)
+{
+    static unsigned char image[280];
+    uint16_t f, i, cycles;
+    UBRR0 = 8; /* 115200 baud at 16 MHz */
+    UCSR0B = 1 << TXEN0;
+    UCSR0C = 3 << UCSZ00;
+    TCCR1B = 1 << CS10;
+    for (f = 0; f < ANIM_FRAMES; ++f) {
+        TCNT1 = 0;
+        anim_decode(f, image);
+        cycles = TCNT1;
+        for (i = 0; i < ANIM_SIZE; ++i) {
+            hex(image[i]);
+            if (i % 28 == 27)
+                put('\n'); /* the console's lines are short */
+        }
+        put('t');
+        hex(cycles >> 8);
+        hex(cycles & 255);
+        put('\n');
+    }
+    put('E');
+    put('N');
+    put('D');
+    put('\n');
+    while (!(UCSR0A & (1 << TXC0)))
+        ;
+    cli();
+    sleep_mode();
+    for (;;) {
+    }
+}
+)";
+
+// The emulator's console, as lines without colour codes or the '.' it shows for a line feed.
+QStringList RunFirmware(const QString& folder)
+{
+    QProcess simavr;
+    simavr.setWorkingDirectory(folder);
+    simavr.setProcessChannelMode(QProcess::MergedChannels);
+    simavr.start("simavr", {"-m", "atmega328p", "-f", "16000000", "firmware.elf"});
+    if (!simavr.waitForStarted()) {
+        ADD_FAILURE() << "simavr is missing: install Debian's simavr (make deps)";
+        return {};
+    }
+    QByteArray console;
+    QElapsedTimer guard;
+    guard.start();
+    while (!console.contains("END") && simavr.state() != QProcess::NotRunning && guard.elapsed() < 120000) {
+        simavr.waitForReadyRead(1000);
+        console += simavr.readAll();
+    }
+    if (simavr.state() != QProcess::NotRunning) {
+        simavr.kill();
+        simavr.waitForFinished();
+    }
+    console += simavr.readAll();
+    QString text = QString::fromLatin1(console);
+    text.remove(QRegularExpression("\x1b\\[[0-9;]*[A-Za-z]"));
+    QStringList lines;
+    for (const QString& line : text.split('\n'))
+        lines << QString(line).remove('.');
+    return lines;
+}
+
+}  // namespace
+
+// The cycles that each decode takes are printed for the bench's and README's figures, and bound
+// here only by what Timer 1 can count.
+TEST(Firmware, AnAtmegaPlaysEveryCodedFrameFromItsFlash)
+{
+    TestFiles files;
+    SaveAnimation(files);
+    const std::string want = UncompressedFrames(files);
+    for (const char* coding : {"rle", "delta", "auto"}) {
+        SCOPED_TRACE(coding);
+        const Outcome made = Command({"--frames", "--header", "--compress", coding, "--name", "anim", "--target", "avr",
+                                      "-o", files.Path("anim.h").toStdString(), files.Path("anim.gif").toStdString()});
+        ASSERT_EQ(made.status, 0) << made.err;
+        files.Write(kUartFirmware, "firmware.c");
+        const ToolRun built = RunTool(files.Path(""), {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL",
+                                                       "-std=c11", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-o",
+                                                       "firmware.elf", "firmware.c"});
+        ASSERT_TRUE(built.ran);
+        ASSERT_EQ(built.status, 0) << built.output;
+        std::string sent, frame;
+        int most = 0;
+        bool ended = false;
+        for (const QString& line : RunFirmware(files.Path(""))) {
+            if (line == "END") {
+                ended = true;
+                break;
+            }
+            if (QRegularExpression("^[0-9a-f]+$").match(line).hasMatch())
+                frame += line.toStdString();
+            if (QRegularExpression("^t[0-9a-f]{4}$").match(line).hasMatch()) {
+                sent += frame + "\n";
+                frame.clear();
+                most = std::max(most, line.mid(1).toInt(nullptr, 16));
+            }
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(sent, want);
+        std::cout << coding << ": at most " << most << " AVR cycles a frame\n";
+    }
+}
