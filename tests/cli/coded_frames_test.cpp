@@ -384,3 +384,60 @@ TEST(Firmware, AnAtmegaPlaysEveryCodedFrameFromItsFlash)
         std::cout << coding << ": at most " << most << " AVR cycles a frame\n";
     }
 }
+
+// A raw animation over avr-gcc's bound is refused, coded it fits; options that cannot code
+// frames are refused; a coded header whose data are damaged is refused saying where.
+TEST(CodedFrames, Refusals)
+{
+    TestFiles files;
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(0, 0, 255)};
+    std::vector<GifFrame> frames;
+    for (int f = 0; f < 118; ++f) {
+        QImage indexed(140, 16, QImage::Format_Indexed8);
+        indexed.setColorTable(colours);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 140; ++x)
+                indexed.setPixel(x, y, (x + f) % 10 < 3 ? 1 : 0);
+        frames.push_back({indexed, 0, 0, 1, -1, 5});
+    }
+    const std::string gif = files.Write(EncodeAnimatedGif(140, 16, colours, frames), "long.gif").toStdString();
+    const std::string header = files.Path("long.h").toStdString();
+    // 118 frames of 280 bytes: 33,040, over 32,767.
+    const Outcome raw = Command({"--frames", "--header", "--target", "avr", "-o", header, gif});
+    EXPECT_EQ(raw.status, 1);
+    EXPECT_EQ(raw.err, "vfdconv: the array logo would be 33,040 bytes, over the 32,767 that avr-gcc holds in one "
+                       "array: use --compress\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(header)));
+    const Outcome text = Command({"--frames", "--target", "avr", gif});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(text.err.find("33,040 bytes, over the 32,767"), std::string::npos) << text.err;
+    EXPECT_EQ(Command({"--frames", "--header", "--target", "arm", gif}).status, 0);
+    ASSERT_EQ(Command({"--frames", "--header", "--target", "avr", "--compress", "auto", "-o", header, gif}).status, 0);
+    const Outcome check = Command({"--check", header, "--frames", gif});
+    EXPECT_EQ(check.status, 0) << check.err;
+
+    const std::string usage = "vfdconv: --compress codes the frames of a header: it needs --frames and --header (see "
+                              "vfdconv --help)\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--compress", "rle", "--header", gif}, {"--compress", "auto", "--frames", gif},
+          {"--compress", "delta", "--frames", "--format", "bin", "-o", files.Path("x.bin").toStdString(), gif}}) {
+        const Outcome refused = Command(args);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, usage);
+    }
+    EXPECT_EQ(Command({"--compress", "zip", "--frames", "--header", gif}).status, 2);
+
+    // The coded header, its last offset one short of its bytes, then a byte that runs past the display.
+    QString text2 = ReadFile(QString::fromStdString(header));
+    const QRegularExpression offsets(R"(logo_offsets\[LOGO_FRAMES \+ 1\] LOGO_ATTR=\{([0-9,\n]*)\})");
+    const QRegularExpressionMatch found = offsets.match(text2);
+    ASSERT_TRUE(found.hasMatch()) << text2.toStdString();
+    QStringList values = found.captured(1).split(QRegularExpression("[,\n]"), Qt::SkipEmptyParts);
+    const QString last = values.back();
+    values.back() = QString::number(last.toInt() - 1);
+    files.Write(QString(text2).replace(found.captured(1), values.join(',') + ",").toUtf8(), "cut.h");
+    const Outcome cut = Command({"--decode", files.Path("cut.h").toStdString(), "--preview"});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, "vfdconv: " + files.Path("cut.h").toStdString() + ": logo_coded: the last frame ends at coded "
+                                                                           "byte " + std::to_string(last.toInt() - 1) + " of " + last.toStdString() + "\n");
+}
