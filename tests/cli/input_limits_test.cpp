@@ -16,7 +16,7 @@ void ExpectRefused(const Outcome& run, const std::string& path, const std::strin
 {
     EXPECT_EQ(run.status, 1) << what;
     EXPECT_EQ(run.out, "") << what;
-    EXPECT_EQ(run.err.rfind("vfdconv: Cannot load " + path + ": " + reason, 0), 0u) << what << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("vfdconv: " + path + ": cannot load: " + reason, 0), 0u) << what << ": " << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
 }
 
@@ -65,7 +65,7 @@ TEST(InputLimits, FilesOfMoreThan512MegabytesAreRefused)
     const std::string reason = "the file is 512 MB, more than the 512 MB this program reads\n";
     const Outcome refused = Command({"--preview", overLimit.toStdString()});
     ExpectRefused(refused, overLimit.toStdString(), reason, "from its name");
-    EXPECT_EQ(refused.err, "vfdconv: Cannot load " + overLimit.toStdString() + ": " + reason);
+    EXPECT_EQ(refused.err, "vfdconv: " + overLimit.toStdString() + ": cannot load: " + reason);
 
     QProcess program;
     program.setStandardInputFile(overLimit);
@@ -73,7 +73,7 @@ TEST(InputLimits, FilesOfMoreThan512MegabytesAreRefused)
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
-    EXPECT_EQ(program.readAllStandardError().toStdString(), "vfdconv: Cannot load standard input: " + reason);
+    EXPECT_EQ(program.readAllStandardError().toStdString(), "vfdconv: standard input: cannot load: " + reason);
 }
 
 // A header that claims the whole decode budget is decoded (and then found

@@ -186,7 +186,7 @@ TEST_P(LimitTest, ABoundIsKeptWhereTheLimitsSetIt)
             EXPECT_EQ(c.refusal, nullptr) << c.name << " was read";
         } catch (const LoadError& error) {
             ASSERT_NE(c.refusal, nullptr) << c.name << ": " << error.what();
-            EXPECT_EQ(std::string(error.what()), std::string("Cannot load in: ") + c.refusal) << c.name;
+            EXPECT_EQ(std::string(error.what()), std::string("in: cannot load: ") + c.refusal) << c.name;
         }
     }
 }
