@@ -11,13 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/printable.h"
 #include "cli/exit_status.h"
 #include "cli/inputs.h"
 #include "cli/made_with.h"
 #include "cli/options.h"
 #include "cli/usage_text.h"
 #include "cli/watch.h"
-#include "base/printable.h"
 #include "display/encoder.h"
 #include "display/preview.h"
 #include "input/memory_fault.h"
@@ -267,8 +267,8 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
     if (options.IsHeader()) {
         // A macro of the same name would stand in for the array.
         const std::vector<std::string> names = ArrayNames(options);
-        const std::vector<std::string> macros = HeaderMacros(names, options.settings.frames, GuardName(options, names),
-                                                             options.compress.has_value());
+        const std::vector<std::string> macros
+            = HeaderMacros(names, options.settings.frames, GuardName(options, names), options.compress.has_value());
         for (const std::string& name : names)
             if (std::find(macros.begin(), macros.end(), name) != macros.end())
                 throw UsageError("the array " + name + " would have the name of a macro of the header");

@@ -63,8 +63,7 @@ std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& 
     }
     try {
         // Lists that are no display, such as an animation's delays, are passed over; coded frames are decoded.
-        TextArrays text
-            = ReadTextArrays(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        TextArrays text = ReadTextArrays(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         std::vector<DisplayArray> arrays;
         for (DisplayArray& display : text.displays)
             if (!IsCodedBytes(display.name, text.lists))

@@ -286,7 +286,8 @@ Binary is not written to a terminal.)",
          Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.settings.frames = true; },
          [](const Options& o) { return ShownIf(o.settings.frames); }},
         {"compress", 0, JoinedWords(kCodings, "|"),
-         "with --frames --header, code the frames: rle, delta\nfrom the frame before, or auto, the shortest of each;\nthe header holds NAME_decode(index, image)",
+         "with --frames --header, code the frames: rle, delta\nfrom the frame before, or auto, the shortest of "
+         "each;\nthe header holds NAME_decode(index, image)",
          R"(With \fB\-\-frames \-\-header\fR, keep the frames coded, each one run-length coded
 (\fBrle\fR), coded from the frame before (\fBdelta\fR: unchanged bytes skipped, copies, a shift
 of both bands) or, with \fBauto\fR, in whichever ops code it shortest; the first frame is never a

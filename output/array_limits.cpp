@@ -27,7 +27,7 @@ void CheckArraySize(const std::string& name, std::size_t bytes, const std::strin
     for (const CompilerBound& bound : kBounds)
         if (HasTypeWord(type, bound.word) && bytes > bound.largest)
             throw VfdError("the array " + name + " would be " + WithThousands(static_cast<long long>(bytes))
-                               + " bytes, over the " + WithThousands(static_cast<long long>(bound.largest))
-                               + " that " + std::string(bound.compiler) + " holds in one array: " + wayRound,
+                               + " bytes, over the " + WithThousands(static_cast<long long>(bound.largest)) + " that "
+                               + std::string(bound.compiler) + " holds in one array: " + wayRound,
                            ErrorKind::TooLarge);
 }

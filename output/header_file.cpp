@@ -148,8 +148,8 @@ std::string Definitions(const std::vector<HeaderArray>& arrays, const std::strin
         text += "\n" + (attribute ? Sizes(array) + AttributeMacro(array, *attribute) + "\n" : "");
         if (array.coded)
             text += Storage(storage, type) + " " + CodedDeclarator(array) + Attribute(array) + "="
-                + ListInitialiser(array.coded->bytes, true) + ";\n\n" + Storage(storage, OffsetsType(array, type))
-                + " " + OffsetsDeclarator(array) + Attribute(array) + "=" + ListInitialiser(array.coded->offsets, false)
+                + ListInitialiser(array.coded->bytes, true) + ";\n\n" + Storage(storage, OffsetsType(array, type)) + " "
+                + OffsetsDeclarator(array) + Attribute(array) + "=" + ListInitialiser(array.coded->offsets, false)
                 + ";\n";
         else
             text += Storage(storage, type) + " " + Declarator(array) + Attribute(array) + "=" + Initialiser(array)

@@ -154,16 +154,23 @@ std::vector<Build> Builds()
         const char* compiler;
         std::vector<QString> standards;
     } kinds[] = {
-        {"c18", "gcc", {"c99", "c11"}},      {"c18", "g++", {"c++17"}}, {"avr", "gcc", {"c99", "c11"}},
-        {"avr", "g++", {"c++17"}},           {"sdcc", "gcc", {"c99"}},   {"c", "gcc", {"c99", "c11"}},
-        {"c", "g++", {"c++17"}},             {"avr", "avr-gcc", {"c99", "c11"}},
-        {"arm", "arm-none-eabi-gcc", {"c99", "c11"}}, {"sdcc", "sdcc", {"c99", "c11"}},
+        {"c18", "gcc", {"c99", "c11"}},
+        {"c18", "g++", {"c++17"}},
+        {"avr", "gcc", {"c99", "c11"}},
+        {"avr", "g++", {"c++17"}},
+        {"sdcc", "gcc", {"c99"}},
+        {"c", "gcc", {"c99", "c11"}},
+        {"c", "g++", {"c++17"}},
+        {"avr", "avr-gcc", {"c99", "c11"}},
+        {"arm", "arm-none-eabi-gcc", {"c99", "c11"}},
+        {"sdcc", "sdcc", {"c99", "c11"}},
     };
     for (const auto& kind : kinds)
         for (const QString& standard : kind.standards)
             for (const bool source : {false, true})
-                builds.push_back({std::string(kind.target) + "_" + QString(kind.compiler).replace("+", "x").replace("-", "").toStdString()
-                                      + "_" + QString(standard).remove('+').toStdString() + (source ? "_source" : ""),
+                builds.push_back({std::string(kind.target) + "_"
+                                      + QString(kind.compiler).replace("+", "x").replace("-", "").toStdString() + "_"
+                                      + QString(standard).remove('+').toStdString() + (source ? "_source" : ""),
                                   kind.target, kind.compiler, standard, source});
     return builds;
 }
@@ -187,10 +194,15 @@ std::vector<QStringList> Commands(const Build& build)
     }
     QStringList command{build.compiler};
     if (build.compiler == "avr-gcc")
-        command << "-mmcu=atmega328p" << "-Os";
+        command << "-mmcu=atmega328p"
+                << "-Os";
     if (build.compiler == "arm-none-eabi-gcc")
-        command << "-mcpu=cortex-m3" << "-mthumb" << "--specs=nosys.specs" << "-Os";
-    command << warnings << "-o" << "program";
+        command << "-mcpu=cortex-m3"
+                << "-mthumb"
+                << "--specs=nosys.specs"
+                << "-Os";
+    command << warnings << "-o"
+            << "program";
     // The host has no rom, no __code and no <avr/pgmspace.h>: the test's own stands in for it.
     if (build.target == "c18" && build.compiler != "avr-gcc")
         command << "-Drom=const";
@@ -199,7 +211,8 @@ std::vector<QStringList> Commands(const Build& build)
     if (build.target == "avr" && build.compiler != "avr-gcc")
         command << "-Iavr-stub";
     if (build.compiler == "g++")
-        command << "-x" << "c++";
+        command << "-x"
+                << "c++";
     return {command + units};
 }
 
@@ -231,8 +244,8 @@ TEST_P(CodedBuilds, EveryCodingDecodesToTheUncompressedFrames)
     files.Write(host ? kHostMain : kFirmwareMain, "main.c");
     for (const char* coding : {"rle", "delta", "auto"}) {
         SCOPED_TRACE(coding);
-        std::vector<std::string> args{"--frames", "--header", "--compress", coding, "--name", "anim", "--target",
-                                      build.target, "-o", files.Path("anim.h").toStdString()};
+        std::vector<std::string> args{"--frames", "--header", "--compress", coding, "--name",
+                                      "anim",     "--target", build.target, "-o",   files.Path("anim.h").toStdString()};
         if (build.source)
             args.insert(args.end(), {"--source", files.Path("anim.c").toStdString()});
         args.push_back(files.Path("anim.gif").toStdString());
@@ -358,9 +371,9 @@ TEST(Firmware, AnAtmegaPlaysEveryCodedFrameFromItsFlash)
                                       "-o", files.Path("anim.h").toStdString(), files.Path("anim.gif").toStdString()});
         ASSERT_EQ(made.status, 0) << made.err;
         files.Write(kUartFirmware, "firmware.c");
-        const ToolRun built = RunTool(files.Path(""), {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL",
-                                                       "-std=c11", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-o",
-                                                       "firmware.elf", "firmware.c"});
+        const ToolRun built = RunTool(files.Path(""),
+                                      {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL", "-std=c11", "-Wall",
+                                       "-Wextra", "-Wpedantic", "-Werror", "-o", "firmware.elf", "firmware.c"});
         ASSERT_TRUE(built.ran);
         ASSERT_EQ(built.status, 0) << built.output;
         std::string sent, frame;
@@ -405,8 +418,9 @@ TEST(CodedFrames, Refusals)
     // 118 frames of 280 bytes: 33,040, over 32,767.
     const Outcome raw = Command({"--frames", "--header", "--target", "avr", "-o", header, gif});
     EXPECT_EQ(raw.status, 1);
-    EXPECT_EQ(raw.err, "vfdconv: the array logo would be 33,040 bytes, over the 32,767 that avr-gcc holds in one "
-                       "array: use --compress\n");
+    EXPECT_EQ(raw.err,
+              "vfdconv: the array logo would be 33,040 bytes, over the 32,767 that avr-gcc holds in one "
+              "array: use --compress\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(header)));
     const Outcome text = Command({"--frames", "--target", "avr", gif});
     EXPECT_EQ(text.status, 1);
@@ -419,7 +433,8 @@ TEST(CodedFrames, Refusals)
     const std::string usage = "vfdconv: --compress codes the frames of a header: it needs --frames and --header (see "
                               "vfdconv --help)\n";
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--compress", "rle", "--header", gif}, {"--compress", "auto", "--frames", gif},
+         {std::vector<std::string>{"--compress", "rle", "--header", gif},
+          {"--compress", "auto", "--frames", gif},
           {"--compress", "delta", "--frames", "--format", "bin", "-o", files.Path("x.bin").toStdString(), gif}}) {
         const Outcome refused = Command(args);
         EXPECT_EQ(refused.status, 2);
@@ -438,6 +453,9 @@ TEST(CodedFrames, Refusals)
     files.Write(QString(text2).replace(found.captured(1), values.join(',') + ",").toUtf8(), "cut.h");
     const Outcome cut = Command({"--decode", files.Path("cut.h").toStdString(), "--preview"});
     EXPECT_EQ(cut.status, 1);
-    EXPECT_EQ(cut.err, "vfdconv: " + files.Path("cut.h").toStdString() + ": logo_coded: the last frame ends at coded "
-                                                                           "byte " + std::to_string(last.toInt() - 1) + " of " + last.toStdString() + "\n");
+    EXPECT_EQ(cut.err,
+              "vfdconv: " + files.Path("cut.h").toStdString()
+                  + ": logo_coded: the last frame ends at coded "
+                    "byte "
+                  + std::to_string(last.toInt() - 1) + " of " + last.toStdString() + "\n");
 }

@@ -21,7 +21,8 @@ Frames Animation(int count, const DotOf& lit)
         for (int row = 0; row < 16; ++row)
             for (int column = 0; column < 140; ++column)
                 if (lit(f, column, row))
-                    image[static_cast<std::size_t>(row / 8 * 140 + column)] |= static_cast<std::uint8_t>(0x80 >> row % 8);
+                    image[static_cast<std::size_t>(row / 8 * 140 + column)]
+                        |= static_cast<std::uint8_t>(0x80 >> row % 8);
         frames.push_back(image);
     }
     return frames;
@@ -65,9 +66,12 @@ std::vector<Case> Cases()
         {"scroll1", Scroll(1)},
         {"scroll3", Scroll(3)},
         {"scroll_right", Animation(20, [](int f, int c, int r) { return (c - f + 140 + r) % 9 < 2; })},
-        {"shapes", Animation(40, [](int f, int c, int r) {
-             return (c >= f * 2 && c < f * 2 + 9 && r >= f % 10 && r < f % 10 + 5) || (c - (100 - f) + r / 4) % 30 == 0;
-         })},
+        {"shapes",
+         Animation(40,
+                   [](int f, int c, int r) {
+                       return (c >= f * 2 && c < f * 2 + 9 && r >= f % 10 && r < f % 10 + 5)
+                           || (c - (100 - f) + r / 4) % 30 == 0;
+                   })},
         {"noise", Noise(6, 1)},
     };
 }
