@@ -38,7 +38,7 @@ void PutHead(std::vector<std::uint8_t>& out, std::uint8_t kind, int count)
         out.push_back(static_cast<std::uint8_t>(kind | count));
     } else {
         out.push_back(kind);
-        out.push_back(static_cast<std::uint8_t>(count - kShortestLongCount));
+        out.push_back(static_cast<std::uint8_t>(count));
     }
 }
 
@@ -129,26 +129,16 @@ DisplayImage Shifted(const DisplayImage& before, const DisplayImage& want, int c
     return image;
 }
 
-// The shifts that leave most bytes as `want` has them, most first: those worth coding.
-std::vector<int> LikelyShifts(const DisplayImage& before, const DisplayImage& want)
+// A shift is a whole frame: the first number of columns that moves the frame before into `want`.
+std::optional<int> ExactShift(const DisplayImage& before, const DisplayImage& want)
 {
-    std::vector<std::pair<int, int>> matches;  // (bytes left as wanted, columns)
-    for (int columns = 1; columns < kDisplayColumns; ++columns) {
-        const DisplayImage shifted = Shifted(before, want, columns);
-        int count = 0;
-        for (std::size_t q = 0; q < shifted.size(); ++q)
-            count += shifted[q] == want[q];
-        matches.emplace_back(-count, columns);
-    }
-    constexpr std::size_t kTried = 3;
-    std::partial_sort(matches.begin(), matches.begin() + kTried, matches.end());
-    std::vector<int> shifts;
-    for (std::size_t i = 0; i < kTried; ++i)
-        shifts.push_back(matches[i].second);
-    return shifts;
+    for (int columns = 1; columns <= kLongestShift; ++columns)
+        if (Shifted(before, want, columns) == want)
+            return columns;
+    return std::nullopt;
 }
 
-std::vector<std::uint8_t> ShiftOps(const DisplayImage& before, const DisplayImage& want, int columns, Ops ops)
+std::vector<std::uint8_t> ShiftOps(const DisplayImage& want, int columns)
 {
     std::vector<std::uint8_t> out;
     PutHead(out, kCopy, columns);
@@ -156,8 +146,6 @@ std::vector<std::uint8_t> ShiftOps(const DisplayImage& before, const DisplayImag
     for (const int band : {0, kDisplayColumns})
         for (int column = kDisplayColumns - columns; column < kDisplayColumns; ++column)
             out.push_back(want[static_cast<std::size_t>(band + column)]);
-    const std::vector<std::uint8_t> rest = ShortestOps(want, Shifted(before, want, columns), ops);
-    out.insert(out.end(), rest.begin(), rest.end());
     return out;
 }
 
@@ -167,8 +155,8 @@ std::vector<std::uint8_t> CodeFrame(const DisplayImage& want, const DisplayImage
     std::vector<std::uint8_t> out
         = ShortestOps(want, before ? std::optional<DisplayImage>(*before) : std::nullopt, ops);
     if (before != nullptr && ops.copyAhead)
-        for (const int columns : LikelyShifts(*before, want)) {
-            std::vector<std::uint8_t> shifted = ShiftOps(*before, want, columns, ops);
+        if (const std::optional<int> columns = ExactShift(*before, want)) {
+            std::vector<std::uint8_t> shifted = ShiftOps(want, *columns);
             if (shifted.size() < out.size())
                 out = std::move(shifted);
         }

@@ -38,57 +38,59 @@ private:
     std::size_t at_, end_;
 };
 
-void Shift(FrameReader& in, int columns, DisplayImage& image)
-{
-    if (columns >= kDisplayColumns)
-        in.Fail("a shift of " + std::to_string(columns) + " columns");
-    for (int q = 0; q < kDisplayBytes; ++q) {
-        const int column = q < kDisplayColumns ? q : q - kDisplayColumns;
-        image[static_cast<std::size_t>(q)] = column + columns < kDisplayColumns
-            ? image[static_cast<std::size_t>(q + columns)]
-            : in.Next("a shift's columns");
-    }
-}
-
 }  // namespace
 
+// As the firmware's decoder does it: a shift, and a raw frame, are each two bands of a copy and
+// then the band's columns that come in.
 void DecodeFrame(const CodedFrames& coded, std::size_t index, DisplayImage& image)
 {
     FrameReader in(coded, index);
-    if (in.Left() == kDisplayBytes) {
-        for (std::uint8_t& byte : image)
-            byte = in.Next("a raw frame");
-        return;
-    }
-    int q = 0;
+    int q = 0, phase = 0, value = kDisplayColumns;
+    if (in.Left() == kDisplayBytes)
+        phase = 4;
     while (!in.AtEnd()) {
-        const std::uint8_t head = in.Next("an op");
-        const std::uint8_t kind = head & kKindMask;
-        int count = head & kCountMask;
-        if (count == 0)
-            count = in.Next("an op's count") + kShortestLongCount;
-        const std::uint8_t value = kind == kRun || kind == kCopy ? in.Next("an op's value") : 0;
-        if (kind == kCopy && value == 0) {
-            Shift(in, count, image);
-            q = 0;
-            continue;
+        std::uint8_t kind = 0;
+        int count = 0;
+        if (phase > 0) {
+            kind = phase % 2 == 1 ? kLiteral : kCopy;
+            count = phase % 2 == 1 ? value : kDisplayColumns - value;
+            --phase;
+        } else {
+            const std::uint8_t head = in.Next("an op");
+            kind = head & kKindMask;
+            count = head & kCountMask;
+            if (count == 0)
+                count = in.Next("an op's count");
+            if (count == 0)
+                in.Fail("an op of no bytes");
+            if (kind == kRun || kind == kCopy)
+                value = in.Next("an op's value");
+            if (kind == kCopy && value == 0) {
+                if (count > kLongestShift)
+                    in.Fail("a shift of " + std::to_string(count) + " columns");
+                value = count;
+                phase = 4;
+                continue;
+            }
         }
         if (q + count > kDisplayBytes)
             in.Fail("an op of " + std::to_string(count) + " bytes from display byte " + std::to_string(q)
                     + " runs past the display");
         const int offset = static_cast<std::int8_t>(value);
-        if (kind == kCopy && (q + offset < 0 || q + count + offset > kDisplayBytes))
+        if (kind == kCopy && count > 0 && (q + offset < 0 || q + count + offset > kDisplayBytes))
             in.Fail("a copy from " + std::to_string(offset) + " bytes away reaches outside the display");
         for (int i = 0; i < count; ++i, ++q) {
             std::uint8_t& byte = image[static_cast<std::size_t>(q)];
             if (kind == kLiteral)
                 byte = in.Next("a literal op's bytes");
             else if (kind == kRun)
-                byte = value;
+                byte = static_cast<std::uint8_t>(value);
             else if (kind == kCopy)
                 byte = image[static_cast<std::size_t>(q + offset)];
         }
     }
+    if (phase > 0)
+        in.Fail("the frame's data end inside a shift's columns");
 }
 
 std::vector<DisplayImage> DecodeFrames(const CodedFrames& coded)

@@ -114,11 +114,11 @@ TEST(FrameCoding, KnownCosts)
         return sizes;
     };
     const Frames dark = Animation(3, [](int, int, int) { return false; });
-    // 280 zeros: one run (head, count less 64, byte).
-    EXPECT_EQ(frameSizes(dark, FrameCoding::Rle), (std::vector<std::uint32_t>{3, 3, 3}));
-    EXPECT_EQ(frameSizes(dark, FrameCoding::Auto), (std::vector<std::uint32_t>{3, 0, 0}));
+    // 280 zeros: a run of 255 (head, count, byte) and one of 25 (head, byte).
+    EXPECT_EQ(frameSizes(dark, FrameCoding::Rle), (std::vector<std::uint32_t>{5, 5, 5}));
+    EXPECT_EQ(frameSizes(dark, FrameCoding::Auto), (std::vector<std::uint32_t>{5, 0, 0}));
     // Delta's first frame is coded as rle's.
-    EXPECT_EQ(frameSizes(dark, FrameCoding::Delta), (std::vector<std::uint32_t>{3, 0, 0}));
+    EXPECT_EQ(frameSizes(dark, FrameCoding::Delta), (std::vector<std::uint32_t>{5, 0, 0}));
     const Frames noise = Noise(2, 3);
     EXPECT_EQ(frameSizes(noise, FrameCoding::Auto), (std::vector<std::uint32_t>{280, 280}));
     const std::vector<std::uint32_t> scroll = frameSizes(Scroll(1), FrameCoding::Auto);
@@ -141,19 +141,20 @@ TEST(FrameCoding, HandWrittenOps)
         std::function<void(DisplayImage&)> change;
     } cases[] = {
         {"skip, literal", {0x02, 0x42, 0xAA, 0xBB}, [](DisplayImage& i) { i[2] = 0xAA, i[3] = 0xBB; }},
-        {"run of 70", {0x80, 6, 0x11}, [](DisplayImage& i) { std::fill(i.begin(), i.begin() + 70, 0x11); }},
+        {"run of 70", {0x80, 70, 0x11}, [](DisplayImage& i) { std::fill(i.begin(), i.begin() + 70, 0x11); }},
         {"copy ahead", {0xC3, 0x05}, [](DisplayImage& i) { i[0] = 5, i[1] = 6, i[2] = 7; }},
         {"copy back repeats", {0x41, 0x09, 0xC3, 0xFF}, [](DisplayImage& i) { i[0] = i[1] = i[2] = i[3] = 9; }},
         {"shift by 2",
-         {0xC2, 0x00, 1, 2, 3, 4, 0x01, 0x41, 0x77},
+         {0xC2, 0x00, 1, 2, 3, 4},
          [](DisplayImage& i) {
              DisplayImage s{};
              for (int c = 0; c < 138; ++c)
                  s[static_cast<std::size_t>(c)] = i[static_cast<std::size_t>(c + 2)],
                  s[static_cast<std::size_t>(140 + c)] = i[static_cast<std::size_t>(142 + c)];
-             s[138] = 1, s[139] = 2, s[278] = 3, s[279] = 4, s[1] = 0x77;
+             s[138] = 1, s[139] = 2, s[278] = 3, s[279] = 4;
              i = s;
          }},
+        {"raw", std::vector<std::uint8_t>(280, 0xC0), [](DisplayImage& i) { i.fill(0xC0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,11 +176,13 @@ TEST(FrameCoding, DamagedDataAreRefusedSayingWhere)
         {{0x43, 1, 2}, {0, 3}, "frame 1, coded byte 3: the frame's data end inside a literal op's bytes"},
         {{0x80}, {0, 1}, "frame 1, coded byte 1: the frame's data end inside an op's count"},
         {{0x81}, {0, 1}, "frame 1, coded byte 1: the frame's data end inside an op's value"},
-        {{0x01, 0x80, 0xFF, 0}, {0, 0, 4}, "frame 2, coded byte 4: an op of 319 bytes from display byte 1 runs past"},
+        {{0x01, 0x80, 0x00, 0x05}, {0, 0, 4}, "frame 2, coded byte 3: an op of no bytes"},
+        {{0x01, 0xC1, 0x00, 1, 2}, {0, 5}, "frame 1, coded byte 4: a copy from 1 bytes away reaches outside the display"},
         {{0xC2, 0xFE}, {0, 2}, "frame 1, coded byte 2: a copy from -2 bytes away reaches outside the display"},
         {{0x3F, 0x3F, 0x3F, 0x3F, 0x3F}, {0, 5}, "frame 1, coded byte 5: an op of 63 bytes from display byte 252 runs"},
-        {{0xC0, 90, 0}, {0, 3}, "frame 1, coded byte 3: a shift of 154 columns"},
+        {{0xC0, 200, 0}, {0, 3}, "frame 1, coded byte 3: a shift of 200 columns"},
         {{0xC1, 0, 5}, {0, 3}, "frame 1, coded byte 3: the frame's data end inside a shift's columns"},
+        {{0xC2, 0, 5}, {0, 3}, "frame 1, coded byte 3: the frame's data end inside a literal op's bytes"},
         {{0x01}, {1, 1}, "the first frame begins at coded byte 1, not 0"},
         {{0x01, 0x01}, {0, 2, 1}, "frame 2 ends at coded byte 1, outside 2..2"},
         {{0x01, 0x01}, {0, 1}, "the last frame ends at coded byte 1 of 2"},
