@@ -213,7 +213,7 @@ std::string Shortened(std::string_view word)
 }
 
 // A value past any byte, for digits that cannot be one.
-constexpr long kPastAByte = 0xFFFFFFFF;
+constexpr long kPastAByte = 0x7FFFFFFF;
 
 // Arduino's B0 to B11111111: names of up to eight binary digits, so a ninth is past a byte whatever its value.
 long ParseArduinoBinary(std::string_view digits)

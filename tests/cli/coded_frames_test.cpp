@@ -459,3 +459,39 @@ TEST(CodedFrames, Refusals)
                     "byte "
                   + std::to_string(last.toInt() - 1) + " of " + last.toStdString() + "\n");
 }
+
+// Past 65,535 coded bytes the offsets take 32 bits: noise, which stays raw, in 240 frames.
+TEST(CodedFrames, OffsetsPast16Bits)
+{
+    TestFiles files;
+    const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(0, 0, 255)};
+    std::vector<GifFrame> frames;
+    std::uint32_t seed = 1;
+    for (int f = 0; f < 240; ++f) {
+        QImage indexed(140, 16, QImage::Format_Indexed8);
+        indexed.setColorTable(colours);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 140; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                indexed.setPixel(x, y, (seed >> 16) & 1);
+            }
+        frames.push_back({indexed, 0, 0, 1, -1, 5});
+    }
+    files.Write(EncodeAnimatedGif(140, 16, colours, frames), "anim.gif");
+    const std::string want = UncompressedFrames(files);
+    ASSERT_EQ(want.size(), 240u * 561);
+    const Outcome made = Command({"--frames", "--header", "--compress", "auto", "--name", "anim", "--target", "c", "-o",
+                                  files.Path("anim.h").toStdString(), files.Path("anim.gif").toStdString()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(ReadFile(files.Path("anim.h")).contains("static const uint32_t anim_offsets[ANIM_FRAMES + 1]"));
+    files.Write(kUnits, "units.h");
+    files.Write(kOther, "other.c");
+    files.Write(kHostMain, "main.c");
+    const ToolRun built = RunTool(
+        files.Path(""),
+        {"gcc", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-std=c99", "-o", "program", "main.c", "other.c"});
+    ASSERT_TRUE(built.ran);
+    ASSERT_EQ(built.status, 0) << built.output;
+    const ToolRun run = RunTool(files.Path(""), {files.Path("program")});
+    EXPECT_EQ(run.output, want);
+}
