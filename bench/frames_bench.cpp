@@ -148,8 +148,9 @@ Run Tool(const QString& folder, const QStringList& command, const QByteArray& in
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput()};
 }
 
-// The decode function's own code, compiled with -Os: `play` calls it alone, with the data in
-// another unit (--source), so that nothing else is counted.
+// The decode function's own code, with the data in another unit (--source), so that nothing else
+// is counted: GCC's, inlined into `play`, which calls it alone, compiled with -Os; SDCC's, which
+// keeps a static function whether it is called or not, in a unit that only includes the header.
 std::string DecoderSizes(const QString& folder, const QString& gif)
 {
     std::string line;
@@ -183,8 +184,12 @@ std::string DecoderSizes(const QString& folder, const QString& gif)
             const QRegularExpressionMatch m = QRegularExpression("\\S+ (\\S+) T play").match(nm.output);
             size = m.hasMatch() ? QString::number(m.captured(1).toInt(nullptr, 16)) : size;
         } else {
-            Tool(dir, {"sdcc", "-mmcs51", "--std-c99", "-c", "play.c"});
-            QFile rel(dir + "/play.rel");
+            QFile alone(dir + "/alone.c");
+            alone.open(QIODevice::WriteOnly);
+            alone.write("#include \"anim.h\"\n");
+            alone.close();
+            Tool(dir, {"sdcc", "-mmcs51", "--std-c99", "-c", "alone.c"});
+            QFile rel(dir + "/alone.rel");
             rel.open(QIODevice::ReadOnly);
             const QRegularExpressionMatch m = QRegularExpression("A CSEG size (\\S+)").match(rel.readAll());
             size = m.hasMatch() ? QString::number(m.captured(1).toInt(nullptr, 16)) : size;
