@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/limits.h"
 #include "frame_coding/frame_decoder.h"
 
 namespace {
@@ -46,6 +47,12 @@ std::vector<DisplayArray> DecodedArrays(const std::vector<NumberArray>& lists)
             coded.bytes.push_back(static_cast<std::uint8_t>(value));
         }
         coded.offsets = Named(lists, animation + std::string(kOffsets))->values;
+        // Empty frames take two characters of text each: the count is what bounds the work.
+        const std::size_t frames = coded.offsets.empty() ? 0 : coded.offsets.size() - 1;
+        if (frames > static_cast<std::size_t>(kDefaultLimits.maxFrames))
+            throw VfdError(animation + std::string(kOffsets) + ": " + std::to_string(frames) + " frames, over the "
+                               + std::to_string(kDefaultLimits.maxFrames) + " an animation may have",
+                           ErrorKind::TooLarge);
         try {
             arrays.push_back({animation, DecodeFrames(coded)});
         } catch (const FrameCodingError& error) {

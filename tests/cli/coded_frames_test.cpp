@@ -495,3 +495,24 @@ TEST(CodedFrames, OffsetsPast16Bits)
     const ToolRun run = RunTool(files.Path(""), {files.Path("program")});
     EXPECT_EQ(run.output, want);
 }
+
+// Offsets of empty frames cost two characters each: more frames than an animation may have are refused.
+TEST(CodedFrames, MoreFramesThanAnAnimationMayHaveAreRefused)
+{
+    for (const int frames : {1000, 1001}) {
+        std::string text = "static const unsigned char a_coded[5]={0x80,0xFF,0,0x99,0};\n"
+                           "static const unsigned int a_offsets[]={0,5";
+        for (int f = 1; f < frames; ++f)
+            text += ",5";
+        text += "};\n";
+        const Outcome decoded = Command({"--decode", "-", "--preview"}, text);
+        if (frames == 1000) {
+            EXPECT_EQ(decoded.status, 0) << decoded.err;
+            EXPECT_EQ(decoded.out.substr(0, 141), std::string(140, '.') + "\n");
+        } else {
+            EXPECT_EQ(decoded.status, 1);
+            EXPECT_EQ(decoded.err,
+                      "vfdconv: standard input: a_offsets: 1001 frames, over the 1000 an animation may have\n");
+        }
+    }
+}
