@@ -47,6 +47,9 @@ struct Limits {
     // the scale: a 16-megapixel picture with full-resolution colour, or
     // twice that with the usual half-resolution colour.
     std::size_t jpegCoefficients = std::size_t(96) << 20;
+    // The widest strip that a picture scrolls through, with the display's width of dark columns on
+    // both sides: a 16-bit offset reaches every column of it.
+    std::int64_t stripColumns = 65535;
 
     // The most bytes of rows (as RGBA, a byte before each) that libpng may
     // inflate, unfilter and transform for one picture, over the rows it has

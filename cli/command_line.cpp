@@ -68,7 +68,7 @@ std::string GuardName(const Options& options, const std::vector<std::string>& na
 
 std::string ArrayText(const std::vector<DisplayFrame>& frames, const std::string& name, const Options& options)
 {
-    if (options.settings.frames)
+    if (options.Animated())
         return FormatDisplayFrames(frames, name, options.type);
     return FormatDisplayImage(frames.front().image, name, options.type);
 }
@@ -176,7 +176,7 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
                 text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);
             break;
         case Kind::Header:
-        case Kind::HeaderAndSource: arrays.push_back({names[i], std::move(frames), options.settings.frames}); break;
+        case Kind::HeaderAndSource: arrays.push_back({names[i], std::move(frames), options.Animated()}); break;
         case Kind::CText: text += (text.empty() ? "" : "\n\n") + ArrayText(frames, names[i], options); break;
         case Kind::Help:
         case Kind::Version:
@@ -261,7 +261,7 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
     if (options.IsHeader()) {
         // A macro of the same name would stand in for the array.
         const std::vector<std::string> names = ArrayNames(options);
-        const std::vector<std::string> macros = HeaderMacros(names, options.settings.frames, GuardName(options, names));
+        const std::vector<std::string> macros = HeaderMacros(names, options.Animated(), GuardName(options, names));
         for (const std::string& name : names)
             if (std::find(macros.begin(), macros.end(), name) != macros.end())
                 throw UsageError("the array " + name + " would have the name of a macro of the header");

@@ -7,6 +7,7 @@
 
 #include "base/limits.h"
 #include "view/conversion.h"
+#include "view/strip_source.h"
 
 namespace {
 
@@ -37,9 +38,18 @@ void NoteUnreached(const std::string& path, const ConversionResult& result, std:
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
+Strip StripOfPicture(const std::string& path, std::istream& in, const Options& options)
+{
+    const ConversionInput input = path == "-" && !IsOwnStandardInput(in) ? ConversionInput(in, InputName(path))
+                                                                         : ConversionInput(path, InputName(path));
+    return MakeStrip(PictureStrip(input, options.settings).Dots());
+}
+
 std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,
                                          const Options& options)
 {
+    if (options.scroll)
+        return ScrollFrames(StripOfPicture(path, in, options), *options.scroll);
     const ConversionResult result = path == "-" && !IsOwnStandardInput(in)
         ? Convert({in, InputName(path)}, options.settings)
         : Convert({path, InputName(path)}, options.settings);

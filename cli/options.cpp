@@ -106,6 +106,29 @@ void CheckAttribute(const TypedOptions& typed)
         throw UsageError("--section is not for avr: avr-gcc keeps a PROGMEM array in its own .progmem section");
 }
 
+// --scroll and --strip: one still picture, and --step and --delay only with them.
+void CheckScroll(TypedOptions& typed)
+{
+    Options& options = typed.options;
+    const bool scrolls = typed.scroll || options.strip;
+    if (!scrolls && (typed.step || typed.delay))
+        throw UsageError(std::string(typed.step ? "--step" : "--delay") + " goes with --scroll or --strip");
+    if (!scrolls)
+        return;
+    const char* given = options.strip ? "--strip" : "--scroll";
+    if (options.settings.frames)
+        throw UsageError(std::string(given) + " scrolls one still picture: it takes no --frames");
+    if (typed.decode)
+        throw UsageError(std::string(given) + " scrolls a picture: it takes no --decode");
+    if (options.inputs.size() > 1)
+        throw UsageError(std::string(given) + " scrolls one picture, not " + std::to_string(options.inputs.size()));
+    if (options.strip && (!typed.header || options.check || typed.preview))
+        throw UsageError("--strip writes the strip and NAME_window into a header: it needs --header, and takes no "
+                         "--check or --preview");
+    options.scroll
+        = ScrollTiming{typed.step.value_or(ScrollTiming{}.step), typed.delay.value_or(ScrollTiming{}.delayMs)};
+}
+
 // What --watch, --decode and --check allow beside them, and then the output's one kind.
 Options::Kind CheckedKind(TypedOptions& typed)
 {
@@ -180,6 +203,7 @@ Options Decided(TypedOptions typed)
     typed.options.type = typed.type.value_or(typed.targetType.value_or(typed.options.type));
     CheckStorage(typed);
     CheckAttribute(typed);
+    CheckScroll(typed);
     typed.options.kind = CheckedKind(typed);
     return std::move(typed.options);
 }
