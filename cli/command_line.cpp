@@ -24,6 +24,7 @@
 #include "output/c_names.h"
 #include "output/dot_picture.h"
 #include "output/header_file.h"
+#include "output/strip_header.h"
 
 #ifndef VFDCONV_VERSION
 #define VFDCONV_VERSION "0"
@@ -152,9 +153,31 @@ struct Product {
     std::string text, source;
 };
 
+HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& names)
+{
+    return {PictureNames(options), MadeWith(options), GuardName(options, names),
+            options.type,          VFDCONV_VERSION,   HeaderAttribute(options)};
+}
+
+// --strip: the strip and NAME_window, in the header or with --source beside it.
+Product ProduceStrip(const Options& options, std::istream& in)
+{
+    const std::vector<std::string> names = ArrayNames(options);
+    const StripArray array{names.front(), StripOfPicture(options.inputs.front(), in, options), *options.scroll};
+    ScrollFrameCount(array.strip.Columns() - 2 * kDisplayColumns, array.timing.step);  // a step wider is refused
+    if (options.kind == Options::Kind::Header)
+        return {StripHeaderFile(array, FactsOf(options, names)), {}};
+    const std::string& header = *options.output;
+    const HeaderAndSource both
+        = StripHeaderWithSource(array, FactsOf(options, names), header.substr(header.rfind('/') + 1));
+    return {both.header, both.source};
+}
+
 Product Produce(const Options& options, std::istream& in, std::ostream& err)
 {
     using Kind = Options::Kind;
+    if (options.strip)
+        return ProduceStrip(options, in);
     if (options.kind == Kind::Decode) {
         const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
         const DisplayImage& image = arrays.front().frames.front();
@@ -188,8 +211,7 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
         return {text + "\n", {}};
     if (!options.IsHeader())
         return {text, {}};
-    const HeaderFacts facts{PictureNames(options), MadeWith(options), GuardName(options, names),
-                            options.type,          VFDCONV_VERSION,   HeaderAttribute(options)};
+    const HeaderFacts facts = FactsOf(options, names);
     if (options.kind == Kind::Header)
         return {HeaderFile(arrays, facts), {}};
     const std::string& header = *options.output;
