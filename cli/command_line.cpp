@@ -179,9 +179,17 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
     if (options.strip)
         return ProduceStrip(options, in);
     if (options.kind == Kind::Decode) {
+        // Every frame of the first array, drawn as a picture of the frames or printed one after another.
         const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
-        const DisplayImage& image = arrays.front().frames.front();
-        return {options.output ? DotPicturePng(image) : PreviewText(image, options.previewStyle), {}};
+        std::vector<DisplayFrame> frames;
+        for (const DisplayImage& image : arrays.front().frames)
+            frames.push_back({image, 0});
+        if (options.output)
+            return {ContactSheetPng(frames, FrameDrawing::Dots, kDefaultLimits.previewFrames), {}};
+        std::string text;
+        for (const DisplayFrame& frame : frames)
+            text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);
+        return {text, {}};
     }
     const std::vector<std::string> names = ArrayNames(options);
     std::string text;
@@ -193,7 +201,11 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
             for (const DisplayFrame& frame : frames)
                 text.append(frame.image.begin(), frame.image.end());
             break;
-        case Kind::PreviewPng: return {DotMatrixPng(frames.front().image), {}};
+        case Kind::PreviewPng:
+            if (options.Animated())
+                return {ContactSheetPng(frames, FrameDrawing::DotMatrix, kDefaultLimits.previewFrames), {}};
+            return {DotMatrixPng(frames.front().image), {}};
+        case Kind::PreviewGif: return {AnimatedDotMatrixGif(frames, kDefaultLimits.previewFrames), {}};
         case Kind::PreviewText:
             for (const DisplayFrame& frame : frames)
                 text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);

@@ -34,6 +34,22 @@ void NoteUnreached(const std::string& path, const ConversionResult& result, std:
             << " reaches the display (see --fit or --offset)\n";
 }
 
+// Whether bytes could be C text: no control character but white space.
+bool IsText(const std::vector<std::uint8_t>& bytes)
+{
+    return std::none_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) {
+        return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' && byte != '\v';
+    });
+}
+
+std::vector<DisplayImage> BinaryFrames(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<DisplayImage> frames(bytes.size() / kDisplayBytes);
+    for (std::size_t f = 0; f < frames.size(); ++f)
+        std::copy_n(bytes.begin() + std::ptrdiff_t(f * kDisplayBytes), kDisplayBytes, frames[f].begin());
+    return frames;
+}
+
 }  // namespace
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
@@ -74,6 +90,13 @@ std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& 
         // Lists that are no display, such as an animation's delays, are passed over.
         return ReadDisplayArrays(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const ArrayFormatError& error) {
+        // Not C text: the displays of frames one after another, as --format bin writes them.
+        if (bytes.size() % kDisplayBytes == 0)
+            return {{"", BinaryFrames(bytes)}};
+        if (!IsText(bytes))
+            throw VfdError(name + ": " + std::to_string(bytes.size()) + " bytes are no C text, and no whole number of "
+                               + std::to_string(kDisplayBytes) + "-byte displays",
+                           ErrorKind::Damaged);
         throw VfdError(name + ": " + error.what(), error.Kind());
     }
 }

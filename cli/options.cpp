@@ -174,7 +174,9 @@ Options::Kind CheckedKind(TypedOptions& typed)
     if (typed.preview && options.output && options.previewStyle != kPreviewStyles.front().value)
         throw UsageError("--preview=" + std::string(WordOf(kPreviewStyles, options.previewStyle))
                          + " prints text: -o NAME.png draws the dots with --preview alone");
-    if (typed.preview && options.output && !png)
+    const bool gif = options.output && options.output->size() > 4
+        && options.output->compare(options.output->size() - 4, 4, ".gif") == 0 && options.Animated();
+    if (typed.preview && options.output && !png && !gif)
         throw UsageError("--preview writes a PNG picture to -o: its name must end in .png");
     if (typed.preview && options.output && pictures > 1)
         throw UsageError("--preview -o draws one picture, not " + std::to_string(pictures));
@@ -184,6 +186,8 @@ Options::Kind CheckedKind(TypedOptions& typed)
         throw UsageError("--frames reads one GIF or WebP, not " + std::to_string(pictures));
     if (bin)
         return Options::Kind::Binary;
+    if (typed.preview && gif)
+        return Options::Kind::PreviewGif;
     if (typed.preview)
         return options.output ? Options::Kind::PreviewPng : Options::Kind::PreviewText;
     if (typed.header)

@@ -21,7 +21,8 @@ struct Options {
         HeaderAndSource,  // --header --source FILE.c
         Binary,  // --format bin
         PreviewText,  // --preview, in previewStyle
-        PreviewPng,  // --preview -o NAME.png
+        PreviewPng,  // --preview -o NAME.png: of frames, a contact sheet
+        PreviewGif,  // --preview -o NAME.gif of frames: an animated GIF
         Decode,  // --decode, drawn as text or, with -o, as a PNG
         Check,  // --check
     };
