@@ -34,10 +34,12 @@ void NoteUnreached(const std::string& path, const ConversionResult& result, std:
             << " reaches the display (see --fit or --offset)\n";
 }
 
-// Whether bytes could be C text: no control character but white space.
-bool IsText(const std::vector<std::uint8_t>& bytes)
+// Whether bytes are binary rather than C text that is wrong: a control character other than white
+// space before any '{' (after it, the array reader names the byte where it stands).
+bool IsBinary(const std::vector<std::uint8_t>& bytes)
 {
-    return std::none_of(bytes.begin(), bytes.end(), [](std::uint8_t byte) {
+    const auto brace = std::find(bytes.begin(), bytes.end(), std::uint8_t('{'));
+    return std::any_of(bytes.begin(), brace, [](std::uint8_t byte) {
         return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' && byte != '\v';
     });
 }
@@ -93,7 +95,7 @@ std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& 
         // Not C text: the displays of frames one after another, as --format bin writes them.
         if (bytes.size() % kDisplayBytes == 0)
             return {{"", BinaryFrames(bytes)}};
-        if (!IsText(bytes))
+        if (IsBinary(bytes))
             throw VfdError(name + ": " + std::to_string(bytes.size()) + " bytes are no C text, and no whole number of "
                                + std::to_string(kDisplayBytes) + "-byte displays",
                            ErrorKind::Damaged);

@@ -334,7 +334,9 @@ from 1 to )" + std::to_string(kMostDelayMs)
 \fB\-\-preview=braille\fR prints 2 \(mu 4 dots a character in 4 lines of
 70 braille cells, which fit a terminal of 80 columns. Both are UTF-8, and the value is
 given only after \(oq=\(cq. With \fB\-o\fR \fINAME\fR.png and no style, write a picture of the dot matrix as
-the window draws it.)",
+the window draws it. Of frames (\fB\-\-frames\fR, \fB\-\-scroll\fR), \fB\-o\fR \fINAME\fR.png draws every
+frame one below the other, and \fB\-o\fR \fINAME\fR.gif writes an animated GIF that loops, each frame
+shown for its delay to the nearest hundredth of a second, at least 0.02 s.)",
          Completion::Words, JoinedWords(kPreviewStyles, " "),
          [](TypedOptions& t, const std::string& v) {
              t.preview = true;
@@ -361,7 +363,8 @@ compiler leaves it out. An empty \fIARRAY\fR is a usage error.)",
         {"decode", 0, "ARRAY", "read a C array (or 280 raw bytes) and draw its dots",
          R"(Read a C array of 280 numbers (hex, decimal, octal, or binary as \fB0b10100000\fR
 or Arduino's \fBB10100000\fR), or 280 raw bytes, and draw its dots, with
-\fB\-o\fR \fIPICTURE\fR.png or \fB\-\-preview\fR.)",
+\fB\-o\fR \fIPICTURE\fR.png or \fB\-\-preview\fR. Of frames (a frames header, or a file of whole
+280-byte displays that does not read as C text), every frame is drawn, one below the other.)",
          Completion::Files, "", [](TypedOptions& t, const std::string& v) { t.decode = v; }},
         {"watch", 0, "",
          "with -o, convert again each time a picture is saved, a line\n"
