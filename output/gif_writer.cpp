@@ -118,7 +118,7 @@ private:
     [[noreturn]] static void Fail(int error)
     {
         const char* reason = GifErrorString(error);
-        throw WriteError(std::string("Cannot write the GIF picture: ")
+        throw WriteError(std::string("cannot write the GIF picture: ")
                          + (reason != nullptr ? reason : "giflib failed"));
     }
 

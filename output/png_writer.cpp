@@ -83,7 +83,7 @@ std::string EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>&
                         return const_cast<png_bytep>(rgb.data() + std::size_t(3) * std::size_t(width) * std::size_t(y));
                     }};
     if (!Write(written, rows))
-        throw WriteError("Cannot write the PNG picture: " + written.failure);
+        throw WriteError("cannot write the PNG picture: " + written.failure);
     return std::move(written.bytes);
 }
 
@@ -109,6 +109,6 @@ std::string EncodePalettePng(int width, int height, std::span<const PngColour> p
                     },
                     true};
     if (!Write(written, rows))
-        throw WriteError("Cannot write the PNG picture: " + written.failure);
+        throw WriteError("cannot write the PNG picture: " + written.failure);
     return std::move(written.bytes);
 }
