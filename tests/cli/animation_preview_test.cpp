@@ -90,16 +90,16 @@ ReadGif ReadBack(const std::string& path)
     return read;
 }
 
-// Whether a drawing of the dot matrix shows FrameDot(frame): each dot's centre blue or black,
-// and the outline between dots black.
+// Whether a drawing of the dot matrix shows FrameDot(frame), every pixel of it: a dot's 7 x 7
+// interior blue when lit, and black when dark and on the outlines between dots.
 void ExpectMatrix(const std::function<QRgb(int x, int y)>& pixel, int frame, const std::string& what)
 {
     int wrong = 0;
-    for (int row = 0; row < 16; ++row)
-        for (int column = 0; column < 140; ++column) {
-            const QRgb want = FrameDot(frame, column, row) ? qRgb(0, 0, 255) : qRgb(0, 0, 0);
-            wrong += pixel(8 * column + 4, 8 * row + 4) != want || pixel(8 * column + 1, 8 * row + 7) != want;
-            wrong += pixel(8 * column, 8 * row + 4) != qRgb(0, 0, 0);
+    for (int y = 0; y < kMatrixHeight; ++y)
+        for (int x = 0; x < kMatrixWidth; ++x) {
+            const bool inside = x % 8 != 0 && y % 8 != 0 && x / 8 < 140 && y / 8 < 16;
+            const bool lit = inside && FrameDot(frame, x / 8, y / 8);
+            wrong += pixel(x, y) != (lit ? qRgb(0, 0, 255) : qRgb(0, 0, 0));
         }
     EXPECT_EQ(wrong, 0) << what << " frame " << frame;
 }
