@@ -122,6 +122,7 @@ void CheckScroll(TypedOptions& typed)
         throw UsageError(std::string(given) + " scrolls a picture: it takes no --decode");
     if (options.inputs.size() > 1)
         throw UsageError(std::string(given) + " scrolls one picture, not " + std::to_string(options.inputs.size()));
+    // The strip is stored raw: a --compress of frames, when it comes, is refused beside --strip here.
     if (options.strip && (!typed.header || options.check || typed.preview))
         throw UsageError("--strip writes the strip and NAME_window into a header: it needs --header, and takes no "
                          "--check or --preview");
