@@ -23,6 +23,7 @@
 #include "output/atomic_file.h"
 #include "output/c_names.h"
 #include "output/dot_picture.h"
+#include "output/gif_writer.h"
 #include "output/header_file.h"
 #include "output/strip_header.h"
 

@@ -18,7 +18,3 @@ enum class FrameDrawing { DotMatrix, Dots };
 // Every frame one below the other, drawn as `drawing` draws one, with a grey gap between them.
 // One frame is the picture of that frame alone. Refused over `mostFrames` frames.
 std::string ContactSheetPng(const std::vector<DisplayFrame>& frames, FrameDrawing drawing, int mostFrames);
-
-// The frames as an animated GIF of the dot matrix that loops for ever, each frame shown for its
-// delay to the nearest hundredth of a second, at least 0.02 s. Refused over `mostFrames` frames.
-std::string AnimatedDotMatrixGif(const std::vector<DisplayFrame>& frames, int mostFrames);

@@ -1,3 +1,5 @@
+#include "output/gif_writer.h"
+
 #include <algorithm>
 #include <array>
 #include <gif_lib.h>
@@ -5,7 +7,6 @@
 #include <new>
 
 #include "output/atomic_file.h"
-#include "output/dot_picture.h"
 #include "output/frame_drawing.h"
 
 namespace {
