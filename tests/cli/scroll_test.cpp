@@ -84,6 +84,32 @@ TEST(Scroll, FramesShowTheStripFromEachStep)
     }
 }
 
+// A dither runs along the whole strip, not along each frame: every frame is the one before it
+// moved by the step, the diffused error included.
+TEST(Scroll, ADitherRunsAlongTheWholeStrip)
+{
+    TestFiles files;
+    const std::string grey
+        = files.Save(PatternPicture(60, 16, [](int x, int y) { return QColor(0, 0, 60 + 2 * x + y); }), "grey.png")
+              .toStdString();
+    for (const char* dither : {"floyd-steinberg", "atkinson", "ordered"}) {
+        const Outcome run = Command({"--scroll", "--step", "3", "--dither", dither, "--format", "bin", grey});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.out.size(), std::size_t((60 + 140 + 2) / 3 * 280));
+        const auto byte
+            = [&](int frame, int band, int column) { return run.out[std::size_t(frame * 280 + band * 140 + column)]; };
+        int moved = 0, lit = 0;
+        for (int k = 1; k < int(run.out.size() / 280); ++k)
+            for (int band = 0; band < 2; ++band)
+                for (int c = 0; c + 3 < 140; ++c) {
+                    moved += byte(k, band, c) != byte(k - 1, band, c + 3);
+                    lit += byte(k, band, c) != 0;
+                }
+        EXPECT_EQ(moved, 0) << dither;
+        EXPECT_GT(lit, 0) << dither;
+    }
+}
+
 // The frames are --frames' arrays: the count, the delays and --check.
 TEST(Scroll, FramesAreWrittenAsAnAnimationIs)
 {
