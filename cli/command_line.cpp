@@ -165,7 +165,6 @@ Product ProduceStrip(const Options& options, std::istream& in)
 {
     const std::vector<std::string> names = ArrayNames(options);
     const StripArray array{names.front(), StripOfPicture(options.inputs.front(), in, options), *options.scroll};
-    ScrollFrameCount(array.strip.Columns() - 2 * kDisplayColumns, array.timing.step);  // a step wider is refused
     if (options.kind == Options::Kind::Header)
         return {StripHeaderFile(array, FactsOf(options, names)), {}};
     const std::string& header = *options.output;
