@@ -83,7 +83,7 @@ public:
     // The whole picture's size; throws PictureFault if no reader began one.
     Size PictureSize() const;
     DotColours Result() const;
-    // Every cell of the field, row by row: Columns() x 16.
+    // Every cell of the field, row by row: FieldColumns() x 16.
     std::vector<Rgb> Cells() const;
     int FieldColumns() const { return columns_; }
 
