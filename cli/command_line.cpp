@@ -21,11 +21,13 @@
 #include "display/encoder.h"
 #include "display/preview.h"
 #include "input/memory_fault.h"
-#include "output/array_limits.h"
+#include "output/array_bounds.h"
 #include "output/atomic_file.h"
 #include "output/c_names.h"
 #include "output/dot_picture.h"
+#include "output/gif_writer.h"
 #include "output/header_file.h"
+#include "output/strip_header.h"
 
 #ifndef VFDCONV_VERSION
 #define VFDCONV_VERSION "0"
@@ -58,23 +60,23 @@ std::string GuardName(const Options& options, const std::vector<std::string>& na
 // A header's array of frames, coded as --compress asks; refused where the compiler could not hold it.
 HeaderArray FramesArray(const std::string& name, std::vector<DisplayFrame> frames, const Options& options)
 {
-    HeaderArray array{name, std::move(frames), options.settings.frames};
+    HeaderArray array{name, std::move(frames), options.Animated()};
     if (options.compress) {
         std::vector<DisplayImage> images;
         for (const DisplayFrame& frame : array.frames)
             images.push_back(frame.image);
         array.coded = EncodeFrames(images, *options.compress);
-        CheckArraySize(name + std::string(kCodedSuffix), array.coded->bytes.size(), options.type, "use fewer frames");
+        CheckArrayFits(options.type, name + std::string(kCodedSuffix), array.coded->bytes.size(), "use fewer frames");
     } else {
-        CheckArraySize(name, array.frames.size() * kDisplayBytes, options.type, "use --compress");
+        CheckArrayFits(options.type, name, array.frames.size() * kDisplayBytes, "use --compress");
     }
     return array;
 }
 
 std::string ArrayText(const std::vector<DisplayFrame>& frames, const std::string& name, const Options& options)
 {
-    CheckArraySize(name, frames.size() * kDisplayBytes, options.type, "use --compress with --header");
-    if (options.settings.frames)
+    CheckArrayFits(options.type, name, frames.size() * kDisplayBytes, "use --compress with --header");
+    if (options.Animated())
         return FormatDisplayFrames(frames, name, options.type);
     return FormatDisplayImage(frames.front().image, name, options.type);
 }
@@ -158,13 +160,42 @@ struct Product {
     std::string text, source;
 };
 
+HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& names)
+{
+    return {PictureNames(options), MadeWith(options), GuardName(options, names),
+            options.type,          VFDCONV_VERSION,   HeaderAttribute(options)};
+}
+
+// --strip: the strip and NAME_window, in the header or with --source beside it.
+Product ProduceStrip(const Options& options, std::istream& in)
+{
+    const std::vector<std::string> names = ArrayNames(options);
+    const StripArray array{names.front(), StripOfPicture(options.inputs.front(), in, options), *options.scroll};
+    if (options.kind == Options::Kind::Header)
+        return {StripHeaderFile(array, FactsOf(options, names)), {}};
+    const std::string& header = *options.output;
+    const HeaderAndSource both
+        = StripHeaderWithSource(array, FactsOf(options, names), header.substr(header.rfind('/') + 1));
+    return {both.header, both.source};
+}
+
 Product Produce(const Options& options, std::istream& in, std::ostream& err)
 {
     using Kind = Options::Kind;
+    if (options.strip)
+        return ProduceStrip(options, in);
     if (options.kind == Kind::Decode) {
+        // Every frame of the first array, drawn as a picture of the frames or printed one after another.
         const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
-        const DisplayImage& image = arrays.front().frames.front();
-        return {options.output ? DotPicturePng(image) : PreviewText(image, options.previewStyle), {}};
+        std::vector<DisplayFrame> frames;
+        for (const DisplayImage& image : arrays.front().frames)
+            frames.push_back({image, 0});
+        if (options.output)
+            return {ContactSheetPng(frames, FrameDrawing::Dots, kDefaultLimits.previewFrames), {}};
+        std::string text;
+        for (const DisplayFrame& frame : frames)
+            text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);
+        return {text, {}};
     }
     const std::vector<std::string> names = ArrayNames(options);
     std::string text;
@@ -176,7 +207,11 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
             for (const DisplayFrame& frame : frames)
                 text.append(frame.image.begin(), frame.image.end());
             break;
-        case Kind::PreviewPng: return {DotMatrixPng(frames.front().image), {}};
+        case Kind::PreviewPng:
+            if (options.Animated())
+                return {ContactSheetPng(frames, FrameDrawing::DotMatrix, kDefaultLimits.previewFrames), {}};
+            return {DotMatrixPng(frames.front().image), {}};
+        case Kind::PreviewGif: return {AnimatedDotMatrixGif(frames, kDefaultLimits.previewFrames), {}};
         case Kind::PreviewText:
             for (const DisplayFrame& frame : frames)
                 text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);
@@ -194,8 +229,7 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
         return {text + "\n", {}};
     if (!options.IsHeader())
         return {text, {}};
-    const HeaderFacts facts{PictureNames(options), MadeWith(options), GuardName(options, names),
-                            options.type,          VFDCONV_VERSION,   HeaderAttribute(options)};
+    const HeaderFacts facts = FactsOf(options, names);
     if (options.kind == Kind::Header)
         return {HeaderFile(arrays, facts), {}};
     const std::string& header = *options.output;
@@ -268,7 +302,7 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
         // A macro of the same name would stand in for the array.
         const std::vector<std::string> names = ArrayNames(options);
         const std::vector<std::string> macros
-            = HeaderMacros(names, options.settings.frames, GuardName(options, names), options.compress.has_value());
+            = HeaderMacros(names, options.Animated(), GuardName(options, names), options.compress.has_value());
         for (const std::string& name : names)
             if (std::find(macros.begin(), macros.end(), name) != macros.end())
                 throw UsageError("the array " + name + " would have the name of a macro of the header");

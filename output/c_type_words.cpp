@@ -60,20 +60,23 @@ std::vector<std::string> TypeIncludes(const std::string& type)
     return includes;
 }
 
-std::string Unsigned32Type(const std::string& type) { return UnsignedType(type, 32); }
+namespace {
 
-std::string ValueType(const std::string& type, int bits)
+bool IncludesStdint(const std::string& type)
 {
     const std::vector<std::string> includes = TypeIncludes(type);
-    const bool stdint = std::find(includes.begin(), includes.end(), "stdint.h") != includes.end();
-    if (bits == 16)
-        return stdint ? "uint16_t" : "unsigned int";
-    return stdint ? "uint32_t" : "unsigned long";
+    return std::find(includes.begin(), includes.end(), "stdint.h") != includes.end();
 }
 
-std::string UnsignedType(const std::string& type, int bits)
+}  // namespace
+
+std::string Unsigned16Name(const std::string& type) { return IncludesStdint(type) ? "uint16_t" : "unsigned int"; }
+
+namespace {
+
+// `value` with the storage words of `type` in their places.
+std::string WithStorageWords(const std::string& type, const std::string& value)
 {
-    const std::string value = ValueType(type, bits);
     std::string result;
     bool placed = false;
     for (const std::string& word : Words(type)) {
@@ -85,3 +88,11 @@ std::string UnsignedType(const std::string& type, int bits)
     }
     return placed ? result : result + (result.empty() ? "" : " ") + value;
 }
+
+}  // namespace
+
+std::string Unsigned32Name(const std::string& type) { return IncludesStdint(type) ? "uint32_t" : "unsigned long"; }
+
+std::string Unsigned32Type(const std::string& type) { return WithStorageWords(type, Unsigned32Name(type)); }
+
+std::string Unsigned16Type(const std::string& type) { return WithStorageWords(type, Unsigned16Name(type)); }

@@ -18,8 +18,12 @@ std::vector<std::string> TypeIncludes(const std::string& type);
 // <stdint.h> is included, else unsigned long.
 std::string Unsigned32Type(const std::string& type);
 
-// The same with 16 or 32 bits: uint16_t or unsigned int, uint32_t or unsigned long.
-std::string UnsignedType(const std::string& type, int bits);
+// The name of a 16-bit unsigned type for code beside arrays of `type`: uint16_t where <stdint.h>
+// is included, else unsigned int (16 bits on the 8- and 16-bit targets, and more elsewhere).
+std::string Unsigned16Name(const std::string& type);
 
-// The value type alone, without storage words: what a local of that width is declared with.
-std::string ValueType(const std::string& type, int bits);
+// The 32-bit one: uint32_t, else unsigned long.
+std::string Unsigned32Name(const std::string& type);
+
+// A 16-bit unsigned type with the storage words of `type`, as Unsigned32Type places them.
+std::string Unsigned16Type(const std::string& type);

@@ -72,7 +72,7 @@ static inline void NAME_decode(U16 index, unsigned char image[280])
 std::string FramesDecoder(const std::string& name, const std::string& type, bool wideOffsets)
 {
     const bool flash = HasTypeWord(type, "PROGMEM");
-    const std::string u16 = ValueType(type, 16), offset = ValueType(type, wideOffsets ? 32 : 16);
+    const std::string u16 = Unsigned16Name(type), offset = wideOffsets ? Unsigned32Name(type) : u16;
     const std::string offsets = name + "_offsets";
     const std::string read = wideOffsets ? "pgm_read_dword(" : "pgm_read_word(";
     std::string text = Replaced(kDecoder, "NAME_", name + "_");

@@ -7,6 +7,7 @@
 #include "output/c_names.h"
 #include "output/c_type_words.h"
 #include "output/frames_decoder.h"
+#include "output/header_parts.h"
 
 namespace {
 
@@ -33,26 +34,12 @@ std::string MadeByComment(const HeaderFacts& facts)
         + (made.empty() ? "" : " with " + InComment(made)) + ". */\n";
 }
 
-std::string Capitals(const std::string& name)
-{
-    std::string capitals;
-    for (const char c : name)
-        capitals += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return capitals;
-}
-
 std::string Guard(const std::string& name)
 {
     std::string guard = Capitals(GuardWordFromFileName(name));
     if (guard.front() == '_')
         guard.insert(0, "VFD");  // a leading underscore and capital is reserved
     return guard + "_H";
-}
-
-// The words before a definition: the type, with `storage` before it unless it says so itself.
-std::string Storage(const std::string& storage, const std::string& type)
-{
-    return storage.empty() || HasTypeWord(type, storage) ? type : storage + " " + type;
 }
 
 // The sizes, as code can use them: NAME_WIDTH, NAME_HEIGHT, NAME_SIZE and NAME_FRAMES.
@@ -70,12 +57,6 @@ std::string Sizes(const HeaderArray& array)
 
 // The hook after each declarator of an array: a build may define NAME_ATTR (a section, an
 // alignment), and the header gives the default only where it does not.
-std::string AttributeMacro(const HeaderArray& array, const std::string& attribute)
-{
-    const std::string macro = Capitals(array.name) + "_ATTR";
-    return "#ifndef " + macro + "\n#define " + macro + (attribute.empty() ? "" : " " + attribute) + "\n#endif\n";
-}
-
 std::string Attribute(const HeaderArray& array) { return " " + Capitals(array.name) + "_ATTR"; }
 
 // NAME[NAME_SIZE], or NAME[NAME_FRAMES][NAME_SIZE] for an animation.
@@ -100,7 +81,7 @@ std::string OffsetsDeclarator(const HeaderArray& array)
 
 std::string OffsetsType(const HeaderArray& array, const std::string& type)
 {
-    return UnsignedType(type, WideOffsets(*array.coded) ? 32 : 16);
+    return WideOffsets(*array.coded) ? Unsigned32Type(type) : Unsigned16Type(type);
 }
 
 // Numbers in decimal or bytes in hex, eight to a line as a display's bytes are.
@@ -145,7 +126,7 @@ std::string Definitions(const std::vector<HeaderArray>& arrays, const std::strin
 {
     std::string text;
     for (const HeaderArray& array : arrays) {
-        text += "\n" + (attribute ? Sizes(array) + AttributeMacro(array, *attribute) + "\n" : "");
+        text += "\n" + (attribute ? Sizes(array) + AttributeMacro(array.name, *attribute) + "\n" : "");
         if (array.coded)
             text += Storage(storage, type) + " " + CodedDeclarator(array) + Attribute(array) + "="
                 + ListInitialiser(array.coded->bytes, true) + ";\n\n" + Storage(storage, OffsetsType(array, type)) + " "
@@ -165,7 +146,7 @@ std::string Declarations(const std::vector<HeaderArray>& arrays, const HeaderFac
 {
     std::string text;
     for (const HeaderArray& array : arrays) {
-        text += "\n" + Sizes(array) + AttributeMacro(array, facts.attribute) + "\n";
+        text += "\n" + Sizes(array) + AttributeMacro(array.name, facts.attribute) + "\n";
         if (array.coded)
             text += Storage("extern", facts.type) + " " + CodedDeclarator(array) + Attribute(array) + ";\n"
                 + Storage("extern", OffsetsType(array, facts.type)) + " " + OffsetsDeclarator(array) + Attribute(array)
@@ -189,7 +170,32 @@ std::string Decoders(const std::vector<HeaderArray>& arrays, const std::string& 
     return text;
 }
 
-// The header around its arrays: comment, guard and includes before them, the guard's end after.
+}  // namespace
+
+std::string Capitals(const std::string& name)
+{
+    std::string capitals;
+    for (const char c : name)
+        capitals += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return capitals;
+}
+
+std::string Storage(const std::string& storage, const std::string& type)
+{
+    return storage.empty() || HasTypeWord(type, storage) ? type : storage + " " + type;
+}
+
+std::string AttributeMacro(const std::string& name, const std::string& attribute)
+{
+    const std::string macro = Capitals(name) + "_ATTR";
+    return "#ifndef " + macro + "\n#define " + macro + (attribute.empty() ? "" : " " + attribute) + "\n#endif\n";
+}
+
+std::string SourceTop(const HeaderFacts& facts, const std::string& headerName)
+{
+    return MadeByComment(facts) + "#include \"" + headerName + "\"\n";
+}
+
 std::string Around(const std::string& arrays, const HeaderFacts& facts)
 {
     const std::string guard = Guard(facts.guardName);
@@ -202,8 +208,6 @@ std::string Around(const std::string& arrays, const HeaderFacts& facts)
     return text + arrays + "\n#endif /* " + guard + " */\n";
 }
 
-}  // namespace
-
 std::string HeaderFile(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts)
 {
     return Around(Definitions(arrays, facts.type, "static", facts.attribute) + Decoders(arrays, facts.type), facts);
@@ -212,8 +216,7 @@ std::string HeaderFile(const std::vector<HeaderArray>& arrays, const HeaderFacts
 HeaderAndSource HeaderWithSource(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts,
                                  const std::string& headerName)
 {
-    const std::string source = MadeByComment(facts) + "#include \"" + headerName + "\"\n"
-        + Definitions(arrays, facts.type, "", std::nullopt);
+    const std::string source = SourceTop(facts, headerName) + Definitions(arrays, facts.type, "", std::nullopt);
     return {Around(Declarations(arrays, facts) + Decoders(arrays, facts.type), facts), source};
 }
 

@@ -419,19 +419,19 @@ TEST(CodedFrames, Refusals)
     const Outcome raw = Command({"--frames", "--header", "--target", "avr", "-o", header, gif});
     EXPECT_EQ(raw.status, 1);
     EXPECT_EQ(raw.err,
-              "vfdconv: the array logo would be 33,040 bytes, over the 32,767 that avr-gcc holds in one "
-              "array: use --compress\n");
+              "vfdconv: logo would hold 33,040 bytes, and avr-gcc holds at most 32,767 in one array: use "
+              "--compress\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(header)));
     const Outcome text = Command({"--frames", "--target", "avr", gif});
     EXPECT_EQ(text.status, 1);
-    EXPECT_NE(text.err.find("33,040 bytes, over the 32,767"), std::string::npos) << text.err;
+    EXPECT_NE(text.err.find("33,040 bytes, and avr-gcc holds at most 32,767"), std::string::npos) << text.err;
     EXPECT_EQ(Command({"--frames", "--header", "--target", "arm", gif}).status, 0);
     ASSERT_EQ(Command({"--frames", "--header", "--target", "avr", "--compress", "auto", "-o", header, gif}).status, 0);
     const Outcome check = Command({"--check", header, "--frames", gif});
     EXPECT_EQ(check.status, 0) << check.err;
 
-    const std::string usage = "vfdconv: --compress codes the frames of a header: it needs --frames and --header (see "
-                              "vfdconv --help)\n";
+    const std::string usage = "vfdconv: --compress codes the frames of a header: it needs --frames or --scroll, and "
+                              "--header (see vfdconv --help)\n";
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--compress", "rle", "--header", gif},
           {"--compress", "auto", "--frames", gif},
@@ -515,4 +515,48 @@ TEST(CodedFrames, MoreFramesThanAnAnimationMayHaveAreRefused)
                       "vfdconv: standard input: a_offsets: 1001 frames, over the 1000 an animation may have\n");
         }
     }
+}
+
+// A scroll's frames are coded as an animation's: each is the one before shifted, so each costs
+// its shift, and the host's build plays them as --scroll writes them raw; the strip is not coded.
+TEST(CodedFrames, AScrollIsCodedAsItsShifts)
+{
+    TestFiles files;
+    const std::string wide
+        = files
+              .Save(PatternPicture(
+                        200, 16,
+                        [](int x, int y) { return (x * 7 + y * 3) % 11 < 4 ? QColor(0, 0, 255) : QColor(0, 0, 0); }),
+                    "wide.png")
+              .toStdString();
+    const Outcome raw
+        = Command({"--scroll", "--step", "2", "--format", "bin", "-o", files.Path("raw.bin").toStdString(), wide});
+    ASSERT_EQ(raw.status, 0) << raw.err;
+    std::string want;
+    const QByteArray bytes = ReadFile(files.Path("raw.bin"));
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        want += QString::asprintf("%02x", static_cast<unsigned char>(bytes[i])).toStdString()
+            + ((i + 1) % 280 == 0 ? "\n" : "");
+    ASSERT_EQ(bytes.size(), 280 * 170);  // (200 + 140) / 2 frames
+    const Outcome made = Command({"--scroll", "--step", "2", "--header", "--compress", "auto", "--name", "anim",
+                                  "--target", "c", "-o", files.Path("anim.h").toStdString(), wide});
+    ASSERT_EQ(made.status, 0) << made.err;
+    // The first frame two runs of dark, each after it a shift of 2: head, 0 and two columns of two bands.
+    EXPECT_TRUE(
+        ReadFile(files.Path("anim.h")).contains(QString("#define ANIM_CODED_SIZE %1\n").arg(5 + 169 * 6).toUtf8()))
+        << ReadFile(files.Path("anim.h")).left(800).toStdString();
+    files.Write(kUnits, "units.h");
+    files.Write(kOther, "other.c");
+    files.Write(kHostMain, "main.c");
+    const ToolRun built = RunTool(
+        files.Path(""),
+        {"gcc", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-std=c11", "-o", "program", "main.c", "other.c"});
+    ASSERT_TRUE(built.ran);
+    ASSERT_EQ(built.status, 0) << built.output;
+    EXPECT_EQ(RunTool(files.Path(""), {files.Path("program")}).output, want);
+
+    const Outcome strip = Command({"--strip", "--header", "--compress", "auto", wide});
+    EXPECT_EQ(strip.status, 2);
+    EXPECT_EQ(strip.err,
+              "vfdconv: --strip writes the strip raw, for NAME_window: it takes no --compress (see vfdconv --help)\n");
 }
