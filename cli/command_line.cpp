@@ -186,12 +186,12 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
         return ProduceStrip(options, in);
     if (options.kind == Kind::Decode) {
         // Every frame of the first array, drawn as a picture of the frames or printed one after another.
-        const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
-        std::vector<DisplayFrame> frames;
-        for (const DisplayImage& image : arrays.front().frames)
-            frames.push_back({image, 0});
+        const std::vector<DisplayFrame> frames = ReadFramesInput(options.inputs.front(), in);
+        const int most = kDefaultLimits.previewFrames;
+        if (options.output && options.output->ends_with(".gif"))
+            return {AnimatedDotMatrixGif(frames, most), {}};
         if (options.output)
-            return {ContactSheetPng(frames, FrameDrawing::Dots, kDefaultLimits.previewFrames), {}};
+            return {ContactSheetPng(frames, FrameDrawing::Dots, most), {}};
         std::string text;
         for (const DisplayFrame& frame : frames)
             text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);

@@ -24,3 +24,7 @@ Strip StripOfPicture(const std::string& path, std::istream& in, const Options& o
 
 // The arrays of an array text, or the one display of a 280-byte binary file.
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in);
+
+// Every frame of the first array of an array input, with its delay: the text's NAME_delays_ms
+// if it has one (refused if it holds another number of delays), else the default of --delay.
+std::vector<DisplayFrame> ReadFramesInput(const std::string& path, std::istream& in);

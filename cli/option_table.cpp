@@ -378,7 +378,9 @@ compiler leaves it out. An empty \fIARRAY\fR is a usage error.)",
          R"(Read a C array of 280 numbers (hex, decimal, octal, or binary as \fB0b10100000\fR
 or Arduino's \fBB10100000\fR), or 280 raw bytes, and draw its dots, with
 \fB\-o\fR \fIPICTURE\fR.png or \fB\-\-preview\fR. Of frames (a frames header, or a file of whole
-280-byte displays that does not read as C text), every frame is drawn, one below the other.)",
+280-byte displays that does not read as C text), every frame is drawn, one below the other;
+with \fB\-\-preview \-o\fR \fINAME\fR.gif, as an animated GIF of the dot matrix, each frame
+for its delay in the array's \fINAME\fR_delays_ms, or 40 ms where it has none.)",
          Completion::Files, "", [](TypedOptions& t, const std::string& v) { t.decode = v; }},
         {"watch", 0, "",
          "with -o, convert again each time a picture is saved, a line\n"

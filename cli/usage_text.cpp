@@ -8,7 +8,7 @@ constexpr const char* kUsageLines
     = "Usage: vfdconv [--window [PICTURE]]     open the converter window (Qt's options apply)\n"
       "       vfdconv [OPTIONS] PICTURE...     print the C array of each PICTURE ('-' reads standard input)\n"
       "       vfdconv --check ARRAY [OPTIONS] PICTURE...\n"
-      "       vfdconv --decode ARRAY (-o PICTURE.png | --preview)\n"
+      "       vfdconv --decode ARRAY (-o PICTURE.png | --preview [-o NAME.gif])\n"
       "\n"
       "Options:\n";
 

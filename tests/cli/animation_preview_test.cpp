@@ -198,3 +198,67 @@ TEST(AnimationPreview, DecodeDrawsEveryFrame)
     EXPECT_EQ(refused.err, "vfdconv: " + cut + ": 857 bytes are no C text, and no whole number of 280-byte displays\n");
     EXPECT_FALSE(QFileInfo::exists(png));
 }
+
+// --decode --preview -o NAME.gif animates every frame of a frames header, a coded one and a
+// binary, as --frames --preview -o NAME.gif draws them, each for its delay in the header's
+// NAME_delays_ms, or 40 ms where the input holds none.
+TEST(AnimationPreview, DecodeAnimatesEveryFrame)
+{
+    TestFiles files;
+    // 30 ms is 3 hundredths, 1 ms the least, 2, and 1000 ms 100.
+    const std::string anim = Animation(files, {3, 1, 100, 1});
+    const std::vector<int> own{3, 2, 100, 2}, fallback(4, 4);
+    const std::string gif = files.Path("decoded.gif").toStdString();
+    const std::string direct = files.Path("direct.gif").toStdString();
+    ASSERT_EQ(Command({"--frames", "--preview", "-o", direct, anim}).status, 0);
+    const ReadGif expected = ReadBack(direct);
+    struct Case {
+        std::string file;
+        std::vector<std::string> writes;
+        std::vector<int> delays;
+    };
+    const std::vector<Case> cases{
+        {"anim.h", {"--frames", "--header"}, own},
+        {"coded.h", {"--frames", "--header", "--compress", "auto"}, own},
+        {"named.h", {"--frames", "--header", "--compress", "delta", "--name", "spin"}, own},
+        {"plain.h", {"--frames"}, fallback},  // C text of frames, with its delays in comments only
+        {"anim.bin", {"--frames", "--format", "bin"}, fallback},
+    };
+    for (const Case& c : cases) {
+        const std::string array = files.Path(QString::fromStdString(c.file)).toStdString();
+        std::vector<std::string> writes = c.writes;
+        writes.insert(writes.end(), {"-o", array, anim});
+        ASSERT_EQ(Command(writes).status, 0) << c.file;
+        const Outcome run = Command({"--decode", array, "--preview", "-o", gif});
+        ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
+        const ReadGif read = ReadBack(gif);
+        EXPECT_EQ(read.delays, c.delays) << c.file;
+        EXPECT_TRUE(read.loops) << c.file;
+        ASSERT_EQ(read.frames.size(), 4u) << c.file;
+        EXPECT_EQ(read.frames, expected.frames) << c.file;
+        for (int f = 0; f < 4; ++f)
+            ExpectMatrix([&](int x, int y) { return read.frames[std::size_t(f)][std::size_t(y * kMatrixWidth + x)]; },
+                         f, c.file);
+    }
+
+    // Delays that are not one a frame: one line, nothing drawn. A delay past what a GIF holds is
+    // shown as its longest, 65,535 hundredths.
+    std::string dark;
+    for (int i = 0; i < 280; ++i)
+        dark += "0,";
+    const std::string frames = "{" + dark + "},{" + dark + "},";
+    const std::string two = "unsigned char x[2][280]={" + frames + "};\n";
+    const std::string wrong
+        = files.Write(QByteArray::fromStdString(two + "unsigned long x_delays_ms[3]={1,2,3};\n"), "wrong.h")
+              .toStdString();
+    const std::string cut = files.Path("cut.gif").toStdString();
+    const Outcome refused = Command({"--decode", wrong, "--preview", "-o", cut});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "vfdconv: " + wrong + ": x_delays_ms holds 3 delays for 2 frames\n");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(cut)));
+    const std::string longest
+        = files.Write(QByteArray::fromStdString(two + "unsigned long x_delays_ms[2]={4294967295,655359};\n"), "long.h")
+              .toStdString();
+    ASSERT_EQ(Command({"--decode", longest, "--preview", "-o", gif}).status, 0);
+    EXPECT_EQ(ReadBack(gif).delays, (std::vector<int>{65535, 65535}));
+}
