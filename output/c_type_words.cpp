@@ -96,3 +96,12 @@ std::string Unsigned32Name(const std::string& type) { return IncludesStdint(type
 std::string Unsigned32Type(const std::string& type) { return WithStorageWords(type, Unsigned32Name(type)); }
 
 std::string Unsigned16Type(const std::string& type) { return WithStorageWords(type, Unsigned16Name(type)); }
+
+std::string PointedType(const std::string& type)
+{
+    std::string result;
+    for (const std::string& word : Words(type))
+        if (word != "static" && word != "PROGMEM")
+            result += (result.empty() ? "" : " ") + word;
+    return result;
+}

@@ -27,3 +27,7 @@ std::string Unsigned32Name(const std::string& type);
 
 // A 16-bit unsigned type with the storage words of `type`, as Unsigned32Type places them.
 std::string Unsigned16Type(const std::string& type);
+
+// What a pointer into an array of `type` points at: its words but static and PROGMEM, which say
+// where the array is kept, not what is read through the pointer.
+std::string PointedType(const std::string& type);
