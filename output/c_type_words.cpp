@@ -60,11 +60,13 @@ std::vector<std::string> TypeIncludes(const std::string& type)
     return includes;
 }
 
-std::string Unsigned32Type(const std::string& type)
+std::string Unsigned32Type(const std::string& type) { return TypeWithValue(type, "uint32_t", "unsigned long"); }
+
+std::string TypeWithValue(const std::string& type, const std::string& stdintName, const std::string& plainName)
 {
     const std::vector<std::string> includes = TypeIncludes(type);
     const bool stdint = std::find(includes.begin(), includes.end(), "stdint.h") != includes.end();
-    const std::string value = stdint ? "uint32_t" : "unsigned long";
+    const std::string value = stdint ? stdintName : plainName;
     std::string result;
     bool placed = false;
     for (const std::string& word : Words(type)) {

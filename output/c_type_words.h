@@ -17,3 +17,7 @@ std::vector<std::string> TypeIncludes(const std::string& type);
 // A 32-bit unsigned type with the storage words of `type`, in their places: uint32_t where
 // <stdint.h> is included, else unsigned long.
 std::string Unsigned32Type(const std::string& type);
+
+// The same for any value type: `stdintName` (int8_t, uint16_t) where <stdint.h> is included, else
+// `plainName` (signed char, unsigned int).
+std::string TypeWithValue(const std::string& type, const std::string& stdintName, const std::string& plainName);

@@ -22,6 +22,8 @@ std::string InComment(const std::string& text)
     return safe;
 }
 
+}  // namespace
+
 std::string MadeByComment(const HeaderFacts& facts)
 {
     std::string pictures;
@@ -48,11 +50,12 @@ std::string Guard(const std::string& name)
     return guard + "_H";
 }
 
-// The words before a definition: the type, with `storage` before it unless it says so itself.
 std::string Storage(const std::string& storage, const std::string& type)
 {
     return storage.empty() || HasTypeWord(type, storage) ? type : storage + " " + type;
 }
+
+namespace {
 
 // The sizes, as code can use them: NAME_WIDTH, NAME_HEIGHT, NAME_SIZE and NAME_FRAMES.
 std::string Sizes(const HeaderArray& array)
@@ -130,7 +133,8 @@ std::string Declarations(const std::vector<HeaderArray>& arrays, const HeaderFac
     return text;
 }
 
-// The header around its arrays: comment, guard and includes before them, the guard's end after.
+}  // namespace
+
 std::string Around(const std::string& arrays, const HeaderFacts& facts)
 {
     const std::string guard = Guard(facts.guardName);
@@ -142,8 +146,6 @@ std::string Around(const std::string& arrays, const HeaderFacts& facts)
         text += "#include <" + include + ">\n";
     return text + arrays + "\n#endif /* " + guard + " */\n";
 }
-
-}  // namespace
 
 std::string HeaderFile(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts)
 {

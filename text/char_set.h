@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The characters a font table holds, sorted, each once.
+
+// --chars: characters and ranges (first-last) in UTF-8, as ' -~' for ASCII's space to tilde; a
+// '-' first or last stands for itself. A reversed range, bytes that are not UTF-8, a character
+// beyond U+10FFFF or a control character are refused as usage errors; so are more than `most`
+// characters in all.
+std::u32string CharsOfRanges(std::string_view spec, std::size_t most);
+
+// --chars-file: every character of the text but its line breaks and other controls; the same
+// refusals, naming `name`.
+std::u32string CharsOfText(std::string_view text, const std::string& name, std::size_t most);
