@@ -148,8 +148,16 @@ std::string Functions(const Layout& layout)
     const std::string offset = layout.wideOffsets ? "unsigned long" : "unsigned int";
     std::string text = "\n" + read("8", "pgm_read_byte") + read("16", "pgm_read_word") + read("32", "pgm_read_dword");
     text += R"(
+/* SDCC gives a function's locals fixed places in the 8051's small RAM unless it is reentrant,
+   and every unit that includes this header would keep them, used or not. */
+#ifdef __SDCC
+#define @C@_REENTRANT __reentrant
+#else
+#define @C@_REENTRANT
+#endif
+
 /* The next character of UTF-8 text, or 0xFFFFFFFF for bytes that begin none; the text moves past it. */
-static inline unsigned long @N@_next(const char **text)
+static inline unsigned long @N@_next(const char **text) @C@_REENTRANT
 {
     const unsigned char *p = (const unsigned char *)*text;
     unsigned long code = *p++;
@@ -166,7 +174,7 @@ static inline unsigned long @N@_next(const char **text)
 }
 
 /* The glyph of a character, or -1 when the table does not hold it. */
-static inline int @N@_find(unsigned long code)
+static inline int @N@_find(unsigned long code) @C@_REENTRANT
 {
     int low = 0, high = @C@_GLYPHS - 1;
     while (low <= high) {
@@ -185,7 +193,7 @@ static inline int @N@_find(unsigned long code)
 /* ORs UTF-8 text into a display image (the upper band's 140 columns, then the lower's, bit 7 a
    band's top row) with the pen at column x and the line box's top at row y, clipped at every
    edge; characters the table does not hold are skipped. Returns the pen's column after the text. */
-static inline int @N@_draw(unsigned char image[280], int x, int y, const char *text)
+static inline int @N@_draw(unsigned char image[280], int x, int y, const char *text) @C@_REENTRANT
 {
     while (*text != '\0') {
         const int glyph = @N@_find(@N@_next(&text));
@@ -214,7 +222,7 @@ static inline int @N@_draw(unsigned char image[280], int x, int y, const char *t
 }
 
 /* How far @N@_draw moves the pen for the text. */
-static inline int @N@_width(const char *text)
+static inline int @N@_width(const char *text) @C@_REENTRANT
 {
     int x = 0;
     while (*text != '\0') {
@@ -273,7 +281,8 @@ HeaderAndSource FontTableWithSource(const FontTable& table, const HeaderFacts& f
 std::vector<std::string> FontTableMacros(const std::string& name, const std::string& guardName)
 {
     std::vector<std::string> macros{Guard(guardName)};
-    for (const char* suffix : {"_LINE_HEIGHT", "_ASCENT", "_BANDS", "_GLYPHS", "_ATTR", "_READ8", "_READ16", "_READ32"})
+    for (const char* suffix :
+         {"_LINE_HEIGHT", "_ASCENT", "_BANDS", "_GLYPHS", "_ATTR", "_READ8", "_READ16", "_READ32", "_REENTRANT"})
         macros.push_back(Capitals(name) + suffix);
     return macros;
 }

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "../text/test_font.h"
+#include "cli/choices.h"
+#include "display/dot_packing.h"
+#include "output/font_table.h"
+#include "test_pictures.h"
+#include "text/text_layout.h"
+#include "tool_run.h"
+
+// A font table as firmware uses it: its bytes in the module's layout, and its drawing function
+// built by each compiler of firmware, whose dots must be those of the layout of --text.
+
+namespace {
+
+// The test's font with characters of every UTF-8 length: 'ä' a 2 x 2 block, '中' 3 x 6 and
+// U+1F600 2 x 1, whose code needs the wide table of codes.
+FontFace TableFont(int lineHeight = 8, int ascent = 6)
+{
+    FontFace font = TestFont(lineHeight, ascent);
+    font.glyphs.push_back(Block(0xE4, 3, 0, 6, 2, 2));
+    font.glyphs.push_back(Block(0x4E2D, 4, 0, 6, 3, 6));
+    font.glyphs.push_back(Block(0x1F600, 3, 1, 1, 2, 1));
+    return font;
+}
+
+HeaderFacts Facts(const std::string& type) { return {{"test.bdf"}, "--font-table", "font.h", type, "1", ""}; }
+
+std::string Hex(const DisplayImage& image)
+{
+    std::string hex;
+    for (const std::uint8_t byte : image) {
+        static const char kDigits[] = "0123456789abcdef";
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
+// The image of NAME_draw(image, x, y, text): the layout of --text --align left shifted by x
+// columns and by y less the row where the layout puts the line's box.
+DisplayImage Expected(const FontFace& font, const std::u32string& line, int x, int y)
+{
+    const DisplayDots left = LayOutText(font, {line}, {Align::Left}).ink;
+    const int down = y - (16 - font.lineHeight) / 2;
+    DisplayDots moved{};
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 140; ++column) {
+            const int from = (row - down) * 140 + column - x;
+            if (row - down >= 0 && row - down < 16 && column - x >= 0 && column - x < 140)
+                moved[std::size_t(row * 140 + column)] = left[std::size_t(from)];
+        }
+    return PackDots(moved);
+}
+
+struct DrawCase {
+    std::string text;  // its bytes
+    std::u32string drawn;  // what the layout draws of it: the characters the table holds
+    int x, y;
+};
+
+// With y = (16 - H) / 2 the box sits where --text puts it; the others move and clip it.
+std::vector<DrawCase> DrawCases(int lineHeight)
+{
+    const int middle = (16 - lineHeight) / 2;
+    return {
+        {"A", U"A", 0, middle},
+        {"AbjA TqT", U"AbjA TqT", 0, middle},
+        {"\xC3\xA4\xE4\xB8\xAD\xF0\x9F\x98\x80"
+         "A",
+         U"\u00E4\u4E2D\U0001F600A", 0, middle},
+        {"AZA", U"AA", 0, middle},  // a character the table does not hold is skipped
+        {"A\xFF\xC3"
+         "A\xE4\xB8"
+         "b",
+         U"AAb", 0, middle},  // and so are bytes that are not UTF-8
+        {"AbA", U"AbA", -2, middle - 3},
+        {"AbAq", U"AbAq", 133, middle + 5},
+        {"TqA", U"TqA", 20, -7},
+        {"A", U"A", 0, 16},
+        {"A", U"A", 140, middle},
+        {"", U"", 5, middle},
+    };
+}
+
+// A string literal of C with every byte but letters and spaces in octal, which ends where a
+// hex escape would not.
+std::string Literal(const std::string& bytes)
+{
+    std::string text = "\"";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || byte == ' ')
+            text += c;
+        else
+            text += "\\" + std::to_string(byte >> 6) + std::to_string(byte >> 3 & 7) + std::to_string(byte & 7);
+    }
+    return text + "\"";
+}
+
+// The host program: each case's image in hex, then the pen's column after it and the width.
+std::string HostMain(const std::vector<DrawCase>& cases)
+{
+    std::string text = R"(#include <stdio.h>
+#include <string.h>
+#include "font.h"
+static void show(int x, int y, const char *text)
+{
+    unsigned char image[280];
+    int i, pen;
+    memset(image, 0, sizeof image);
+    pen = font_draw(image, x, y, text);
+    for (i = 0; i < 280; ++i)
+        printf("%02x", image[i]);
+    printf(" %d %d\n", pen, font_width(text));
+}
+int main(void)
+{
+)";
+    for (const DrawCase& c : cases)
+        text += "    show(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + Literal(c.text) + ");\n";
+    return text + "    return 0;\n}\n";
+}
+
+std::string ExpectedOutput(const FontFace& font, const std::vector<DrawCase>& cases)
+{
+    std::string text;
+    for (const DrawCase& c : cases) {
+        const int width = LayOutText(font, {c.drawn}, {Align::Left}).widths.front();
+        text += Hex(Expected(font, c.drawn, c.x, c.y)) + " " + std::to_string(c.x + width) + " " + std::to_string(width)
+            + "\n";
+    }
+    return text;
+}
+
+std::string TargetType(const std::string& target) { return std::string(ValueOf(kTargets, target)->type); }
+
+void WriteText(const QString& path, const std::string& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), qint64(text.size()));
+}
+
+}  // namespace
+
+TEST(FontTable, HoldsEachGlyphsColumnsAsBandBytesOfTheLineBox)
+{
+    // Box rows are ascent - top + r: 'A' fills 1 to 5 (0x7C a column), 'T' 0 to 5 once clipped
+    // (0xFC), 'b' 3 to 5 (0x1C), 'j' 4 to 7 (0x0F), 'q' 6 to 7 once clipped (0x03); ' ' has none.
+    EXPECT_EQ(FontTableBitmaps(TestFont()),
+              (std::vector<unsigned char>{0x7C, 0x7C, 0x7C, 0xFC, 0x1C, 0x0F, 0x0F, 0x03}));
+    // Lines of 16 rows, ascent 12: 'A' fills box rows 7 to 11, the upper band's last row and the
+    // lower's first four; 'T' rows 3 to 11; 'q' rows 12 to 15; each column upper byte first.
+    FontFace tall = TestFont(16, 12);
+    tall.glyphs = {tall.glyphs[1], tall.glyphs[2], tall.glyphs[5]};
+    EXPECT_EQ(FontTableBitmaps(tall),
+              (std::vector<unsigned char>{0x01, 0xF0, 0x01, 0xF0, 0x01, 0xF0, 0x1F, 0xF0, 0x00, 0x0F}));
+}
+
+TEST(FontTable, DeclaresItsFactsAndTablesWithTheTypesWords)
+{
+    const FontFace font = TableFont();
+    const std::string header = FontTableHeader({"font", &font}, Facts(TargetType("avr")));
+    for (const char* line : {
+             "#include <avr/pgmspace.h>\n#include <stdint.h>\n",
+             "#define FONT_LINE_HEIGHT 8\n#define FONT_ASCENT 6\n#define FONT_BANDS 1\n#define FONT_GLYPHS 9\n",
+             "static const uint8_t PROGMEM font_advances[FONT_GLYPHS] FONT_ATTR={2,4,2,3,2,2,3,4,3};\n",
+             "static const int8_t PROGMEM font_bearings[FONT_GLYPHS] FONT_ATTR={0,0,0,1,-1,0,0,0,1};\n",
+             "static const uint16_t PROGMEM font_offsets[FONT_GLYPHS + 1] FONT_ATTR={0,0,3,4,5,7,8,10,13,15};\n",
+             "static const uint32_t PROGMEM font_codes[FONT_GLYPHS] "
+             "FONT_ATTR={32,65,84,98,106,113,228,20013,128512};\n",
+             "#define FONT_READ8(table, i) pgm_read_byte(&(table)[i])\n",
+             "static inline int font_draw(unsigned char image[280], int x, int y, const char *text) FONT_REENTRANT\n",
+             "static inline int font_width(const char *text) FONT_REENTRANT\n",
+         })
+        EXPECT_NE(header.find(line), std::string::npos) << line << "\n" << header;
+    // Without <stdint.h>, and codes that fit 16 bits.
+    FontFace narrow = TestFont();
+    const std::string c18 = FontTableHeader({"small", &narrow}, Facts(TargetType("c18")));
+    for (const char* line : {
+             "rom unsigned char small_advances[SMALL_GLYPHS] SMALL_ATTR=",
+             "rom signed char small_bearings[SMALL_GLYPHS] SMALL_ATTR=",
+             "rom unsigned int small_offsets[SMALL_GLYPHS + 1] SMALL_ATTR=",
+             "rom unsigned int small_codes[SMALL_GLYPHS] SMALL_ATTR={32,65,84,98,106,113};\n",
+             "#define SMALL_READ8(table, i) ((table)[i])\n",
+         })
+        EXPECT_NE(c18.find(line), std::string::npos) << line << "\n" << c18;
+    EXPECT_EQ(c18.find("stdint"), std::string::npos);
+}
+
+namespace {
+
+enum class Compiler { Gcc, Gxx, AvrGcc, ArmGcc, Sdcc };
+
+struct TableBuild {
+    std::string name;
+    std::string target;
+    Compiler compiler;
+    QString standard;
+    bool source;
+    int lineHeight;
+};
+
+std::vector<TableBuild> AllTableBuilds()
+{
+    const struct {
+        const char* target;
+        Compiler compiler;
+        const char* standard;
+    } kinds[] = {
+        {"c", Compiler::Gcc, "c99"},      {"c", Compiler::Gcc, "c11"},      {"c", Compiler::Gxx, "c++17"},
+        {"c18", Compiler::Gcc, "c99"},    {"xc8", Compiler::Gxx, "c++17"},  {"sdcc", Compiler::Gcc, "c11"},
+        {"avr", Compiler::Gcc, "c11"},    {"avr", Compiler::AvrGcc, "c99"}, {"avr", Compiler::AvrGcc, "c11"},
+        {"arm", Compiler::ArmGcc, "c99"}, {"arm", Compiler::ArmGcc, "c11"}, {"sdcc", Compiler::Sdcc, "c99"},
+        {"sdcc", Compiler::Sdcc, "c11"},
+    };
+    const char* const names[] = {"gcc", "gxx", "avrgcc", "armgcc", "sdcc"};
+    std::vector<TableBuild> builds;
+    for (const auto& kind : kinds)
+        for (const bool source : {false, true})
+            for (const int lineHeight : {8, 16})
+                builds.push_back({std::string(kind.target) + "_" + names[int(kind.compiler)] + "_"
+                                      + QString(kind.standard).remove('+').toStdString()
+                                      + (source ? "_source_" : "_static_") + std::to_string(lineHeight),
+                                  kind.target, kind.compiler, kind.standard, source, lineHeight});
+    return builds;
+}
+
+// Calls both functions, so that an unused one would not hide a warning in the other.
+// An 8051's image lives in its external RAM: the internal one holds 128 bytes.
+constexpr const char* kFirmwareMain = R"(#include "font.h"
+#ifdef __SDCC
+__xdata
+#endif
+unsigned char image[280];
+volatile int sink;
+int main(void)
+{
+    sink = font_draw(image, 0, (16 - FONT_LINE_HEIGHT) / 2, "AbjA \xC3\xA4");
+    sink = font_width("TqT");
+    return 0;
+}
+)";
+constexpr const char* kOther = "#include \"font.h\"\nint other(void) { return font_width(\"A\"); }\n";
+
+std::vector<QStringList> TableCommands(const TableBuild& build)
+{
+    const QStringList warnings{"-Wall", "-Wextra", "-Wpedantic", "-Werror", "-std=" + build.standard};
+    QStringList units{"main.c", "other.c"};
+    if (build.source)
+        units << "font.c";
+    switch (build.compiler) {
+    case Compiler::Gcc:
+    case Compiler::Gxx: {
+        QStringList command{build.compiler == Compiler::Gcc ? "gcc" : "g++"};
+        command << warnings << "-o"
+                << "program";
+        if (build.target == "c18")
+            command << "-Drom=const";
+        if (build.target == "sdcc")
+            command << "-D__code=const";
+        if (build.target == "avr")
+            command << "-Iavr-stub";
+        if (build.compiler == Compiler::Gxx)
+            command << "-x"
+                    << "c++";
+        return {command + units};
+    }
+    case Compiler::AvrGcc:
+        return {QStringList{"avr-gcc", "-mmcu=atmega328p", "-Os"} + warnings + QStringList{"-o", "program.elf"}
+                + units};
+    case Compiler::ArmGcc:
+        return {QStringList{"arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "--specs=nosys.specs", "-Os"} + warnings
+                + QStringList{"-o", "program.elf"} + units};
+    case Compiler::Sdcc: {
+        const QStringList flags{"-mmcs51", "--Werror", "--std-" + build.standard};
+        std::vector<QStringList> commands;
+        QStringList objects;
+        for (const QString& unit : units.mid(1)) {
+            commands.push_back(QStringList{"sdcc"} + flags + QStringList{"-c", unit});
+            objects << QString(unit).replace(".c", ".rel");
+        }
+        commands.push_back(QStringList{"sdcc"} + flags + QStringList{"main.c"} + objects);
+        return commands;
+    }
+    }
+    return {};
+}
+
+class TableBuilds : public testing::TestWithParam<TableBuild> { };
+
+}  // namespace
+
+TEST_P(TableBuilds, CompileWithoutWarningAndDrawAsTheLayoutDoes)
+{
+    const TableBuild& build = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path();
+    const FontFace font = TableFont(build.lineHeight, build.lineHeight - 2);
+    const HeaderFacts facts = Facts(TargetType(build.target));
+    if (build.source) {
+        const HeaderAndSource both = FontTableWithSource({"font", &font}, facts, "font.h");
+        WriteText(folder + "/font.h", both.header);
+        WriteText(folder + "/font.c", both.source);
+    } else {
+        WriteText(folder + "/font.h", FontTableHeader({"font", &font}, facts));
+    }
+    QDir().mkpath(folder + "/avr-stub/avr");
+    WriteText(folder + "/avr-stub/avr/pgmspace.h",
+              "#define PROGMEM\n#define pgm_read_byte(p) (*(p))\n#define pgm_read_word(p) (*(p))\n"
+              "#define pgm_read_dword(p) (*(p))\n");
+    const bool host = build.compiler == Compiler::Gcc || build.compiler == Compiler::Gxx;
+    const std::vector<DrawCase> cases = DrawCases(font.lineHeight);
+    WriteText(folder + "/main.c", host ? HostMain(cases) : kFirmwareMain);
+    WriteText(folder + "/other.c", kOther);
+    for (const QStringList& command : TableCommands(build)) {
+        const ToolRun run = RunTool(folder, command);
+        ASSERT_TRUE(run.ran);
+        ASSERT_EQ(run.status, 0) << command.join(' ').toStdString() << "\n" << run.output;
+    }
+    if (!host)
+        return;
+    const ToolRun run = RunTool(folder, {folder + "/program"});
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, ExpectedOutput(font, cases));
+}
+
+INSTANTIATE_TEST_SUITE_P(Compilers, TableBuilds, testing::ValuesIn(AllTableBuilds()),
+                         [](const testing::TestParamInfo<TableBuild>& info) { return info.param.name; });
