@@ -6,6 +6,10 @@
 #include "base/printable.h"
 
 #include "base/limits.h"
+#include "cli/text_font.h"
+#include "text/char_set.h"
+#include "text/text_lines.h"
+#include "text/utf8.h"
 #include "view/conversion.h"
 
 namespace {
@@ -33,13 +37,71 @@ void NoteUnreached(const std::string& path, const ConversionResult& result, std:
             << " reaches the display (see --fit or --offset)\n";
 }
 
+// The text's dots as a picture: lit white on dark black, every pixel opaque.
+Picture TextPicture(const DisplayDots& ink)
+{
+    Picture picture(kDisplayColumns, kDisplayRows, 8);
+    for (int y = 0; y < kDisplayRows; ++y)
+        for (int x = 0; x < kDisplayColumns; ++x) {
+            const std::uint16_t value = ink[std::size_t(y * kDisplayColumns + x)] ? 255 : 0;
+            picture.Set(x, y, value, value, value, 255);
+        }
+    return picture;
+}
+
+// How messages name the picture that --text draws.
+constexpr const char* kTextName = "the text";
+
 }  // namespace
+
+std::vector<std::string> Pictures(const Options& options)
+{
+    return options.text ? std::vector<std::string>{""} : options.inputs;
+}
+
+std::vector<DisplayFrame> ConvertText(std::istream& in, std::ostream& err, const Options& options)
+{
+    (void)in;
+    const std::vector<std::u32string> lines = TextLines(*options.text, kMostTextBytes);
+    std::u32string codes;
+    for (const std::u32string& line : lines)
+        codes += line;
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    const FontFace font = TextFont(options, codes, static_cast<int>(lines.size()), err);
+    const LaidOutText laid = LayOutText(font, lines, options.textStyle);
+    for (std::size_t i = 0; i < lines.size() && !options.quiet; ++i)
+        if (laid.widths[i] > kDisplayColumns) {
+            std::string line;
+            for (const char32_t code : lines[i])
+                AppendUtf8(line, code);
+            err << "vfdconv: \"" << Printable(line) << "\": " << laid.widths[i] << " columns, " << kDisplayColumns
+                << " fit (see --scroll)\n";
+        }
+    const Picture picture = TextPicture(laid.ink);
+    return Convert({picture, kTextName}, options.settings).frames;
+}
+
+std::u32string TableCharacters(const Options& options, std::istream& in)
+{
+    if (!options.charsFile)
+        return CharsOfRanges(options.chars.value_or(std::string(kDefaultChars)), kMostTableCharacters);
+    const std::string& path = *options.charsFile;
+    const std::string name = InputName(path);
+    const std::vector<std::uint8_t> bytes = path == "-" && !IsOwnStandardInput(in)
+        ? ReadWholeInput({in, name}, kMostCharsFileBytes)
+        : ReadWholeInput({path, name}, kMostCharsFileBytes);
+    return CharsOfText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), name,
+                       kMostTableCharacters);
+}
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
 std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,
                                          const Options& options)
 {
+    if (options.text)
+        return ConvertText(in, err, options);
     const ConversionResult result = path == "-" && !IsOwnStandardInput(in)
         ? Convert({in, InputName(path)}, options.settings)
         : Convert({path, InputName(path)}, options.settings);

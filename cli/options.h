@@ -8,6 +8,7 @@
 
 #include "cli/choices.h"
 #include "display/preview.h"
+#include "text/text_layout.h"
 #include "view/conversion.h"
 
 struct Options {
@@ -23,6 +24,8 @@ struct Options {
         PreviewPng,  // --preview -o NAME.png
         Decode,  // --decode, drawn as text or, with -o, as a PNG
         Check,  // --check
+        FontTable,  // --font-table
+        FontTableAndSource,  // --font-table --source FILE.c
     };
     Kind kind = Kind::CText;
     std::vector<std::string> inputs;  // pictures, or the array text of --decode; "-" is standard input
@@ -34,9 +37,15 @@ struct Options {
     std::optional<std::string> attribute, section;  // --attribute, --section
     std::optional<int> aligned;  // --aligned
     ConversionSettings settings;  // what changes the dots
+    // --text draws the picture, --font-table writes a font's glyphs for firmware.
+    std::optional<std::string> text;  // as typed, escapes and all
+    TextStyle textStyle;  // --align, --kerning
+    std::optional<std::string> chars, charsFile;  // --chars, --chars-file
     PreviewStyle previewStyle = kPreviewStyles.front().value;  // --preview=STYLE
     bool watch = false;
     bool quiet = false;  // no notes
+    std::optional<std::string> font;  // --font: a file or a fontconfig pattern
+    std::optional<int> fontSize;  // --size
 
     bool IsHeader() const { return kind == Kind::Header || kind == Kind::HeaderAndSource; }
 };
@@ -46,6 +55,7 @@ struct TypedOptions {
     Options options;
     std::optional<std::string> decode, type, targetType;
     bool preview = false, header = false, fit = false, fill = false, scale = false;
+    bool fontTable = false, align = false;
     DataFormat format = DataFormat::C;
 };
 

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+// The most bytes of a text: some 30 lines of the display's widest, in characters of 4 bytes.
+inline constexpr std::size_t kMostTextBytes = 4096;
+
 // The most lines a text may have: each takes at least one of the display's rows.
 inline constexpr std::size_t kMostTextLines = 16;
 

@@ -702,7 +702,8 @@ const char* const kFishCompletion = VFDCONV_BUILD_DIR "/cli/vfdconv-completion.f
 QStringList OptionWords(const QString& text)
 {
     QStringList words;
-    for (const QRegularExpressionMatch& match : QRegularExpression("(?<![\\w-])--?[A-Za-z][a-z]*").globalMatch(text))
+    for (const QRegularExpressionMatch& match :
+         QRegularExpression("(?<![\\w-])--?[A-Za-z][a-z]*(?:-[a-z]+)*").globalMatch(text))
         if (!words.contains(match.captured()))
             words << match.captured();
     return words;
@@ -941,10 +942,11 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
             QStringList given;
             for (const QString& word : words)
                 given << (shell == LineShell::Fish ? name + "=" : "") + word;
-            // zsh also offers the option itself for a value it cannot list, which leaves the line as it is.
+            // zsh also offers the option itself for a value it cannot list, which leaves the line as it is,
+            // and the longer options it begins (--chars, --chars-file).
             QStringList afterEquals = offered("vfdconv " + name + "=", folder);
             if (shell == LineShell::Zsh && words.isEmpty())
-                afterEquals.removeAll(name);
+                afterEquals.removeIf([&](const QString& offer) { return offer.startsWith(name); });
             EXPECT_EQ(afterEquals, given) << what;
             if (!words.isEmpty()) {
                 const QString start = words.back().left(2);
