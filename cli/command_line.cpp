@@ -316,7 +316,7 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     // Writes what the options ask for: both files of --source, or the one.
     const auto write = [&] {
         const Product result = Produce(options, in, err);
-        if (options.kind == Options::Kind::HeaderAndSource) {
+        if (options.kind == Options::Kind::HeaderAndSource || options.kind == Options::Kind::FontTableAndSource) {
             const std::array<FileToWrite, 2> both{FileToWrite{*options.output, result.text},
                                                   FileToWrite{*options.source, result.source}};
             WriteFilesAtomically(both);

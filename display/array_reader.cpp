@@ -1,5 +1,7 @@
 #include "display/array_reader.h"
 
+#include "display/font_table_names.h"
+
 #include <cctype>
 #include <string>
 #include <vector>
@@ -361,6 +363,45 @@ std::vector<DisplayImage> ReadFrames(Scanner& in)
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
+// Passes a function's body from its '{' to its '}', quotes and comments whole: code, not numbers.
+void SkipBody(Scanner& in)
+{
+    int depth = 0;
+    while (in.SkipBlank()) {
+        const char c = in.Peek();
+        if (c == '"' || c == '\'') {
+            in.Advance();
+            while (in.Peek() != '\0' && in.Peek() != c && in.Peek() != '\n') {
+                if (in.Peek() == '\\')
+                    in.Advance();
+                in.Advance();
+            }
+            in.Advance();
+            continue;
+        }
+        depth += c == '{' ? 1 : c == '}' ? -1 : 0;
+        in.Advance();
+        if (depth == 0)
+            return;
+    }
+    in.Fail("a function's '{' without its '}'");
+}
+
+// An array of a font table: named as the table names its arrays, in a text that names the
+// table's count of glyphs (its header defines it, its source sizes the arrays by it).
+bool IsFontTableArray(std::string_view text, const std::string& name)
+{
+    for (const std::string_view suffix : kFontTableArrays)
+        if (name.size() > suffix.size() && name.ends_with(suffix)) {
+            std::string count = name.substr(0, name.size() - suffix.size());
+            for (char& c : count)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (text.find(count + std::string(kFontTableGlyphs)) != std::string_view::npos)
+                return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 DisplayImage ReadDisplayArray(std::string_view text)
@@ -381,11 +422,23 @@ std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
     // The name is the word before the first '['; words after the brackets
     // (PROGMEM, an attribute) are not it.
     bool inBrackets = false, afterBrackets = false;
+    // A '{' after a ')' with no '=' between begins a function's body (a font table's drawing function).
+    bool afterParenthesis = false, fontTable = false;
     std::string passedOver;  // why the first list of numbers that is no display is not one
     while (in.SkipBlank()) {
         const char c = in.Peek();
-        if (c == '{' && HoldsLists(in)) {
+        if (c == '{' && afterParenthesis) {
+            SkipBody(in);
+            name.clear();
+            afterBrackets = afterParenthesis = false;
+        } else if (c == '{' && HoldsLists(in)) {
             arrays.push_back({name, ReadFrames(in)});
+            name.clear();
+            afterBrackets = false;
+        } else if (c == '{' && IsFontTableArray(text, name)) {
+            // Its bitmaps may be 280 bytes, and are glyphs all the same.
+            ReadNumbers(in);
+            fontTable = true;
             name.clear();
             afterBrackets = false;
         } else if (c == '{') {
@@ -407,12 +460,17 @@ std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
             } else if (c == ']') {
                 inBrackets = false;
             } else if (c == ';') {
+                fontTable = fontTable || IsFontTableArray(text, name);  // a table's declaration
                 name.clear();
                 afterBrackets = false;
             }
+            if (c == ')' || c == '=' || c == ';')
+                afterParenthesis = c == ')';
             in.Advance();
         }
     }
+    if (arrays.empty() && fontTable)
+        throw ArrayFormatError("a font table, which holds glyphs and no display");
     if (arrays.empty() && !passedOver.empty())
         throw ArrayFormatError(passedOver);
     if (arrays.empty())

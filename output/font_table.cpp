@@ -4,6 +4,7 @@
 
 #include "base/errors.h"
 #include "display/display_geometry.h"
+#include "display/font_table_names.h"
 #include "output/c_type_words.h"
 #include "text/text_layout.h"
 #include "text/utf8.h"
@@ -88,7 +89,7 @@ Layout LayoutOf(const FontTable& table, const std::string& type)
     // An array of no elements is not C: a table of blank glyphs keeps one byte.
     if (bitmaps.empty())
         bitmaps.push_back(0);
-    const std::string& c = layout.capitals;
+    const std::string glyphs = layout.capitals + std::string(kFontTableGlyphs);
     layout.wideOffsets = Wide(offsets);
     layout.wideCodes = Wide(codes);
     const auto wide = [&](bool isWide) {
@@ -96,11 +97,11 @@ Layout LayoutOf(const FontTable& table, const std::string& type)
                       : TypeWithValue(type, "uint16_t", "unsigned int");
     };
     layout.arrays = {
-        {"_advances", type, c + "_GLYPHS", advances},
-        {"_bearings", TypeWithValue(type, "int8_t", "signed char"), c + "_GLYPHS", bearings},
-        {"_offsets", wide(layout.wideOffsets), c + "_GLYPHS + 1", offsets},
-        {"_codes", wide(layout.wideCodes), c + "_GLYPHS", codes},
-        {"_bitmaps", type, std::to_string(bitmaps.size()), bitmaps, true},
+        {std::string(kFontTableArrays[0]), type, glyphs, advances},
+        {std::string(kFontTableArrays[1]), TypeWithValue(type, "int8_t", "signed char"), glyphs, bearings},
+        {std::string(kFontTableArrays[2]), wide(layout.wideOffsets), glyphs + " + 1", offsets},
+        {std::string(kFontTableArrays[3]), wide(layout.wideCodes), glyphs, codes},
+        {std::string(kFontTableArrays[4]), type, std::to_string(bitmaps.size()), bitmaps, true},
     };
     return layout;
 }
@@ -110,8 +111,8 @@ std::string Macros(const Layout& layout, const FontFace& font, const std::string
     const std::string& c = layout.capitals;
     return "\n#define " + c + "_LINE_HEIGHT " + std::to_string(font.lineHeight) + "\n#define " + c + "_ASCENT "
         + std::to_string(font.ascent) + "\n#define " + c + "_BANDS " + std::to_string(Bands(font)) + "\n#define " + c
-        + "_GLYPHS " + std::to_string(font.glyphs.size()) + "\n#ifndef " + c + "_ATTR\n#define " + c + "_ATTR"
-        + (attribute.empty() ? "" : " " + attribute) + "\n#endif\n";
+        + std::string(kFontTableGlyphs) + " " + std::to_string(font.glyphs.size()) + "\n#ifndef " + c
+        + "_ATTR\n#define " + c + "_ATTR" + (attribute.empty() ? "" : " " + attribute) + "\n#endif\n";
 }
 
 std::string Declarator(const Layout& layout, const TableArray& array)

@@ -8,6 +8,7 @@
 
 #include "../text/test_font.h"
 #include "cli/choices.h"
+#include "command_runner.h"
 #include "display/dot_packing.h"
 #include "output/font_table.h"
 #include "test_pictures.h"
@@ -336,3 +337,148 @@ TEST_P(TableBuilds, CompileWithoutWarningAndDrawAsTheLayoutDoes)
 
 INSTANTIATE_TEST_SUITE_P(Compilers, TableBuilds, testing::ValuesIn(AllTableBuilds()),
                          [](const testing::TestParamInfo<TableBuild>& info) { return info.param.name; });
+
+namespace {
+
+// Texts of the default table's characters, ASCII's space to tilde, and of a table with more.
+const std::vector<std::string> kTableTexts{"READY", "TEMP 21.5 C", "Hello, World! {}|~", "  ", "gjpqy_^`", ""};
+
+std::string HexOf(const std::string& bytes)
+{
+    DisplayImage image{};
+    for (std::size_t i = 0; i < image.size() && i < bytes.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(bytes[i]);
+    return bytes.size() == image.size() ? Hex(image) : "(" + std::to_string(bytes.size()) + " bytes)";
+}
+
+// The command line's 280 bytes of --text TEXT --align left, with the font options given.
+std::string TextBytes(const std::string& text, const std::vector<std::string>& font)
+{
+    std::vector<std::string> args{"--text", text, "--align", "left", "--format", "bin", "--quiet"};
+    args.insert(args.end(), font.begin(), font.end());
+    const Outcome made = Command(args);
+    EXPECT_EQ(made.status, 0) << text << ": " << made.err;
+    return HexOf(made.out);
+}
+
+std::string HostDraws(const std::vector<std::string>& texts)
+{
+    std::string text = R"(#include <stdio.h>
+#include <string.h>
+#include "font.h"
+int main(void)
+{
+    unsigned char image[280];
+    int i;
+)";
+    for (const std::string& line : texts)
+        text += "    memset(image, 0, sizeof image);\n    font_draw(image, 0, (16 - FONT_LINE_HEIGHT) / 2, "
+            + Literal(line)
+            + ");\n    for (i = 0; i < 280; ++i)\n        printf(\"%02x\", image[i]);\n    printf(\"\\n\");\n";
+    return text + "    return 0;\n}\n";
+}
+
+}  // namespace
+
+TEST(FontTable, TheCommandLinesTableDrawsWhatItsTextGives)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> options;  // of the font and the table's characters
+        std::vector<std::string> texts;
+    } kFonts[] = {
+        {"default", {}, kTableTexts},
+        {"umlauts",
+         {"--chars", " -~\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"},
+         {"\xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F 20",
+          "Gr\xC3\xBC\xC3\x9F"
+          "e"}},
+    };
+    for (const auto& font : kFonts) {
+        SCOPED_TRACE(font.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.path();
+        std::vector<std::string> args{"--font-table", "--target", "c", "-o", (folder + "/font.h").toStdString()};
+        args.insert(args.end(), font.options.begin(), font.options.end());
+        const Outcome made = Command(args);
+        ASSERT_EQ(made.status, 0) << made.err;
+        WriteText(folder + "/main.c", HostDraws(font.texts));
+        const ToolRun built = RunTool(
+            folder, {"gcc", "-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-o", "program", "main.c"});
+        ASSERT_TRUE(built.ran);
+        ASSERT_EQ(built.status, 0) << built.output;
+        const ToolRun run = RunTool(folder, {folder + "/program"});
+        ASSERT_TRUE(run.ran);
+        std::string expected;
+        std::vector<std::string> textFont;  // --chars is the table's alone
+        for (const std::string& text : font.texts)
+            expected += TextBytes(text, textFont) + "\n";
+        EXPECT_EQ(run.output, expected);
+    }
+}
+
+namespace {
+
+// Draws a text from the PROGMEM table and sends the image as hex over the UART.
+constexpr const char* kUartTextFirmware = R"(#include <avr/interrupt.h>
+#include <avr/io.h>
+#include <avr/sleep.h>
+#include "font.h"
+
+static unsigned char image[280];
+
+static void put(char c)
+{
+    while (!(UCSR0A & (1 << UDRE0)))
+        ;
+    UDR0 = c;
+}
+
+int main(void)
+{
+    static const char digits[] = "0123456789abcdef";
+    unsigned i;
+    UBRR0 = 8; /* 115200 baud at 16 MHz */
+    UCSR0B = 1 << TXEN0;
+    UCSR0C = 3 << UCSZ00;
+    font_draw(image, 0, (16 - FONT_LINE_HEIGHT) / 2, "TEMP 21.5 C");
+    for (i = 0; i < sizeof image; ++i) {
+        put(digits[image[i] >> 4]);
+        put(digits[image[i] & 15]);
+        if (i % 32 == 31)
+            put('\n');
+    }
+    put('\n');
+    put('E');
+    put('N');
+    put('D');
+    put('\n');
+    while (!(UCSR0A & (1 << TXC0)))
+        ;
+    cli();
+    sleep_mode();
+    for (;;) {
+    }
+}
+)";
+
+}  // namespace
+
+TEST(FontTable, AnAtmegaDrawsTextFromItsFlashAsTheCommandLineDoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path();
+    const Outcome made = Command({"--font-table", "--target", "avr", "-o", (folder + "/font.h").toStdString()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    WriteText(folder + "/firmware.c", kUartTextFirmware);
+    const ToolRun built = RunTool(folder,
+                                  {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL", "-std=c11", "-Wall",
+                                   "-Wextra", "-Wpedantic", "-Werror", "-o", "firmware.elf", "firmware.c"});
+    ASSERT_TRUE(built.ran);
+    ASSERT_EQ(built.status, 0) << built.output;
+    const UartRun run = RunOnAtmega(folder, "firmware.elf");
+    EXPECT_TRUE(run.ended) << run.console;
+    EXPECT_EQ(run.hex, TextBytes("TEMP 21.5 C", {})) << run.console;
+}
