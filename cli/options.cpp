@@ -106,6 +106,17 @@ void CheckAttribute(const TypedOptions& typed)
         throw UsageError("--section is not for avr: avr-gcc keeps a PROGMEM array in its own .progmem section");
 }
 
+// --font and --size choose the font of what draws text; the options that do add themselves here.
+bool DrawsText(const TypedOptions&) { return false; }
+
+void CheckFont(const TypedOptions& typed)
+{
+    const Options& options = typed.options;
+    if ((options.font || options.fontSize) && !DrawsText(typed))
+        throw UsageError(std::string(options.font ? "--font" : "--size")
+                         + " chooses the font of --text or --font-table, and neither is given");
+}
+
 // What --watch, --decode and --check allow beside them, and then the output's one kind.
 Options::Kind CheckedKind(TypedOptions& typed)
 {
@@ -180,6 +191,7 @@ Options Decided(TypedOptions typed)
     typed.options.type = typed.type.value_or(typed.targetType.value_or(typed.options.type));
     CheckStorage(typed);
     CheckAttribute(typed);
+    CheckFont(typed);
     typed.options.kind = CheckedKind(typed);
     return std::move(typed.options);
 }

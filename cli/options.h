@@ -37,6 +37,8 @@ struct Options {
     PreviewStyle previewStyle = kPreviewStyles.front().value;  // --preview=STYLE
     bool watch = false;
     bool quiet = false;  // no notes
+    std::optional<std::string> font;  // --font: a file or a fontconfig pattern
+    std::optional<int> fontSize;  // --size
 
     bool IsHeader() const { return kind == Kind::Header || kind == Kind::HeaderAndSource; }
 };
