@@ -3,12 +3,14 @@
 # --no-install-recommends, so each one a step needs is named here, such as
 # clang's sanitizer and fuzzer runtime, which clang only recommends.
 RUN_PACKAGES := cmake make g++ pkg-config qt6-base-dev \
-                libpng-dev libjpeg-dev libtiff-dev libwebp-dev fonts-dejavu-core
+                libpng-dev libjpeg-dev libtiff-dev libwebp-dev fonts-dejavu-core \
+                libfreetype-dev libfontconfig-dev zlib1g-dev fonts-spleen xfonts-base
 DEB_PACKAGES := $(RUN_PACKAGES) dpkg-dev file lintian
 TEST_PACKAGES := $(DEB_PACKAGES) libgif-dev qt6-image-formats-plugins libgtest-dev libbenchmark-dev xvfb xauth imagemagick time python3 \
                  clang libclang-rt-14-dev libfuzzer-14-dev clang-format desktop-file-utils appstream man-db \
                  gcc-avr avr-libc gcc-arm-none-eabi libnewlib-arm-none-eabi sdcc simavr \
-                 gdk-pixbuf-tests golang-1.19-src golang-golang-x-image-dev python3-pil libtiff-tools zsh fish
+                 gdk-pixbuf-tests golang-1.19-src golang-golang-x-image-dev python3-pil libtiff-tools zsh fish \
+                 fonts-terminus-otb
 # The screenshot runs the window under Xvfb; the format check needs clang-format alone.
 SHOT_PACKAGES := $(RUN_PACKAGES) xvfb xauth
 FORMAT_PACKAGES := clang-format
@@ -120,7 +122,7 @@ format-check: deps-format
 
 bench: build-test
 	QT_QPA_PLATFORM=offscreen ./$(TEST_BUILD)/bench/conversion_bench
-	python3 bench/loader_bench.py $(TEST_BUILD)/vfdconv $(TEST_BUILD)/bench/png_floor
+	python3 bench/loader_bench.py $(TEST_BUILD)/vfdconv $(TEST_BUILD)/bench/png_floor $(TEST_BUILD)/bench/font_load
 
 # Its packages, then the build, in turn: two apt-get runs at once would meet
 # at dpkg's lock. So do deb and test.

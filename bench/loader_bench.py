@@ -14,7 +14,10 @@ too. Each row's commands run in turn, round after round, with the floor in
 every round of the first table, so a change in the machine's load reaches
 both sides of a ratio alike. Inputs are made here. Prints Markdown tables.
 
-Usage: loader_bench.py VFDCONV PNG_FLOOR (each is timed as a copy, made here)"""
+A last table times loading the default font as a run with text does, as a
+process of its own (FONT_LOAD) beside the logo's conversion.
+
+Usage: loader_bench.py VFDCONV PNG_FLOOR [FONT_LOAD] (each is timed as a copy, made here)"""
 
 import glob
 import os
@@ -287,6 +290,14 @@ def main():
                                *measure_together([program, "--fit", path], pil_thumbnail(path))))
             if name == "noise":
                 os.remove(path)
+        # The font module and FreeType as a text's run opens them, beside the logo's whole conversion.
+        fonts = []
+        if len(sys.argv) > 3:
+            font_load = shutil.copy2(sys.argv[3], os.path.dirname(program))
+            logo = inputs["logo PNG (300 x 40)"]
+            for name, args in (("the default font for \"READY\" (5 glyphs)", []),
+                               ("the default font for a 95-glyph table", ["--table"])):
+                fonts.append((name, *measure_together([font_load, *args], [program, logo])))
         animations = make_animations(folder)
         framed = [(name, *measure_together([program, "--frames", path],
                                            [CONVERT, path, "-coalesce", *magick_pipeline(path)[2:]]))
@@ -317,6 +328,10 @@ def main():
                  "`Image.thumbnail((140, 16))`, each a whole process", "vfdconv --fit", "PIL thumbnail", thumbnails)
     print_beside("Every frame of an animation: `vfdconv --frames` beside `convert IN -coalesce` and the same crop",
                  "vfdconv --frames", "ImageMagick -coalesce", framed)
+    if fonts:
+        print_beside("Loading a font as a run with text does (the font module, FreeType, the PCF inflated and its "
+                     "glyphs drawn), as a whole process, beside `vfdconv` converting the logo PNG",
+                     "font load", "vfdconv logo.png", fonts)
     return 0
 
 

@@ -414,6 +414,39 @@ SIGINT or SIGTERM end it after the run in progress, with status 0. A run that
 fails leaves the file as the last good run wrote it; a picture that is deleted
 is said on a line, and watched for its return. Not for standard input.)",
          Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.watch = true; }},
+        {"font", 0, "FONT",
+         "the font of --text or --font-table: a file (BDF, PCF, OTB,\n"
+         "TTF, OTF) or a fontconfig pattern ('DejaVu Sans:bold');\n"
+         "by default Spleen 8x16 for a line, misc-fixed 5x8 for two",
+         R"(With \fB\-\-text\fR or \fB\-\-font\-table\fR: the font, a file that FreeType
+opens (BDF, PCF or PCF.gz, OTB, TTF, OTF) or a fontconfig pattern such as
+\(lqDejaVu Sans:bold\(rq. A pattern is taken only when the font fontconfig finds is
+of the family asked for (case aside), or the family is \fBmonospace\fR,
+\fBsans\-serif\fR or \fBserif\fR; bitmap fonts, which Debian's fontconfig hides,
+are named by their file. Without it, Spleen 8x16 for one line and misc-fixed 5x8
+for two.)",
+         Completion::Files, "",
+         [](TypedOptions& t, const std::string& v) { Once(t.options.font, ParseFont(v), "--font given twice"); },
+         [](const Options& o) {
+             // A file by its name alone, as the pictures are.
+             const std::string font = o.font.value_or("");
+             return ShownIf(o.font.has_value(), "'" + font.substr(font.rfind('/') + 1) + "'");
+         }},
+        {"size", 0, "N",
+         "the font's size: a bitmap font's strike of N-row lines, an\n"
+         "outline font's N pixels per em (1-64; by default the largest\n"
+         "whose lines fit)",
+         R"(With \fB\-\-text\fR or \fB\-\-font\-table\fR: of a bitmap font, the strike
+whose lines are \fIN\fR rows high; of an outline font, \fIN\fR pixels per em,
+drawn in FreeType's monochrome mode with its hinting. By default, the largest
+whose lines all fit the 16 rows. 1 to 64.)",
+         Completion::None, "",
+         [](TypedOptions& t, const std::string& v) {
+             if (t.options.fontSize)
+                 throw UsageError("--size given twice");
+             t.options.fontSize = ParseFontSize(v);
+         },
+         [](const Options& o) { return ShownIf(o.fontSize.has_value(), std::to_string(o.fontSize.value_or(0))); }},
         {"quiet", 0, "", "print no notes, only errors",
          R"(Print no notes, such as the one when nothing of a picture larger than the
 display but its top-left 140 \(mu 16 pixels reaches it; errors are still printed.)",

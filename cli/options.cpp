@@ -138,6 +138,17 @@ void CheckText(const TypedOptions& typed)
                          "--threshold");
 }
 
+// --font and --size choose the font of what draws text: --text or --font-table.
+bool DrawsText(const TypedOptions& typed) { return typed.options.text.has_value() || typed.fontTable; }
+
+void CheckFont(const TypedOptions& typed)
+{
+    const Options& options = typed.options;
+    if ((options.font || options.fontSize) && !DrawsText(typed))
+        throw UsageError(std::string(options.font ? "--font" : "--size")
+                         + " chooses the font of --text or --font-table, and neither is given");
+}
+
 // What --watch, --decode and --check allow beside them, and then the output's one kind.
 Options::Kind CheckedKind(TypedOptions& typed)
 {
@@ -215,6 +226,7 @@ Options Decided(TypedOptions typed)
     CheckStorage(typed);
     CheckAttribute(typed);
     CheckText(typed);
+    CheckFont(typed);
     typed.options.kind = CheckedKind(typed);
     return std::move(typed.options);
 }

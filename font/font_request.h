@@ -7,6 +7,10 @@
 #include "base/limits.h"
 #include "text/font_face.h"
 
+// The largest --size: far past the display's 16 rows, for an outline font
+// whose lines are shorter than its em.
+constexpr int kLargestFontSize = 64;
+
 // What text or a font table asks of a font.
 struct FontRequest {
     // --font: a font file, or a fontconfig pattern such as "DejaVu Sans:bold"; empty for the defaults.

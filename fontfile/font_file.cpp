@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -48,12 +49,19 @@ std::vector<unsigned char> ReadAll(const std::string& path, int fd, std::size_t 
 }
 
 // A gzip stream inflated whole, to no more than `bound` bytes.
-std::vector<unsigned char> Inflate(const std::string& path, const std::vector<unsigned char>& packed, std::size_t bound)
+std::vector<unsigned char> Inflate(const std::string& path, std::vector<unsigned char> packed, std::size_t bound)
 {
     z_stream stream{};
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
         throw std::bad_alloc();
     std::vector<unsigned char> out;
+    // The size the trailer claims, to allocate once when it is true; the
+    // buffer never grows past the bound.
+    if (packed.size() >= 4) {
+        const unsigned char* end = packed.data() + packed.size();
+        const std::size_t claimed = end[-4] | end[-3] << 8 | end[-2] << 16 | std::size_t(end[-1]) << 24;
+        out.reserve(std::min(claimed, bound));
+    }
     stream.next_in = const_cast<unsigned char*>(packed.data());
     stream.avail_in = static_cast<uInt>(packed.size());
     int status = Z_OK;
@@ -65,6 +73,8 @@ std::vector<unsigned char> Inflate(const std::string& path, const std::vector<un
         }
         const std::size_t chunk = std::min<std::size_t>(bound - out.size(), 1 << 20);
         const std::size_t at = out.size();
+        if (at + chunk > out.capacity())
+            out.reserve(std::min(bound, std::max(at + chunk, 2 * out.capacity())));
         out.resize(at + chunk);
         stream.next_out = out.data() + at;
         stream.avail_out = static_cast<uInt>(chunk);
@@ -123,7 +133,7 @@ OpenedFont OpenFontFile(FreeTypeLibrary& library, const std::string& path, long 
     if (StartsWith(first, {0x1F, 0x8B})) {
         std::vector<unsigned char> rest = ReadAll(path, file.Get(), static_cast<std::size_t>(size) - first.size());
         first.insert(first.end(), rest.begin(), rest.end());
-        opened.inflated = Inflate(path, first, static_cast<std::size_t>(limits.fontBytes));
+        opened.inflated = Inflate(path, std::move(first), static_cast<std::size_t>(limits.fontBytes));
         error = FT_New_Memory_Face(library.Get(), opened.inflated.data(), static_cast<FT_Long>(opened.inflated.size()),
                                    index, &face);
     } else if (StartsWith(first, {0x1F, 0x9D}) || StartsWith(first, {'B', 'Z', 'h'})) {

@@ -22,9 +22,6 @@
 
 namespace {
 
-// The largest --size taken; an outline font's default is sought up to it.
-constexpr int kLargestSize = 64;
-
 // A size a font offers: a strike's line height, or an outline font's pixels
 // per em, with the line height it gives.
 struct Offer {
@@ -189,7 +186,7 @@ void SetSize(const FontRequest& request, const Source& source, const std::string
                             + std::to_string(chosen->size) + " is used (--size chooses)");
         return;
     }
-    for (int ppem = 1; ppem <= kLargestSize; ++ppem)
+    for (int ppem = 1; ppem <= kLargestFontSize; ++ppem)
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) == 0)
             offers.push_back({ppem, LineHeight(face)});
     const std::optional<Offer> chosen = Choose(offers, request.size, request.lines);
@@ -266,8 +263,9 @@ std::vector<KernPair> Kerning(FT_Face face, const std::vector<Glyph>& glyphs, co
 LoadedFont LoadFontFile(const FontRequest& request)
 {
     const Limits& limits = request.limits;
-    if (request.size && (*request.size < 1 || *request.size > kLargestSize))
-        throw VfdError("--size takes 1 to " + std::to_string(kLargestSize) + ", not " + std::to_string(*request.size),
+    if (request.size && (*request.size < 1 || *request.size > kLargestFontSize))
+        throw VfdError("--size takes 1 to " + std::to_string(kLargestFontSize) + ", not "
+                           + std::to_string(*request.size),
                        ErrorKind::Usage);
     if (request.lines < 1)
         throw VfdError("text of no lines asks for no font", ErrorKind::Internal);

@@ -434,6 +434,7 @@ TEST(Program, NoFormatLoadsQt)
         EXPECT_FALSE(run.out.isEmpty()) << name;
         EXPECT_FALSE(run.err.contains("libQt6")) << name;
         EXPECT_EQ(run.err.contains("libtiff"), std::string(name) == "tiff") << name;
+        EXPECT_FALSE(run.err.contains("libfreetype") || run.err.contains("libfontconfig")) << name;
     }
     // XPM, which Qt read before, gives the PNG's bytes with no Qt at all.
     const QString xpm = files.Write(EncodeWithQt(picture, "xpm"), "logo.xpm");
@@ -865,7 +866,7 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
 
     // The values the options take, by the names --help gives them.
     const std::map<QString, QStringList> valueWords{
-        {"FILE", {"pic.png"}}, {"ARRAY", {"pic.png"}}, {"COLOUR", ColourNames()}};
+        {"FILE", {"pic.png"}}, {"ARRAY", {"pic.png"}}, {"FONT", {"pic.png"}}, {"COLOUR", ColourNames()}};
     struct Valued {
         QString name, value;
         QStringList words;
@@ -1024,6 +1025,9 @@ TEST(Program, DebianPackageRuns)
     const QByteArray depends = fields.readAllStandardOutput();
     EXPECT_TRUE(depends.contains("libqt6widgets6")) << "no dependencies from the libraries";
     EXPECT_TRUE(depends.contains("libtiff6")) << "the TIFF module's library is missing";
+    for (const char* package : {"libfreetype6", "libfontconfig1", "fonts-spleen", "xfonts-base"})
+        EXPECT_TRUE(depends.contains(package))
+            << "the font module's " << package << " is missing: " << depends.toStdString();
 
     const QString root = files.Path("root");
     QProcess unpack;

@@ -144,6 +144,23 @@ TEST(FontLoader, FreeTypeComesWithTheFirstFont)
         testing::ExitedWithCode(0), "");
 }
 
+// A pattern reads fontconfig's caches and writes none: with a cache folder of
+// its own, empty, the run leaves it empty (fontconfig writes there what it had
+// to scan).
+TEST(FontLoader, PatternWritesNoCache)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Folder cache;
+    const std::string folder = cache.Path("");
+    EXPECT_EXIT(
+        {
+            ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+            LoadFont(Request("DejaVu Sans", U"A"));
+            std::_Exit(fs::is_empty(folder) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 struct SizeCase {
     std::string name;
     std::string font;  // "" the defaults
