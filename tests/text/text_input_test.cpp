@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Refusal {
+struct Refused {
     std::string input;
     std::string message;
 };
@@ -42,7 +42,7 @@ TEST(Utf8, DecodesEveryLengthAndBackAgain)
 
 TEST(Utf8, RefusesWhatIsNotUtf8NamingTheByte)
 {
-    const Refusal kCases[] = {
+    const Refused kCases[] = {
         {"ab\x80", "--text is not UTF-8: byte 3 (0x80) continues a character that did not begin"},
         {"\xC3", "--text is not UTF-8: byte 1 (0xC3) begins a character that is cut short"},
         {"\xE4\xB8z", "--text is not UTF-8: byte 1 (0xE4) begins a character that is cut short"},
@@ -54,7 +54,7 @@ TEST(Utf8, RefusesWhatIsNotUtf8NamingTheByte)
         {"a\xF4\x90\x80\x80", "--text holds a character beyond U+10FFFF at byte 2"},
         {"\xF7\xBF\xBF\xBF", "--text holds a character beyond U+10FFFF at byte 1"},
     };
-    for (const Refusal& c : kCases)
+    for (const Refused& c : kCases)
         ExpectUsageError([&] { DecodeUtf8(c.input, "--text"); }, c.message);
 }
 
@@ -79,7 +79,7 @@ TEST(TextLines, EscapesAndLineFeedsMakeLines)
 
 TEST(TextLines, RefusesWhatCannotBeDrawn)
 {
-    const Refusal kCases[] = {
+    const Refused kCases[] = {
         {"a\\tb", "--text: a backslash before 't' (U+0074) is no escape: \\n starts a line and \\\\ is a backslash"},
         {"ab\\", "--text: a backslash ends it is no escape: \\n starts a line and \\\\ is a backslash"},
         {"a\tb", "--text holds the control character U+0009, which draws nothing"},
@@ -88,7 +88,7 @@ TEST(TextLines, RefusesWhatCannotBeDrawn)
         {"a\xC2\x85", "--text holds the control character U+0085, which draws nothing"},
         {"\xFF", "--text is not UTF-8: byte 1 (0xFF) begins no character"},
     };
-    for (const Refusal& c : kCases)
+    for (const Refused& c : kCases)
         ExpectUsageError([&] { TextLines(c.input, 4096); }, c.message);
 }
 
@@ -133,7 +133,7 @@ TEST(Chars, RangesAndSingleCharacters)
 
 TEST(Chars, RefusesReversedAndImpossibleRanges)
 {
-    const Refusal kCases[] = {
+    const Refused kCases[] = {
         {"~- ", "--chars: the range '~' (U+007E)-' ' (U+0020) is reversed"},
         {"", "--chars names no character"},
         {"a\tb", "--chars holds the control character U+0009, which has no glyph"},
@@ -141,7 +141,7 @@ TEST(Chars, RefusesReversedAndImpossibleRanges)
         {"\xC3", "--chars is not UTF-8: byte 1 (0xC3) begins a character that is cut short"},
         {" -\xF4\x8F\xBF\xBF", "--chars asks for 1114080 characters, and a table holds at most 65536"},
     };
-    for (const Refusal& c : kCases)
+    for (const Refused& c : kCases)
         ExpectUsageError([&] { CharsOfRanges(c.input, 65536); }, c.message);
     EXPECT_EQ(CharsOfRanges(" -\xEF\xBF\xBF", 65536).size(), 0xFFFFu - 0x20 + 1);
 }
