@@ -133,11 +133,15 @@ screenshot: deps-shot
 icons: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/vfdconv_draw_icons app/icons
 
-# README's sample pictures and their dots, with the options README gives them.
+# README's sample pictures and their dots, and its texts, with the options README gives them.
 pictures: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/vfdconv_draw_samples docs
 	./$(BUILD)/vfdconv --fit --background black --preview -o docs/logo-dots.png docs/logo.png
 	./$(BUILD)/vfdconv --fill --channel luma --dither floyd-steinberg --preview -o docs/photo-dots.png docs/photo.jpg
+	./$(BUILD)/vfdconv --text 'READY 21.5' --align left --preview -o docs/text-left.png
+	./$(BUILD)/vfdconv --text 'READY 21.5' --preview -o docs/text-center.png
+	./$(BUILD)/vfdconv --text 'READY 21.5' --align right --preview -o docs/text-right.png
+	./$(BUILD)/vfdconv --text 'TEMP 21.5 C\nFAN ON' --preview -o docs/text-lines.png
 
 # The programs alone, packed; lintian must find nothing to say.
 deb: deps-deb
