@@ -14,7 +14,7 @@ struct Range {
     char32_t first, last;
 };
 
-std::u32string Merged(std::vector<Range> ranges, const std::string& what, std::size_t most)
+std::u32string Merged(std::vector<Range> ranges, const std::string& what, std::size_t most, ErrorKind kind)
 {
     std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
     std::vector<Range> merged;
@@ -29,7 +29,7 @@ std::u32string Merged(std::vector<Range> ranges, const std::string& what, std::s
     if (count > most)
         throw VfdError(what + " asks for " + std::to_string(count) + " characters, and a table holds at most "
                            + std::to_string(most),
-                       ErrorKind::Usage);
+                       kind);
     std::u32string chars;
     for (const Range& range : merged)
         for (char32_t code = range.first; code <= range.last; ++code)
@@ -66,16 +66,16 @@ std::u32string CharsOfRanges(std::string_view spec, std::size_t most)
             ranges.push_back({codes[i], codes[i]});
         }
     }
-    return Merged(std::move(ranges), "--chars", most);
+    return Merged(std::move(ranges), "--chars", most, ErrorKind::Usage);
 }
 
 std::u32string CharsOfText(std::string_view text, const std::string& name, std::size_t most)
 {
     std::vector<Range> ranges;
-    for (const char32_t code : DecodeUtf8(text, name))
+    for (const char32_t code : DecodeUtf8(text, name, ErrorKind::Damaged))
         if (!IsControlCharacter(code))
             ranges.push_back({code, code});
     if (ranges.empty())
-        throw VfdError(name + " holds no character to draw", ErrorKind::Usage);
-    return Merged(std::move(ranges), name, most);
+        throw VfdError(name + " holds no character to draw", ErrorKind::Damaged);
+    return Merged(std::move(ranges), name, most, ErrorKind::TooLarge);
 }

@@ -20,5 +20,5 @@ inline constexpr std::string_view kDefaultChars = " -~";
 std::u32string CharsOfRanges(std::string_view spec, std::size_t most);
 
 // --chars-file: every character of the text but its line breaks and other controls; the same
-// refusals, naming `name`.
+// refusals, naming `name`, as faults of the file (exit 1).
 std::u32string CharsOfText(std::string_view text, const std::string& name, std::size_t most);

@@ -13,39 +13,37 @@ std::string CodePoint(char32_t code)
     return text;
 }
 
-[[noreturn]] void Refuse(const std::string& what, std::size_t at, unsigned char byte, const char* fault)
+[[noreturn]] void Refuse(const std::string& what, std::size_t at, unsigned char byte, const char* fault, ErrorKind kind)
 {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", byte);
-    throw VfdError(what + " is not UTF-8: byte " + std::to_string(at + 1) + " (" + hex + ") " + fault,
-                   ErrorKind::Usage);
+    throw VfdError(what + " is not UTF-8: byte " + std::to_string(at + 1) + " (" + hex + ") " + fault, kind);
 }
 
 }  // namespace
 
-std::u32string DecodeUtf8(std::string_view bytes, const std::string& what)
+std::u32string DecodeUtf8(std::string_view bytes, const std::string& what, ErrorKind kind)
 {
     std::u32string codes;
     for (std::size_t i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
         const int more = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2 : 3;
         if (lead >= 0x80 && lead < 0xC0)
-            Refuse(what, i, lead, "continues a character that did not begin");
+            Refuse(what, i, lead, "continues a character that did not begin", kind);
         if (lead == 0xC0 || lead == 0xC1 || lead >= 0xF8)
-            Refuse(what, i, lead, "begins no character");
+            Refuse(what, i, lead, "begins no character", kind);
         char32_t code = more == 0 ? lead : lead & (0x3F >> more);
         for (int k = 1; k <= more; ++k) {
             if (i + k >= bytes.size() || (static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
-                Refuse(what, i, lead, "begins a character that is cut short");
+                Refuse(what, i, lead, "begins a character that is cut short", kind);
             code = code << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
         }
         if ((more == 2 && code < 0x800) || (more == 3 && code < 0x10000))
-            Refuse(what, i, lead, "begins an overlong form");
+            Refuse(what, i, lead, "begins an overlong form", kind);
         if (code >= 0xD800 && code < 0xE000)
-            Refuse(what, i, lead, "begins a surrogate, which UTF-8 does not hold");
+            Refuse(what, i, lead, "begins a surrogate, which UTF-8 does not hold", kind);
         if (code > 0x10FFFF)
-            throw VfdError(what + " holds a character beyond U+10FFFF at byte " + std::to_string(i + 1),
-                           ErrorKind::Usage);
+            throw VfdError(what + " holds a character beyond U+10FFFF at byte " + std::to_string(i + 1), kind);
         codes.push_back(code);
         i += std::size_t(more) + 1;
     }

@@ -3,10 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/errors.h"
+
 // The characters of UTF-8 `bytes`. Bytes that are not UTF-8 (a stray or missing continuation, an
-// overlong form, a surrogate) or a character beyond U+10FFFF are refused as a usage error naming
-// `what` and the byte's place.
-std::u32string DecodeUtf8(std::string_view bytes, const std::string& what);
+// overlong form, a surrogate) or a character beyond U+10FFFF are refused, naming `what` and the
+// byte's place, as an error of `kind`: a usage error for an argument, a damaged file for a file's.
+std::u32string DecodeUtf8(std::string_view bytes, const std::string& what, ErrorKind kind = ErrorKind::Usage);
 
 void AppendUtf8(std::string& text, char32_t code);
 

@@ -482,3 +482,77 @@ TEST(FontTable, AnAtmegaDrawsTextFromItsFlashAsTheCommandLineDoes)
     EXPECT_TRUE(run.ended) << run.console;
     EXPECT_EQ(run.hex, TextBytes("TEMP 21.5 C", {})) << run.console;
 }
+
+TEST(FontTable, TheCommandLineChoosesItsCharactersAndName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    WriteText(dir.path() + "/de.txt",
+              "Gr\xC3\xBC\xC3\x9F"
+              "e\r\nGr\xC3\xBC\xC3\x9F"
+              "e\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string line;  // that the header holds
+    } kCases[] = {
+        {{}, "#define FONT_GLYPHS 95\n"},
+        {{"--chars", "0-9:"}, "font_codes[FONT_GLYPHS] FONT_ATTR={48,49,50,51,52,53,54,55,56,57,58};\n"},
+        {{"--chars-file", folder + "/de.txt"}, "font_codes[FONT_GLYPHS] FONT_ATTR={71,101,114,223,252};\n"},
+        {{"--name", "big", "--chars", "A"}, "static rom unsigned char big_advances[BIG_GLYPHS] BIG_ATTR={8};\n"},
+        {{"--size", "8", "--chars", "A"}, "#define FONT_LINE_HEIGHT 8\n#define FONT_ASCENT 7\n#define FONT_BANDS 1\n"},
+    };
+    for (const auto& c : kCases) {
+        std::vector<std::string> args{"--font-table"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = Command(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.line << "\n" << run.out.substr(0, 900);
+    }
+    // With --source, both files; the source defines what the header declares.
+    const std::string header = folder + "/font.h", source = folder + "/font.c";
+    const Outcome both
+        = Command({"--font-table", "--target", "arm", "--chars", "A-C", "-o", header, "--source", source});
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_TRUE(ReadFile(QString::fromStdString(header))
+                    .contains("extern const uint8_t font_advances[FONT_GLYPHS] FONT_ATTR;"));
+    EXPECT_TRUE(ReadFile(QString::fromStdString(source)).contains("#include \"font.h\"\n"));
+    EXPECT_TRUE(ReadFile(QString::fromStdString(source))
+                    .contains("const uint8_t font_advances[FONT_GLYPHS] FONT_ATTR={8,8,8};"));
+}
+
+TEST(FontTable, TheCommandLineRefusesAndWritesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    WriteText(dir.path() + "/bad.txt", "ab\xFF");
+    const std::string out = folder + "/font.h";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } kCases[] = {
+        {{"--chars", "~- "}, 2, "--chars: the range '~' (U+007E)-' ' (U+0020) is reversed"},
+        {{"--chars", "\xF4\x90\x80\x80"}, 2, "--chars holds a character beyond U+10FFFF at byte 1"},
+        {{"--chars", "A\xE4\xB8\xAD"}, 1, "the font Spleen has no glyph for '\xE4\xB8\xAD' (U+4E2D)"},
+        {{"--chars-file", folder + "/bad.txt"}, 1, folder + "/bad.txt is not UTF-8: byte 3 (0xFF) begins no character"},
+        {{"--chars-file", folder + "/none.txt"}, 1, folder + "/none.txt"},
+        {{"--chars", "A", "--chars-file", folder + "/bad.txt"}, 2, "--chars and --chars-file go separately"},
+        {{"logo.png"}, 2, "--font-table writes a font: it takes no picture, --decode or --check"},
+        {{"--preview"}, 2, "--font-table writes a header: it takes no --preview"},
+        {{"--invert"}, 2, "--font-table keeps the font's dots"},
+        {{"--type", "unsigned char"}, 2, "--header defines static arrays"},
+    };
+    for (const auto& c : kCases) {
+        std::vector<std::string> args{"--font-table", "-o", out};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = Command(args);
+        EXPECT_EQ(run.status, c.status) << c.err << "\n" << run.err;
+        EXPECT_EQ(run.err.rfind("vfdconv: " + c.err, 0), 0u) << run.err;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(out))) << c.err;
+    }
+    const Outcome chars = Command({"--chars", "A-Z", "logo.png"});
+    EXPECT_EQ(chars.status, 2);
+    EXPECT_EQ(chars.err.rfind("vfdconv: --chars chooses the characters of --font-table", 0), 0u) << chars.err;
+}

@@ -15,13 +15,13 @@ struct Refused {
     std::string message;
 };
 
-template <typename Step> void ExpectUsageError(Step step, const std::string& message)
+template <typename Step> void ExpectUsageError(Step step, const std::string& message, ErrorKind kind = ErrorKind::Usage)
 {
     try {
         step();
         ADD_FAILURE() << "taken: " << message;
     } catch (const VfdError& error) {
-        EXPECT_EQ(error.Kind(), ErrorKind::Usage);
+        EXPECT_EQ(error.Kind(), kind) << message;
         EXPECT_EQ(std::string(error.what()), message);
     }
 }
@@ -149,9 +149,11 @@ TEST(Chars, RefusesReversedAndImpossibleRanges)
 TEST(Chars, EveryCharacterOfAFileButItsLineBreaks)
 {
     EXPECT_EQ(CharsOfText("Hallo\r\nWelt\t\xC3\xBC\n", "de.txt", 65536), U"HWaelot\u00FC");
-    ExpectUsageError([] { CharsOfText("\n\n", "empty.txt", 65536); }, "empty.txt holds no character to draw");
+    // A file's faults are the file's, not the command's.
+    ExpectUsageError([] { CharsOfText("\n\n", "empty.txt", 65536); }, "empty.txt holds no character to draw",
+                     ErrorKind::Damaged);
     ExpectUsageError([] { CharsOfText("ab\xFF", "bad.txt", 65536); },
-                     "bad.txt is not UTF-8: byte 3 (0xFF) begins no character");
+                     "bad.txt is not UTF-8: byte 3 (0xFF) begins no character", ErrorKind::Damaged);
     ExpectUsageError([] { CharsOfText("abcd", "many.txt", 3); },
-                     "many.txt asks for 4 characters, and a table holds at most 3");
+                     "many.txt asks for 4 characters, and a table holds at most 3", ErrorKind::TooLarge);
 }
