@@ -97,9 +97,9 @@ public:
         if (const auto* picture = std::get_if<const Picture*>(&input.from)) {
             picture_ = *picture;
             if (settings.frames)
-                throw LoadError("Cannot load " + input.name
-                                    + ": it is one picture, and frames are read from a GIF or WebP",
-                                ErrorKind::Unsupported);
+                throw LoadError(
+                    Refusal(input.name, "cannot load", "it is one picture, and frames are read from a GIF or WebP"),
+                    ErrorKind::Unsupported);
         } else {
             source_ = &OpenConversionInput(input, settings.limits.decodeBudget, opened_);
         }
@@ -163,7 +163,7 @@ ByteSource& OpenConversionInput(const ConversionInput& input, std::size_t limit,
     else if (auto* const* source = std::get_if<ByteSource*>(&input.from))
         return **source;
     else
-        throw LoadError("Cannot load " + input.name + ": it is drawn, not read", ErrorKind::Internal);
+        throw LoadError(Refusal(input.name, "cannot load", "it is drawn, not read"), ErrorKind::Internal);
     return *opened;
 }
 
