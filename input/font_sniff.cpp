@@ -12,14 +12,9 @@ struct FontMagic {
 
 // The signatures FreeType's drivers look for first; an OTB (bitmaps in an sfnt) is TrueType's.
 constexpr FontMagic kFonts[] = {
-    {"STARTFONT ", 10, "a BDF font"},
-    {"\1fcp", 4, "a PCF font"},
-    {"\0\1\0\0", 4, "a TrueType font"},
-    {"true", 4, "a TrueType font"},
-    {"OTTO", 4, "an OpenType font"},
-    {"ttcf", 4, "a font collection"},
-    {"wOFF", 4, "a WOFF font"},
-    {"wOF2", 4, "a WOFF font"},
+    {"STARTFONT ", 10, "a BDF font"}, {"\1fcp", 4, "a PCF font"},      {"\0\1\0\0", 4, "a TrueType font"},
+    {"true", 4, "a TrueType font"},   {"OTTO", 4, "an OpenType font"}, {"ttcf", 4, "a font collection"},
+    {"wOFF", 4, "a WOFF font"},       {"wOF2", 4, "a WOFF font"},
 };
 
 }  // namespace
