@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -69,6 +70,9 @@ const std::vector<BdfGlyph> kProbeGlyphs{
 };
 
 BdfFont Probe() { return BdfFont{.glyphs = kProbeGlyphs}; }
+
+const std::string kTerminus = "/usr/share/fonts/opentype/terminus/terminus-normal.otb";
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 FontRequest Request(std::string font, std::u32string codes)
 {
@@ -144,21 +148,68 @@ TEST(FontLoader, FreeTypeComesWithTheFirstFont)
         testing::ExitedWithCode(0), "");
 }
 
-// A pattern reads fontconfig's caches and writes none: with a cache folder of
-// its own, empty, the run leaves it empty (fontconfig writes there what it had
-// to scan).
+// Each file of fontconfig's cache folders with its time and size.
+std::map<std::string, std::pair<fs::file_time_type, std::uintmax_t>> CacheFiles(const std::vector<std::string>& folders)
+{
+    std::map<std::string, std::pair<fs::file_time_type, std::uintmax_t>> files;
+    for (const std::string& folder : folders)
+        for (const auto& entry :
+             fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied))
+            if (entry.is_regular_file())
+                files[entry.path().string()] = {entry.last_write_time(), entry.file_size()};
+    return files;
+}
+
+// A pattern reads fontconfig's caches and writes none, in the system's folder
+// (which root may write) or in a user's, here one of its own, empty.
 TEST(FontLoader, PatternWritesNoCache)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Folder cache;
     const std::string folder = cache.Path("");
+    std::vector<std::string> folders{folder};
+    if (fs::is_directory("/var/cache/fontconfig"))
+        folders.push_back("/var/cache/fontconfig");
     EXPECT_EXIT(
         {
             ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+            const auto before = CacheFiles(folders);
             LoadFont(Request("DejaVu Sans", U"A"));
-            std::_Exit(fs::is_empty(folder) ? 0 : 1);
+            std::_Exit(CacheFiles(folders) == before ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// Of a collection named by its file, the first face is used, and said. The
+// collection is DejaVu Sans twice: a TrueType collection's header, then the
+// font with its tables' offsets moved past the header.
+TEST(FontLoader, FirstFaceOfACollectionIsSaid)
+{
+    std::ifstream in(kDejaVu, std::ios::binary);
+    std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(font.size(), 12u);
+    const auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(font[at])); };
+    const auto put = [](std::string& text, std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            text[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    const std::uint32_t header = 12 + 4 * 2;
+    const std::size_t tables = byte(4) << 8 | byte(5);
+    for (std::size_t i = 0; i < tables; ++i) {
+        const std::size_t at = 12 + 16 * i + 8;
+        put(font, at, (byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3)) + header);
+    }
+    std::string collection = "ttcf" + std::string(header - 4, '\0');
+    put(collection, 4, 0x00010000);
+    put(collection, 8, 2);
+    put(collection, 12, header);
+    put(collection, 16, header);
+    Folder folder;
+    const LoadedFont loaded = LoadFont(Request(folder.Write("twice.ttc", collection + font), U"A"));
+    EXPECT_EQ(loaded.face.name, "DejaVu Sans");
+    ASSERT_EQ(loaded.notes.size(), 1u);
+    EXPECT_EQ(loaded.notes[0], "twice.ttc: of its 2 faces, the first is used (DejaVu Sans Book)");
+    EXPECT_EQ(loaded.face.glyphs.front().ink, LoadFont(Request(kDejaVu, U"A")).face.glyphs.front().ink);
 }
 
 struct SizeCase {
@@ -188,9 +239,6 @@ TEST_P(FontSize, IsChosen)
     EXPECT_EQ(loaded.face.lineHeight, c.lineHeight);
     EXPECT_EQ(loaded.face.ascent, c.ascent);
 }
-
-const std::string kTerminus = "/usr/share/fonts/opentype/terminus/terminus-normal.otb";
-const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, FontSize,
@@ -450,6 +498,10 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "PATH/bomb.pcf.gz: cannot load: it inflates to more than the 2 MB a font may have",
                 ErrorKind::TooLarge},
+        Refusal{
+            "compress",
+            [](const Folder& f) { return Request(f.Write("old.pcf.Z", std::string("\x1f\x9d\x90") + "PCF"), U"A"); },
+            "PATH/old.pcf.Z: cannot load: compressed with compress or bzip2 (gzip it instead)", ErrorKind::Unsupported},
         Refusal{"cut gzip",
                 [](const Folder& f) {
                     const std::string packed = Gzip(Probe().Text());
