@@ -345,6 +345,30 @@ TEST(FontLoader, OutlineFontThroughFontconfigAndByFile)
     EXPECT_TRUE(LoadFont(byName).face.kerning.empty());
 }
 
+// A generic family takes whatever fontconfig holds for it; a word near one is no family.
+TEST(FontLoader, GenericFamiliesAreTakenAsFontconfigAnswers)
+{
+    for (const char* pattern : {"monospace", "sans-serif", "serif", "Serif:bold"}) {
+        SCOPED_TRACE(pattern);
+        EXPECT_FALSE(LoadFont(Request(pattern, U"A")).face.name.empty());
+    }
+    for (const char* pattern : {"monospaced", "sans"}) {
+        SCOPED_TRACE(pattern);
+        try {
+            LoadFont(Request(pattern, U"A"));
+            ADD_FAILURE() << "loaded";
+        } catch (const VfdError& error) {
+            EXPECT_EQ(std::string(error.what())
+                          .rfind(std::string("no font of the family \"") + pattern
+                                     + "\" is installed; fontconfig's nearest is ",
+                                 0),
+                      0u)
+                << error.what();
+            EXPECT_EQ(error.Kind(), ErrorKind::Unreadable);
+        }
+    }
+}
+
 // Several strikes: the one used is said, unless --size chose it.
 TEST(FontLoader, StrikeChosenOfSeveralIsSaid)
 {
@@ -483,6 +507,15 @@ INSTANTIATE_TEST_SUITE_P(
                     return r;
                 },
                 "PATH/probe.bdf: cannot load: it has 6 glyphs, more than the 4 a font may have", ErrorKind::TooLarge},
+        Refusal{"too many kerning pairs",
+                [](const Folder&) {
+                    FontRequest r = Request(kDejaVu, U"AVTo");
+                    r.kerning = true;
+                    r.limits.kerningPairs = 15;
+                    return r;
+                },
+                "kerning 4 characters of DejaVu Sans takes 16 lookups, more than the 15 a run may make",
+                ErrorKind::TooLarge},
         Refusal{"too large file",
                 [](const Folder& f) {
                     FontRequest r = Request(f.Write("big.bdf", Probe().Text() + std::string(3 << 20, '\n')), U"A");
