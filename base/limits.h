@@ -55,7 +55,7 @@ struct Limits {
     // plane, as Unifont has), and the widest glyph bitmap (no more than the
     // display shows). Kerning costs a lookup for each pair of the glyphs asked for.
     std::uint64_t fontBytes = std::uint64_t(32) << 20;
-    std::size_t fontMemory = std::size_t(48) << 20;
+    std::size_t fontMemory = std::size_t(32) << 20;
     std::size_t fontGlyphs = 65536;
     int glyphColumns = 140;
     std::uint64_t kerningPairs = std::uint64_t(1) << 20;

@@ -28,12 +28,29 @@ bool SameFamily(const char* a, const char* b)
     return FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(a), reinterpret_cast<const FcChar8*>(b)) == 0;
 }
 
+// The pattern as fontconfig parses it. In its syntax a '-' ends the family
+// and starts a size, so "sans-serif" would ask for the family "sans" at the
+// size "serif": a generic family is given to it with its '-' escaped.
+std::string Escaped(const std::string& pattern)
+{
+    const std::size_t end = pattern.find(':');
+    const std::string family = pattern.substr(0, end);
+    for (const char* generic : kGenericFamilies)
+        if (SameFamily(family.c_str(), generic)) {
+            std::string escaped;
+            for (const char c : family)
+                escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+            return escaped + (end == std::string::npos ? "" : pattern.substr(end));
+        }
+    return pattern;
+}
+
 }  // namespace
 
 MatchedFont MatchPattern(const std::string& pattern)
 {
     const std::string quoted = "\"" + pattern + "\"";
-    const Pattern asked(FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str())));
+    const Pattern asked(FcNameParse(reinterpret_cast<const FcChar8*>(Escaped(pattern).c_str())));
     if (!asked)
         throw VfdError(quoted + " is no font file and no fontconfig pattern", ErrorKind::Usage);
     FcChar8* family = nullptr;

@@ -209,6 +209,16 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"--header", "logo.png", "LOGO_WIDTH.png"}, "the array LOGO_WIDTH would have the name of a macro"},
         {{"--target", "pic", "x.png"}, "--target takes c18, xc8, avr, arm, sdcc, c, not 'pic'"},
         {{"--target=", "x.png"}, "--target takes c18, xc8, avr, arm, sdcc, c, not ''"},
+        {{"--font", "DejaVu Sans", "x.png"}, "--font chooses the font of --text or --font-table, and neither is given"},
+        {{"--size", "8", "x.png"}, "--size chooses the font of --text or --font-table"},
+        {{"--font=", "x.png"}, "--font needs a font file or a fontconfig pattern, and its value is empty"},
+        {{"--font", "a.bdf", "--font", "b.bdf", "x.png"}, "--font given twice"},
+        {{"--size", "8", "--size=8", "x.png"}, "--size given twice"},
+        {{"--size", "0", "x.png"}, "--size takes a whole number of pixels from 1 to 64, not '0'"},
+        {{"--size", "65", "x.png"}, "from 1 to 64, not '65'"},
+        {{"--size=-8", "x.png"}, "from 1 to 64, not '-8'"},
+        {{"--size", "08x", "x.png"}, "from 1 to 64, not '08x'"},
+        {{"--size=", "x.png"}, "from 1 to 64, not ''"},
     };
     for (const auto& c : cases) {
         const Outcome run = Command(c.args);
