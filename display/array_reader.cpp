@@ -363,6 +363,8 @@ std::vector<DisplayImage> ReadFrames(Scanner& in)
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
+constexpr const char* kNoDisplayButATable = "a font table, which holds glyphs and no display";
+
 // Passes a function's body from its '{' to its '}', quotes and comments whole: code, not numbers.
 void SkipBody(Scanner& in)
 {
@@ -423,7 +425,8 @@ std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
     // (PROGMEM, an attribute) are not it.
     bool inBrackets = false, afterBrackets = false;
     // A '{' after a ')' with no '=' between begins a function's body (a font table's drawing function).
-    bool afterParenthesis = false, fontTable = false;
+    bool afterParenthesis = false;
+    std::string fontTable;  // where the first array of a font table is, for a text that holds no display
     std::string passedOver;  // why the first list of numbers that is no display is not one
     while (in.SkipBlank()) {
         const char c = in.Peek();
@@ -437,8 +440,9 @@ std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
             afterBrackets = false;
         } else if (c == '{' && IsFontTableArray(text, name)) {
             // Its bitmaps may be 280 bytes, and are glyphs all the same.
+            if (fontTable.empty())
+                fontTable = in.Here(kNoDisplayButATable);
             ReadNumbers(in);
-            fontTable = true;
             name.clear();
             afterBrackets = false;
         } else if (c == '{') {
@@ -460,7 +464,8 @@ std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
             } else if (c == ']') {
                 inBrackets = false;
             } else if (c == ';') {
-                fontTable = fontTable || IsFontTableArray(text, name);  // a table's declaration
+                if (fontTable.empty() && IsFontTableArray(text, name))  // a table's declaration
+                    fontTable = in.Here(kNoDisplayButATable);
                 name.clear();
                 afterBrackets = false;
             }
@@ -469,8 +474,8 @@ std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
             in.Advance();
         }
     }
-    if (arrays.empty() && fontTable)
-        throw ArrayFormatError("a font table, which holds glyphs and no display");
+    if (arrays.empty() && !fontTable.empty())
+        throw ArrayFormatError(fontTable);
     if (arrays.empty() && !passedOver.empty())
         throw ArrayFormatError(passedOver);
     if (arrays.empty())

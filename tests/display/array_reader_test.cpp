@@ -257,15 +257,15 @@ TEST(ReadDisplayArrays, PassesOverAFontTableByItsNames)
           "    return x + (\"{\"[0] == '{');\n}\n";
     EXPECT_EQ(ArraysIn(table + Array("logo", 7)), "logo:7");
     EXPECT_EQ(ArraysIn(Array("logo", 7) + table + Array("splash", 9)), "logo:7 splash:9");
-    EXPECT_EQ(ArraysIn(table), "a font table, which holds glyphs and no display");
+    EXPECT_EQ(ArraysIn(table), "line 2: a font table, which holds glyphs and no display");
     // Its source defines the arrays by the count its header defines; the header declares them.
     EXPECT_EQ(ArraysIn("#include \"small.h\"\nconst uint8_t small_bitmaps[280]={" + Numbers(279, "0")
                        + "0};\n"
                          "const uint8_t small_advances[SMALL_GLYPHS]={3,4};\n"),
-              "a font table, which holds glyphs and no display");
+              "line 2: a font table, which holds glyphs and no display");
     EXPECT_EQ(ArraysIn("extern const uint8_t small_advances[SMALL_GLYPHS] SMALL_ATTR;\n"
                        "static inline int small_width(const char *text) { return text[0]; }\n"),
-              "a font table, which holds glyphs and no display");
+              "line 1: a font table, which holds glyphs and no display");
     // An array of those names in a text that names no table is a display as before.
     EXPECT_EQ(ArraysIn(Array("logo_bitmaps", 5)), "logo_bitmaps:5");
 }
