@@ -278,12 +278,3 @@ HeaderAndSource FontTableWithSource(const FontTable& table, const HeaderFacts& f
     return {Around(Macros(layout, *table.font, facts.attribute) + Declarations(layout) + Functions(layout), facts),
             source};
 }
-
-std::vector<std::string> FontTableMacros(const std::string& name, const std::string& guardName)
-{
-    std::vector<std::string> macros{Guard(guardName)};
-    for (const char* suffix :
-         {"_LINE_HEIGHT", "_ASCENT", "_BANDS", "_GLYPHS", "_ATTR", "_READ8", "_READ16", "_READ32", "_REENTRANT"})
-        macros.push_back(Capitals(name) + suffix);
-    return macros;
-}

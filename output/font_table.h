@@ -23,8 +23,5 @@ std::string FontTableHeader(const FontTable& table, const HeaderFacts& facts);
 // them and holds the functions.
 HeaderAndSource FontTableWithSource(const FontTable& table, const HeaderFacts& facts, const std::string& headerName);
 
-// The macros a table of this name defines, beside its guard's.
-std::vector<std::string> FontTableMacros(const std::string& name, const std::string& guardName);
-
 // The bytes of the bitmap data, as the table holds them: for the size a README states, and for tests.
 std::vector<unsigned char> FontTableBitmaps(const FontFace& font);

@@ -442,7 +442,7 @@ int main(void)
     UBRR0 = 8; /* 115200 baud at 16 MHz */
     UCSR0B = 1 << TXEN0;
     UCSR0C = 3 << UCSZ00;
-    font_draw(image, 0, (16 - FONT_LINE_HEIGHT) / 2, "TEMP 21.5 C");
+    font_draw(image, 0, (16 - FONT_LINE_HEIGHT) / 2, TEXT);
     for (i = 0; i < sizeof image; ++i) {
         put(digits[image[i] >> 4]);
         put(digits[image[i] & 15]);
@@ -473,14 +473,38 @@ TEST(FontTable, AnAtmegaDrawsTextFromItsFlashAsTheCommandLineDoes)
     const Outcome made = Command({"--font-table", "--target", "avr", "-o", (folder + "/font.h").toStdString()});
     ASSERT_EQ(made.status, 0) << made.err;
     WriteText(folder + "/firmware.c", kUartTextFirmware);
-    const ToolRun built = RunTool(folder,
-                                  {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL", "-std=c11", "-Wall",
-                                   "-Wextra", "-Wpedantic", "-Werror", "-o", "firmware.elf", "firmware.c"});
+    const ToolRun built
+        = RunTool(folder,
+                  {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL", "-std=c11", "-Wall", "-Wextra",
+                   "-Wpedantic", "-Werror", "-DTEXT=\"TEMP 21.5 C\"", "-o", "firmware.elf", "firmware.c"});
     ASSERT_TRUE(built.ran);
     ASSERT_EQ(built.status, 0) << built.output;
     const UartRun run = RunOnAtmega(folder, "firmware.elf");
     EXPECT_TRUE(run.ended) << run.console;
     EXPECT_EQ(run.hex, TextBytes("TEMP 21.5 C", {})) << run.console;
+}
+
+// The same from the test's table, whose codes need 32 bits (pgm_read_dword) and whose glyphs
+// reach past the line box, in each of its sizes.
+TEST(FontTable, AnAtmegaReadsWideCodesFromItsFlash)
+{
+    for (const int lineHeight : {8, 16}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.path();
+        const FontFace font = TableFont(lineHeight, lineHeight - 2);
+        WriteText(folder + "/font.h", FontTableHeader({"font", &font}, Facts(TargetType("avr"))));
+        WriteText(folder + "/firmware.c", kUartTextFirmware);
+        const ToolRun built = RunTool(
+            folder,
+            {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL", "-std=c11", "-Wall", "-Wextra", "-Wpedantic",
+             "-Werror", "-DTEXT=\"Aj\\360\\237\\230\\200T\\344\\270\\255q b\"", "-o", "firmware.elf", "firmware.c"});
+        ASSERT_TRUE(built.ran);
+        ASSERT_EQ(built.status, 0) << built.output;
+        const UartRun run = RunOnAtmega(folder, "firmware.elf");
+        EXPECT_TRUE(run.ended) << run.console;
+        EXPECT_EQ(run.hex, Hex(Expected(font, U"Aj\U0001F600T\u4E2Dq b", 0, (16 - lineHeight) / 2))) << run.console;
+    }
 }
 
 TEST(FontTable, TheCommandLineChoosesItsCharactersAndName)
@@ -501,6 +525,8 @@ TEST(FontTable, TheCommandLineChoosesItsCharactersAndName)
         {{"--chars-file", folder + "/de.txt"}, "font_codes[FONT_GLYPHS] FONT_ATTR={71,101,114,223,252};\n"},
         {{"--name", "big", "--chars", "A"}, "static rom unsigned char big_advances[BIG_GLYPHS] BIG_ATTR={8};\n"},
         {{"--size", "8", "--chars", "A"}, "#define FONT_LINE_HEIGHT 8\n#define FONT_ASCENT 7\n#define FONT_BANDS 1\n"},
+        {{"--target", "arm", "--aligned", "4", "--chars", "A"},
+         "#ifndef FONT_ATTR\n#define FONT_ATTR __attribute__((aligned(4)))\n#endif\n"},
     };
     for (const auto& c : kCases) {
         std::vector<std::string> args{"--font-table"};
@@ -555,4 +581,37 @@ TEST(FontTable, TheCommandLineRefusesAndWritesNothing)
     const Outcome chars = Command({"--chars", "A-Z", "logo.png"});
     EXPECT_EQ(chars.status, 2);
     EXPECT_EQ(chars.err.rfind("vfdconv: --chars chooses the characters of --font-table", 0), 0u) << chars.err;
+}
+
+// A table of more than 65535 columns takes 32-bit offsets, and draws its last glyphs from them.
+TEST(FontTable, OffsetsPast16BitsAreWide)
+{
+    FontFace font = TestFont();
+    font.glyphs.clear();
+    for (char32_t code = 0x100; code < 0x100 + 260; ++code) {
+        Glyph glyph = Block(code, 4, 0, 5, 256, 5);
+        for (int row = 0; row < 5; ++row)
+            for (int column = 0; column < 256; ++column)
+                glyph.ink[std::size_t(row * 256 + column)] = (column + row + int(code)) % 3 == 0 || column < 2;
+        font.glyphs.push_back(glyph);
+    }
+    const std::string header = FontTableHeader({"font", &font}, Facts(TargetType("c")));
+    EXPECT_NE(header.find("static const uint32_t font_offsets[FONT_GLYPHS + 1] FONT_ATTR={0,256,512,"),
+              std::string::npos);
+    EXPECT_NE(header.find("static const uint16_t font_codes[FONT_GLYPHS] FONT_ATTR={256,257,"), std::string::npos);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WriteText(dir.path() + "/font.h", header);
+    // The last glyphs, each 256 columns from 4 apart, from the left edge and moved right (the
+    // layout it is compared with keeps only the display's columns, so it moves right alone).
+    const std::vector<DrawCase> cases{{"\xC5\x80\xC5\x81\xC5\x82", U"\u0140\u0141\u0142", 0, 4},
+                                      {"\xC5\x82", U"\u0142", 60, 6}};
+    WriteText(dir.path() + "/main.c", HostMain(cases));
+    const ToolRun built = RunTool(
+        dir.path(), {"gcc", "-std=c99", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-o", "program", "main.c"});
+    ASSERT_TRUE(built.ran);
+    ASSERT_EQ(built.status, 0) << built.output;
+    const ToolRun run = RunTool(dir.path(), {dir.path() + "/program"});
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.output, ExpectedOutput(font, cases));
 }
