@@ -385,7 +385,7 @@ TEST(FontLoader, StrikeChosenOfSeveralIsSaid)
 
 namespace {
 
-struct Refusal {
+struct RefusedFont {
     std::string name;
     std::function<FontRequest(const Folder&)> request;
     std::string message;  // the whole message; PATH stands for the folder
@@ -403,11 +403,11 @@ std::vector<std::string> Rows(int count, const std::string& row) { return std::v
 
 }  // namespace
 
-class FontRefusal : public testing::TestWithParam<Refusal> { };
+class FontRefusal : public testing::TestWithParam<RefusedFont> { };
 
 TEST_P(FontRefusal, SaysWhy)
 {
-    const Refusal& c = GetParam();
+    const RefusedFont& c = GetParam();
     Folder folder;
     const FontRequest request = c.request(folder);
     try {
@@ -426,127 +426,142 @@ TEST_P(FontRefusal, SaysWhy)
 INSTANTIATE_TEST_SUITE_P(
     Fonts, FontRefusal,
     testing::Values(
-        Refusal{"not a font", [](const Folder& f) { return Request(f.Write("a.bdf", "hello\n"), U"A"); },
-                "PATH/a.bdf: cannot load: not a font that FreeType reads", ErrorKind::Unsupported},
-        Refusal{"no file", [](const Folder& f) { return Request(f.Path("none.pcf"), U"A"); },
-                "PATH/none.pcf: cannot load: No such file or directory", ErrorKind::Unreadable},
-        Refusal{"a folder", [](const Folder& f) { return Request(f.Path(""), U"A"); },
-                "PATH/: cannot load: not a font file (a device, FIFO or folder)", ErrorKind::Unsupported},
-        Refusal{"family not found", [](const Folder&) { return Request("Nosuch Family Sans", U"A"); },
-                "no font of the family \"Nosuch Family Sans\" is installed; fontconfig's nearest is DejaVu Sans "
-                "(/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)",
-                ErrorKind::Unreadable},
-        Refusal{"pattern without family", [](const Folder&) { return Request(":bold", U"A"); },
-                "the fontconfig pattern \":bold\" names no family", ErrorKind::Usage},
-        Refusal{"iso 8859-2",
-                [](const Folder& f) {
-                    BdfFont font = Probe();
-                    font.registry = "ISO8859";
-                    font.encoding = "2";
-                    return Request(f.Write("latin2.bdf", font.Text()), U"A");
-                },
-                "PATH/latin2.bdf: cannot load: its encoding is ISO8859-2, not Unicode (ISO10646-1)",
-                ErrorKind::Unsupported},
-        Refusal{"missing glyph", [](const Folder&) { return Request("", U"A\u4E2D"); },
-                "the font Spleen has no glyph for '\u4E2D' (U+4E2D)", ErrorKind::Unsupported},
-        Refusal{"missing control character", [](const Folder&) { return Request("", U"A\u0007"); },
-                "the font Spleen has no glyph for U+0007", ErrorKind::Unsupported},
-        Refusal{"no family name",
-                [](const Folder& f) {
-                    BdfFont font = Probe();
-                    font.family.clear();
-                    return Request(f.Write("nameless.bdf", font.Text()), U"Az");
-                },
-                "the font nameless.bdf has no glyph for 'z' (U+007A)", ErrorKind::Unsupported},
-        Refusal{"too tall glyph",
-                [](const Folder& f) {
-                    return Request(f.Write("tall.bdf", WithGlyph({'|', 3, 1, -3, Rows(17, "#")}).Text()), U"A|");
-                },
-                "the glyph for '|' (U+007C) of Probe is 17 rows tall, more than the display's 16", ErrorKind::TooLarge},
-        Refusal{"too wide glyph",
-                [](const Folder& f) {
-                    return Request(
-                        f.Write("wide.bdf", WithGlyph({'_', 150, 0, 0, Rows(1, std::string(141, '#'))}).Text()), U"_");
-                },
-                "the glyph for '_' (U+005F) of Probe is 141 columns wide, more than the 140 a glyph may be",
-                ErrorKind::TooLarge},
-        Refusal{"size of no strike",
-                [](const Folder&) {
-                    FontRequest r = Request(kTerminus, U"A");
-                    r.size = 13;
-                    return r;
-                },
-                "Terminus has strikes of 12, 14, 16, 18, 20, 22, 24, 28 and 32 rows, not 13 (--size)",
-                ErrorKind::Usage},
-        Refusal{"size of no default",
-                [](const Folder&) {
-                    FontRequest r = Request("", U"A");
-                    r.size = 12;
-                    return r;
-                },
-                "the default fonts have lines of 8 and 16 rows, not 12 (--font chooses another font)",
-                ErrorKind::Usage},
-        Refusal{"size zero",
-                [](const Folder&) {
-                    FontRequest r = Request(kDejaVu, U"A");
-                    r.size = 0;
-                    return r;
-                },
-                "--size takes 1 to 64, not 0", ErrorKind::Usage},
-        Refusal{"too many characters",
-                [](const Folder& f) {
-                    FontRequest r = Request(f.Write("probe.bdf", Probe().Text()), U"AgjW");
-                    r.limits.fontGlyphs = 3;
-                    return r;
-                },
-                "4 characters asked of a font, more than the 3 a run may draw", ErrorKind::TooLarge},
-        Refusal{"too many glyphs",
-                [](const Folder& f) {
-                    FontRequest r = Request(f.Write("probe.bdf", Probe().Text()), U"A");
-                    r.limits.fontGlyphs = 4;
-                    return r;
-                },
-                "PATH/probe.bdf: cannot load: it has 6 glyphs, more than the 4 a font may have", ErrorKind::TooLarge},
-        Refusal{"too many kerning pairs",
-                [](const Folder&) {
-                    FontRequest r = Request(kDejaVu, U"AVTo");
-                    r.kerning = true;
-                    r.limits.kerningPairs = 15;
-                    return r;
-                },
-                "kerning 4 characters of DejaVu Sans takes 16 lookups, more than the 15 a run may make",
-                ErrorKind::TooLarge},
-        Refusal{"too large file",
-                [](const Folder& f) {
-                    FontRequest r = Request(f.Write("big.bdf", Probe().Text() + std::string(3 << 20, '\n')), U"A");
-                    r.limits.fontBytes = 2 << 20;
-                    return r;
-                },
-                "PATH/big.bdf: cannot load: the file is 3 MB, more than the 2 MB a font may have", ErrorKind::TooLarge},
-        Refusal{"inflates too far",
-                [](const Folder& f) {
-                    FontRequest r = Request(f.Write("bomb.pcf.gz", Gzip(std::string(5 << 20, '\0'))), U"A");
-                    r.limits.fontBytes = 2 << 20;
-                    return r;
-                },
-                "PATH/bomb.pcf.gz: cannot load: it inflates to more than the 2 MB a font may have",
-                ErrorKind::TooLarge},
-        Refusal{
+        RefusedFont{"not a font", [](const Folder& f) { return Request(f.Write("a.bdf", "hello\n"), U"A"); },
+                    "PATH/a.bdf: cannot load: not a font that FreeType reads, or one cut short",
+                    ErrorKind::Unsupported},
+        RefusedFont{"random bytes",
+                    [](const Folder& f) {
+                        std::string bytes(4096, '\0');
+                        for (std::size_t i = 0; i < bytes.size(); ++i)
+                            bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+                        return Request(f.Write("noise.ttf", bytes), U"A");
+                    },
+                    "PATH/noise.ttf: cannot load: not a font that FreeType reads", ErrorKind::Unsupported},
+        RefusedFont{"no file", [](const Folder& f) { return Request(f.Path("none.pcf"), U"A"); },
+                    "PATH/none.pcf: cannot load: no such file", ErrorKind::Unreadable},
+        RefusedFont{"a folder", [](const Folder& f) { return Request(f.Path(""), U"A"); },
+                    "PATH/: cannot load: it is a folder", ErrorKind::Unreadable},
+        RefusedFont{"a device", [](const Folder&) { return Request("/dev/zero", U"A"); },
+                    "/dev/zero: cannot load: not a font file (a device or FIFO)", ErrorKind::Unsupported},
+        RefusedFont{"family not found", [](const Folder&) { return Request("Nosuch Family Sans", U"A"); },
+                    "no font of the family \"Nosuch Family Sans\" is installed; fontconfig's nearest is DejaVu Sans "
+                    "(/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)",
+                    ErrorKind::Unreadable},
+        RefusedFont{"pattern without family", [](const Folder&) { return Request(":bold", U"A"); },
+                    "the fontconfig pattern \":bold\" names no family", ErrorKind::Usage},
+        RefusedFont{"iso 8859-2",
+                    [](const Folder& f) {
+                        BdfFont font = Probe();
+                        font.registry = "ISO8859";
+                        font.encoding = "2";
+                        return Request(f.Write("latin2.bdf", font.Text()), U"A");
+                    },
+                    "PATH/latin2.bdf: cannot load: its encoding is ISO8859-2, not Unicode (ISO10646-1)",
+                    ErrorKind::Unsupported},
+        RefusedFont{"missing glyph", [](const Folder&) { return Request("", U"A\u4E2D"); },
+                    "the font Spleen has no glyph for '\u4E2D' (U+4E2D)", ErrorKind::Unsupported},
+        RefusedFont{"missing control character", [](const Folder&) { return Request("", U"A\u0007"); },
+                    "the font Spleen has no glyph for U+0007", ErrorKind::Unsupported},
+        RefusedFont{"no family name",
+                    [](const Folder& f) {
+                        BdfFont font = Probe();
+                        font.family.clear();
+                        return Request(f.Write("nameless.bdf", font.Text()), U"Az");
+                    },
+                    "the font nameless.bdf has no glyph for 'z' (U+007A)", ErrorKind::Unsupported},
+        RefusedFont{"too tall glyph",
+                    [](const Folder& f) {
+                        return Request(f.Write("tall.bdf", WithGlyph({'|', 3, 1, -3, Rows(17, "#")}).Text()), U"A|");
+                    },
+                    "the glyph for '|' (U+007C) of Probe is 17 rows tall, more than the display's 16",
+                    ErrorKind::TooLarge},
+        RefusedFont{"too wide glyph",
+                    [](const Folder& f) {
+                        return Request(
+                            f.Write("wide.bdf", WithGlyph({'_', 150, 0, 0, Rows(1, std::string(141, '#'))}).Text()),
+                            U"_");
+                    },
+                    "the glyph for '_' (U+005F) of Probe is 141 columns wide, more than the 140 a glyph may be",
+                    ErrorKind::TooLarge},
+        RefusedFont{"size of no strike",
+                    [](const Folder&) {
+                        FontRequest r = Request(kTerminus, U"A");
+                        r.size = 13;
+                        return r;
+                    },
+                    "Terminus has strikes of 12, 14, 16, 18, 20, 22, 24, 28 and 32 rows, not 13 (--size)",
+                    ErrorKind::Usage},
+        RefusedFont{"size of no default",
+                    [](const Folder&) {
+                        FontRequest r = Request("", U"A");
+                        r.size = 12;
+                        return r;
+                    },
+                    "the default fonts have lines of 8 and 16 rows, not 12 (--font chooses another font)",
+                    ErrorKind::Usage},
+        RefusedFont{"size zero",
+                    [](const Folder&) {
+                        FontRequest r = Request(kDejaVu, U"A");
+                        r.size = 0;
+                        return r;
+                    },
+                    "--size takes 1 to 64, not 0", ErrorKind::Usage},
+        RefusedFont{"too many characters",
+                    [](const Folder& f) {
+                        FontRequest r = Request(f.Write("probe.bdf", Probe().Text()), U"AgjW");
+                        r.limits.fontGlyphs = 3;
+                        return r;
+                    },
+                    "4 characters asked of a font, more than the 3 a run may draw", ErrorKind::TooLarge},
+        RefusedFont{"too many glyphs",
+                    [](const Folder& f) {
+                        FontRequest r = Request(f.Write("probe.bdf", Probe().Text()), U"A");
+                        r.limits.fontGlyphs = 4;
+                        return r;
+                    },
+                    "PATH/probe.bdf: cannot load: it has 6 glyphs, more than the 4 a font may have",
+                    ErrorKind::TooLarge},
+        RefusedFont{"too many kerning pairs",
+                    [](const Folder&) {
+                        FontRequest r = Request(kDejaVu, U"AVTo");
+                        r.kerning = true;
+                        r.limits.kerningPairs = 15;
+                        return r;
+                    },
+                    "kerning 4 characters of DejaVu Sans takes 16 lookups, more than the 15 a run may make",
+                    ErrorKind::TooLarge},
+        RefusedFont{"too large file",
+                    [](const Folder& f) {
+                        FontRequest r = Request(f.Write("big.bdf", Probe().Text() + std::string(3 << 20, '\n')), U"A");
+                        r.limits.fontBytes = 2 << 20;
+                        return r;
+                    },
+                    "PATH/big.bdf: cannot load: the file is 3 MB, more than the 2 MB this program reads",
+                    ErrorKind::TooLarge},
+        RefusedFont{"inflates too far",
+                    [](const Folder& f) {
+                        FontRequest r = Request(f.Write("bomb.pcf.gz", Gzip(std::string(5 << 20, '\0'))), U"A");
+                        r.limits.fontBytes = 2 << 20;
+                        return r;
+                    },
+                    "PATH/bomb.pcf.gz: cannot load: it inflates to more than the 2 MB a font may have",
+                    ErrorKind::TooLarge},
+        RefusedFont{
             "compress",
             [](const Folder& f) { return Request(f.Write("old.pcf.Z", std::string("\x1f\x9d\x90") + "PCF"), U"A"); },
             "PATH/old.pcf.Z: cannot load: compressed with compress or bzip2 (gzip it instead)", ErrorKind::Unsupported},
-        Refusal{"cut gzip",
-                [](const Folder& f) {
-                    const std::string packed = Gzip(Probe().Text());
-                    return Request(f.Write("cut.bdf.gz", packed.substr(0, packed.size() / 2)), U"A");
-                },
-                "PATH/cut.bdf.gz: cannot load: a gzip stream that is damaged or cut short", ErrorKind::Damaged},
-        Refusal{"takes too much memory",
-                [](const Folder& f) {
-                    FontRequest r = Request(f.Write("probe.bdf", Probe().Text()), U"A");
-                    r.limits.fontMemory = 4 << 10;
-                    return r;
-                },
-                "PATH/probe.bdf: cannot load: it takes more than the 4 KB a font may take to load",
-                ErrorKind::TooLarge}),
+        RefusedFont{"cut gzip",
+                    [](const Folder& f) {
+                        const std::string packed = Gzip(Probe().Text());
+                        return Request(f.Write("cut.bdf.gz", packed.substr(0, packed.size() / 2)), U"A");
+                    },
+                    "PATH/cut.bdf.gz: cannot load: a gzip stream that is damaged or cut short", ErrorKind::Damaged},
+        RefusedFont{"takes too much memory",
+                    [](const Folder& f) {
+                        FontRequest r = Request(f.Write("probe.bdf", Probe().Text()), U"A");
+                        r.limits.fontMemory = 4 << 10;
+                        return r;
+                    },
+                    "PATH/probe.bdf: cannot load: it takes more than the 4 KB a font may take to load",
+                    ErrorKind::TooLarge}),
     CaseName());
