@@ -11,31 +11,47 @@
 
 namespace {
 
+// zlib's inflating state for a gzip stream, ended with the object.
+class GzipStream {
+public:
+    GzipStream()
+    {
+        if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~GzipStream() { inflateEnd(&stream_); }
+    GzipStream(const GzipStream&) = delete;
+    GzipStream& operator=(const GzipStream&) = delete;
+    z_stream& operator*() { return stream_; }
+
+private:
+    z_stream stream_{};
+};
+
 // A gzip stream inflated whole, to no more than `bound` bytes.
 std::vector<unsigned char> Inflate(const std::string& path, std::vector<unsigned char> packed, std::size_t bound)
 {
-    z_stream stream{};
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        throw std::bad_alloc();
-    std::vector<unsigned char> out;
-    // The size the trailer claims, to allocate once when it is true; the
-    // buffer never grows past the bound.
+    GzipStream gzip;
+    z_stream& stream = *gzip;
+    stream.next_in = packed.data();
+    stream.avail_in = static_cast<uInt>(packed.size());
+    // The size the trailer gives, true in any file gzip wrote: the buffer
+    // takes it and a byte more at once, so that the stream ends inside it
+    // (zeroing more than is written costs a font's load its time). A
+    // trailer that lies grows it by halves, never past the bound.
+    std::size_t first = std::size_t(1) << 16;
     if (packed.size() >= 4) {
         const unsigned char* end = packed.data() + packed.size();
-        const std::size_t claimed = end[-4] | end[-3] << 8 | end[-2] << 16 | std::size_t(end[-1]) << 24;
-        out.reserve(std::min(claimed, bound));
+        first = (end[-4] | end[-3] << 8 | end[-2] << 16 | std::size_t(end[-1]) << 24) + 1;
     }
-    stream.next_in = const_cast<unsigned char*>(packed.data());
-    stream.avail_in = static_cast<uInt>(packed.size());
+    std::vector<unsigned char> out;
     int status = Z_OK;
     while (status == Z_OK) {
-        if (out.size() == bound) {
-            inflateEnd(&stream);
+        if (out.size() == bound)
             RefuseFontFile(path, "it inflates to more than the " + Amount(bound) + " a font may have",
                            ErrorKind::TooLarge);
-        }
-        const std::size_t chunk = std::min<std::size_t>(bound - out.size(), 1 << 20);
         const std::size_t at = out.size();
+        const std::size_t chunk = std::min(bound - at, at == 0 ? first : std::max(at / 2, std::size_t(1) << 16));
         if (at + chunk > out.capacity())
             out.reserve(std::min(bound, std::max(at + chunk, 2 * out.capacity())));
         out.resize(at + chunk);
@@ -48,7 +64,6 @@ std::vector<unsigned char> Inflate(const std::string& path, std::vector<unsigned
         if (status == Z_BUF_ERROR)
             status = Z_OK;
     }
-    inflateEnd(&stream);
     if (status != Z_STREAM_END)
         RefuseFontFile(path, "a gzip stream that is damaged or cut short", ErrorKind::Damaged);
     return out;

@@ -225,7 +225,7 @@ struct SizeCase {
 class FontSize : public testing::TestWithParam<SizeCase> { };
 
 // The size chosen: --size, or the largest whose lines fit 16 rows, else the smallest.
-// Line heights and ascents are the fonts' own: Spleen 8x16's 12 + 4, misc-fixed 5x8's
+// Line heights and ascents are the fonts' own: Spleen 8x16's 12 + 4, Spleen 5x8's
 // 7 + 1, Terminus's strikes, and DejaVu Sans's 1901 / 483 of 2048 units, each rounded
 // out to whole pixels at the size: ceil(1901 p / 2048) + ceil(483 p / 2048).
 TEST_P(FontSize, IsChosen)
@@ -243,9 +243,9 @@ TEST_P(FontSize, IsChosen)
 INSTANTIATE_TEST_SUITE_P(
     Fonts, FontSize,
     testing::Values(SizeCase{"default one line", "", std::nullopt, 1, "Spleen", 16, 12},
-                    SizeCase{"default two lines", "", std::nullopt, 2, "Fixed", 8, 7},
-                    SizeCase{"default three lines", "", std::nullopt, 3, "Fixed", 8, 7},
-                    SizeCase{"default size 8", "", 8, 1, "Fixed", 8, 7},
+                    SizeCase{"default two lines", "", std::nullopt, 2, "Spleen", 8, 7},
+                    SizeCase{"default three lines", "", std::nullopt, 3, "Spleen", 8, 7},
+                    SizeCase{"default size 8", "", 8, 1, "Spleen", 8, 7},
                     SizeCase{"default size 16", "", 16, 2, "Spleen", 16, 12},
                     SizeCase{"terminus one line", kTerminus, std::nullopt, 1, "Terminus", 16, 12},
                     SizeCase{"terminus two lines", kTerminus, std::nullopt, 2, "Terminus", 12, 10},
