@@ -4,7 +4,7 @@
 # clang's sanitizer and fuzzer runtime, which clang only recommends.
 RUN_PACKAGES := cmake make g++ pkg-config qt6-base-dev \
                 libpng-dev libjpeg-dev libtiff-dev libwebp-dev fonts-dejavu-core \
-                libfreetype-dev libfontconfig-dev zlib1g-dev fonts-spleen xfonts-base
+                libfreetype-dev libfontconfig-dev zlib1g-dev fonts-spleen
 DEB_PACKAGES := $(RUN_PACKAGES) dpkg-dev file lintian
 TEST_PACKAGES := $(DEB_PACKAGES) libgif-dev qt6-image-formats-plugins libgtest-dev libbenchmark-dev xvfb xauth imagemagick time python3 \
                  clang libclang-rt-14-dev libfuzzer-14-dev clang-format desktop-file-utils appstream man-db \

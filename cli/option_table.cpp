@@ -417,13 +417,13 @@ is said on a line, and watched for its return. Not for standard input.)",
         {"font", 0, "FONT",
          "the font of --text or --font-table: a file (BDF, PCF, OTB,\n"
          "TTF, OTF) or a fontconfig pattern ('DejaVu Sans:bold');\n"
-         "by default Spleen 8x16 for a line, misc-fixed 5x8 for two",
+         "by default Spleen 8x16 for a line, Spleen 5x8 for two",
          R"(With \fB\-\-text\fR or \fB\-\-font\-table\fR: the font, a file that FreeType
 opens (BDF, PCF or PCF.gz, OTB, TTF, OTF) or a fontconfig pattern such as
 \(lqDejaVu Sans:bold\(rq. A pattern is taken only when the font fontconfig finds is
 of the family asked for (case aside), or the family is \fBmonospace\fR,
 \fBsans\-serif\fR or \fBserif\fR; bitmap fonts, which Debian's fontconfig hides,
-are named by their file. Without it, Spleen 8x16 for one line and misc-fixed 5x8
+are named by their file. Without it, Spleen 8x16 for one line and Spleen 5x8
 for two.)",
          Completion::Files, "",
          [](TypedOptions& t, const std::string& v) { Once(t.options.font, ParseFont(v), "--font given twice"); },

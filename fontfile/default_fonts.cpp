@@ -4,12 +4,12 @@
 
 namespace {
 
-// Spleen 8x16 covers Latin-1, Latin Extended-A and box drawing; of the
-// 8-row fonts misc-fixed 5x8 has the widest coverage (Latin, Greek and
-// Cyrillic too), where Spleen 5x8 stops at Latin-1.
+// Spleen 8x16 covers Latin-1, Latin Extended-A and box drawing, Spleen 5x8
+// Latin-1. misc-fixed 5x8 covers more, but its package is one of X's fonts,
+// which Debian's policy lets a package recommend and not depend on.
 constexpr std::array kDefaults{
     DefaultFont{"/usr/share/fonts/X11/misc/spleen-8x16.pcf.gz", "fonts-spleen", "BSD-2-Clause", 16},
-    DefaultFont{"/usr/share/fonts/X11/misc/5x8.pcf.gz", "xfonts-base", "public domain", 8},
+    DefaultFont{"/usr/share/fonts/X11/misc/spleen-5x8.pcf.gz", "fonts-spleen", "BSD-2-Clause", 8},
 };
 
 }  // namespace

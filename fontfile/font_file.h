@@ -9,16 +9,16 @@
 #include "fontfile/freetype_library.h"
 
 // A face of a font file as FreeType opened it, with the bytes it reads
-// from when the file was inflated here (they outlive the face).
+// from (they outlive the face).
 struct OpenedFont {
-    std::vector<unsigned char> inflated;
+    std::vector<unsigned char> bytes;
     OpenFace face;
 };
 
-// Opens face `index` of the font file at `path` within `limits`: a regular
-// file no larger than the bound, inflated here when gzip-compressed (as PCF
-// fonts are), so that inflating stays within a bound too. Every refusal
-// reads "PATH: cannot load: reason".
+// Opens face `index` of the font file at `path` within `limits`: the file
+// read whole, as any input is, no larger than the bound, and inflated here
+// when gzip-compressed (as PCF fonts are), so that inflating stays within
+// the bound too. Every refusal reads "PATH: cannot load: reason".
 OpenedFont OpenFontFile(FreeTypeLibrary& library, const std::string& path, long index, const Limits& limits);
 
 // A bound in bytes as a refusal says it: "64 MB", "16 KB".

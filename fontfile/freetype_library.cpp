@@ -103,11 +103,21 @@ std::string FreeTypeErrorText(FT_Error error)
     case FT_Err_Invalid_Offset: return "a damaged font (an offset past its end)";
     case FT_Err_Out_Of_Memory: return "the font takes more memory to load";
     case FT_Err_Cannot_Open_Resource: return "the file could not be opened";
+    // What a file too short for any driver ends with.
     case FT_Err_Invalid_Stream_Read:
-    case FT_Err_Invalid_Stream_Seek: return "a font cut short";
+    case FT_Err_Invalid_Stream_Seek:
+    case FT_Err_Invalid_Stream_Skip:
+    case FT_Err_Invalid_Stream_Operation: return "not a font that FreeType reads, or one cut short";
     default: break;
     }
     char text[64];
     std::snprintf(text, sizeof text, "a damaged font (FreeType error 0x%02X)", static_cast<unsigned>(error));
     return text;
+}
+
+bool IsNoFont(FT_Error error)
+{
+    return error == FT_Err_Unknown_File_Format || error == FT_Err_Invalid_Stream_Read
+        || error == FT_Err_Invalid_Stream_Seek || error == FT_Err_Invalid_Stream_Skip
+        || error == FT_Err_Invalid_Stream_Operation;
 }

@@ -50,3 +50,5 @@ private:
 
 // FreeType's error as words: this build of FreeType holds no strings of its own.
 std::string FreeTypeErrorText(FT_Error error);
+// Whether opening a file failed because no driver took it, rather than on a damaged font.
+bool IsNoFont(FT_Error error);

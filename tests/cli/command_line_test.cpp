@@ -1036,7 +1036,7 @@ TEST(Program, DebianPackageRuns)
     const QByteArray depends = fields.readAllStandardOutput();
     EXPECT_TRUE(depends.contains("libqt6widgets6")) << "no dependencies from the libraries";
     EXPECT_TRUE(depends.contains("libtiff6")) << "the TIFF module's library is missing";
-    for (const char* package : {"libfreetype6", "libfontconfig1", "fonts-spleen", "xfonts-base"})
+    for (const char* package : {"libfreetype6", "libfontconfig1", "fonts-spleen"})
         EXPECT_TRUE(depends.contains(package))
             << "the font module's " << package << " is missing: " << depends.toStdString();
 

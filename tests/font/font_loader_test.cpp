@@ -225,7 +225,7 @@ struct SizeCase {
 class FontSize : public testing::TestWithParam<SizeCase> { };
 
 // The size chosen: --size, or the largest whose lines fit 16 rows, else the smallest.
-// Line heights and ascents are the fonts' own: Spleen 8x16's 12 + 4, misc-fixed 5x8's
+// Line heights and ascents are the fonts' own: Spleen 8x16's 12 + 4, Spleen 5x8's
 // 7 + 1, Terminus's strikes, and DejaVu Sans's 1901 / 483 of 2048 units, each rounded
 // out to whole pixels at the size: ceil(1901 p / 2048) + ceil(483 p / 2048).
 TEST_P(FontSize, IsChosen)
@@ -243,9 +243,9 @@ TEST_P(FontSize, IsChosen)
 INSTANTIATE_TEST_SUITE_P(
     Fonts, FontSize,
     testing::Values(SizeCase{"default one line", "", std::nullopt, 1, "Spleen", 16, 12},
-                    SizeCase{"default two lines", "", std::nullopt, 2, "Fixed", 8, 7},
-                    SizeCase{"default three lines", "", std::nullopt, 3, "Fixed", 8, 7},
-                    SizeCase{"default size 8", "", 8, 1, "Fixed", 8, 7},
+                    SizeCase{"default two lines", "", std::nullopt, 2, "Spleen", 8, 7},
+                    SizeCase{"default three lines", "", std::nullopt, 3, "Spleen", 8, 7},
+                    SizeCase{"default size 8", "", 8, 1, "Spleen", 8, 7},
                     SizeCase{"default size 16", "", 16, 2, "Spleen", 16, 12},
                     SizeCase{"terminus one line", kTerminus, std::nullopt, 1, "Terminus", 16, 12},
                     SizeCase{"terminus two lines", kTerminus, std::nullopt, 2, "Terminus", 12, 10},
@@ -385,7 +385,7 @@ TEST(FontLoader, StrikeChosenOfSeveralIsSaid)
 
 namespace {
 
-struct LoadRefusal {
+struct RefusedFont {
     std::string name;
     std::function<FontRequest(const Folder&)> request;
     std::string message;  // the whole message; PATH stands for the folder
@@ -403,11 +403,11 @@ std::vector<std::string> Rows(int count, const std::string& row) { return std::v
 
 }  // namespace
 
-class FontRefusal : public testing::TestWithParam<LoadRefusal> { };
+class FontRefusal : public testing::TestWithParam<RefusedFont> { };
 
 TEST_P(FontRefusal, SaysWhy)
 {
-    const LoadRefusal& c = GetParam();
+    const RefusedFont& c = GetParam();
     Folder folder;
     const FontRequest request = c.request(folder);
     try {
@@ -426,19 +426,30 @@ TEST_P(FontRefusal, SaysWhy)
 INSTANTIATE_TEST_SUITE_P(
     Fonts, FontRefusal,
     testing::Values(
-        LoadRefusal{"not a font", [](const Folder& f) { return Request(f.Write("a.bdf", "hello\n"), U"A"); },
-                    "PATH/a.bdf: cannot load: not a font that FreeType reads", ErrorKind::Unsupported},
-        LoadRefusal{"no file", [](const Folder& f) { return Request(f.Path("none.pcf"), U"A"); },
-                    "PATH/none.pcf: cannot load: No such file or directory", ErrorKind::Unreadable},
-        LoadRefusal{"a folder", [](const Folder& f) { return Request(f.Path(""), U"A"); },
-                    "PATH/: cannot load: not a font file (a device, FIFO or folder)", ErrorKind::Unsupported},
-        LoadRefusal{"family not found", [](const Folder&) { return Request("Nosuch Family Sans", U"A"); },
+        RefusedFont{"not a font", [](const Folder& f) { return Request(f.Write("a.bdf", "hello\n"), U"A"); },
+                    "PATH/a.bdf: cannot load: not a font that FreeType reads, or one cut short",
+                    ErrorKind::Unsupported},
+        RefusedFont{"random bytes",
+                    [](const Folder& f) {
+                        std::string bytes(4096, '\0');
+                        for (std::size_t i = 0; i < bytes.size(); ++i)
+                            bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+                        return Request(f.Write("noise.ttf", bytes), U"A");
+                    },
+                    "PATH/noise.ttf: cannot load: not a font that FreeType reads", ErrorKind::Unsupported},
+        RefusedFont{"no file", [](const Folder& f) { return Request(f.Path("none.pcf"), U"A"); },
+                    "PATH/none.pcf: cannot load: no such file", ErrorKind::Unreadable},
+        RefusedFont{"a folder", [](const Folder& f) { return Request(f.Path(""), U"A"); },
+                    "PATH/: cannot load: it is a folder", ErrorKind::Unreadable},
+        RefusedFont{"a device", [](const Folder&) { return Request("/dev/zero", U"A"); },
+                    "/dev/zero: cannot load: not a font file (a device or FIFO)", ErrorKind::Unsupported},
+        RefusedFont{"family not found", [](const Folder&) { return Request("Nosuch Family Sans", U"A"); },
                     "no font of the family \"Nosuch Family Sans\" is installed; fontconfig's nearest is DejaVu Sans "
                     "(/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)",
                     ErrorKind::Unreadable},
-        LoadRefusal{"pattern without family", [](const Folder&) { return Request(":bold", U"A"); },
+        RefusedFont{"pattern without family", [](const Folder&) { return Request(":bold", U"A"); },
                     "the fontconfig pattern \":bold\" names no family", ErrorKind::Usage},
-        LoadRefusal{"iso 8859-2",
+        RefusedFont{"iso 8859-2",
                     [](const Folder& f) {
                         BdfFont font = Probe();
                         font.registry = "ISO8859";
@@ -447,24 +458,24 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "PATH/latin2.bdf: cannot load: its encoding is ISO8859-2, not Unicode (ISO10646-1)",
                     ErrorKind::Unsupported},
-        LoadRefusal{"missing glyph", [](const Folder&) { return Request("", U"A\u4E2D"); },
+        RefusedFont{"missing glyph", [](const Folder&) { return Request("", U"A\u4E2D"); },
                     "the font Spleen has no glyph for '\u4E2D' (U+4E2D)", ErrorKind::Unsupported},
-        LoadRefusal{"missing control character", [](const Folder&) { return Request("", U"A\u0007"); },
+        RefusedFont{"missing control character", [](const Folder&) { return Request("", U"A\u0007"); },
                     "the font Spleen has no glyph for U+0007", ErrorKind::Unsupported},
-        LoadRefusal{"no family name",
+        RefusedFont{"no family name",
                     [](const Folder& f) {
                         BdfFont font = Probe();
                         font.family.clear();
                         return Request(f.Write("nameless.bdf", font.Text()), U"Az");
                     },
                     "the font nameless.bdf has no glyph for 'z' (U+007A)", ErrorKind::Unsupported},
-        LoadRefusal{"too tall glyph",
+        RefusedFont{"too tall glyph",
                     [](const Folder& f) {
                         return Request(f.Write("tall.bdf", WithGlyph({'|', 3, 1, -3, Rows(17, "#")}).Text()), U"A|");
                     },
                     "the glyph for '|' (U+007C) of Probe is 17 rows tall, more than the display's 16",
                     ErrorKind::TooLarge},
-        LoadRefusal{"too wide glyph",
+        RefusedFont{"too wide glyph",
                     [](const Folder& f) {
                         return Request(
                             f.Write("wide.bdf", WithGlyph({'_', 150, 0, 0, Rows(1, std::string(141, '#'))}).Text()),
@@ -472,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "the glyph for '_' (U+005F) of Probe is 141 columns wide, more than the 140 a glyph may be",
                     ErrorKind::TooLarge},
-        LoadRefusal{"size of no strike",
+        RefusedFont{"size of no strike",
                     [](const Folder&) {
                         FontRequest r = Request(kTerminus, U"A");
                         r.size = 13;
@@ -480,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "Terminus has strikes of 12, 14, 16, 18, 20, 22, 24, 28 and 32 rows, not 13 (--size)",
                     ErrorKind::Usage},
-        LoadRefusal{"size of no default",
+        RefusedFont{"size of no default",
                     [](const Folder&) {
                         FontRequest r = Request("", U"A");
                         r.size = 12;
@@ -488,21 +499,21 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "the default fonts have lines of 8 and 16 rows, not 12 (--font chooses another font)",
                     ErrorKind::Usage},
-        LoadRefusal{"size zero",
+        RefusedFont{"size zero",
                     [](const Folder&) {
                         FontRequest r = Request(kDejaVu, U"A");
                         r.size = 0;
                         return r;
                     },
                     "--size takes 1 to 64, not 0", ErrorKind::Usage},
-        LoadRefusal{"too many characters",
+        RefusedFont{"too many characters",
                     [](const Folder& f) {
                         FontRequest r = Request(f.Write("probe.bdf", Probe().Text()), U"AgjW");
                         r.limits.fontGlyphs = 3;
                         return r;
                     },
                     "4 characters asked of a font, more than the 3 a run may draw", ErrorKind::TooLarge},
-        LoadRefusal{"too many glyphs",
+        RefusedFont{"too many glyphs",
                     [](const Folder& f) {
                         FontRequest r = Request(f.Write("probe.bdf", Probe().Text()), U"A");
                         r.limits.fontGlyphs = 4;
@@ -510,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "PATH/probe.bdf: cannot load: it has 6 glyphs, more than the 4 a font may have",
                     ErrorKind::TooLarge},
-        LoadRefusal{"too many kerning pairs",
+        RefusedFont{"too many kerning pairs",
                     [](const Folder&) {
                         FontRequest r = Request(kDejaVu, U"AVTo");
                         r.kerning = true;
@@ -519,15 +530,15 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "kerning 4 characters of DejaVu Sans takes 16 lookups, more than the 15 a run may make",
                     ErrorKind::TooLarge},
-        LoadRefusal{"too large file",
+        RefusedFont{"too large file",
                     [](const Folder& f) {
                         FontRequest r = Request(f.Write("big.bdf", Probe().Text() + std::string(3 << 20, '\n')), U"A");
                         r.limits.fontBytes = 2 << 20;
                         return r;
                     },
-                    "PATH/big.bdf: cannot load: the file is 3 MB, more than the 2 MB a font may have",
+                    "PATH/big.bdf: cannot load: the file is 3 MB, more than the 2 MB this program reads",
                     ErrorKind::TooLarge},
-        LoadRefusal{"inflates too far",
+        RefusedFont{"inflates too far",
                     [](const Folder& f) {
                         FontRequest r = Request(f.Write("bomb.pcf.gz", Gzip(std::string(5 << 20, '\0'))), U"A");
                         r.limits.fontBytes = 2 << 20;
@@ -535,17 +546,17 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "PATH/bomb.pcf.gz: cannot load: it inflates to more than the 2 MB a font may have",
                     ErrorKind::TooLarge},
-        LoadRefusal{
+        RefusedFont{
             "compress",
             [](const Folder& f) { return Request(f.Write("old.pcf.Z", std::string("\x1f\x9d\x90") + "PCF"), U"A"); },
             "PATH/old.pcf.Z: cannot load: compressed with compress or bzip2 (gzip it instead)", ErrorKind::Unsupported},
-        LoadRefusal{"cut gzip",
+        RefusedFont{"cut gzip",
                     [](const Folder& f) {
                         const std::string packed = Gzip(Probe().Text());
                         return Request(f.Write("cut.bdf.gz", packed.substr(0, packed.size() / 2)), U"A");
                     },
                     "PATH/cut.bdf.gz: cannot load: a gzip stream that is damaged or cut short", ErrorKind::Damaged},
-        LoadRefusal{"takes too much memory",
+        RefusedFont{"takes too much memory",
                     [](const Folder& f) {
                         FontRequest r = Request(f.Write("probe.bdf", Probe().Text()), U"A");
                         r.limits.fontMemory = 4 << 10;
