@@ -12,7 +12,8 @@
 std::string InputName(const std::string& path);
 
 // The display bytes of a picture file, or of standard input for "-": one
-// frame, or with --frames every frame of an animated GIF or WebP. A picture larger
+// frame, or with --frames every frame of an animated GIF or WebP, or with --scroll the frames of
+// its strip. A picture larger
 // than the display whose dots all come out the same, with no placement,
 // gets a note on `err` unless --quiet.
 std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,
@@ -27,6 +28,8 @@ std::vector<DisplayFrame> ConvertText(std::istream& in, std::ostream& err, const
 
 // The characters a font table holds: of --chars, of --chars-file, or ASCII's space to tilde.
 std::u32string TableCharacters(const Options& options, std::istream& in);
+// The strip of --scroll or --strip: the picture placed at its full width, between dark columns.
+Strip StripOfPicture(const std::string& path, std::istream& in, const Options& options);
 
 // The arrays of an array text, or the one display of a 280-byte binary file.
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in);

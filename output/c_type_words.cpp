@@ -60,13 +60,23 @@ std::vector<std::string> TypeIncludes(const std::string& type)
     return includes;
 }
 
+namespace {
+
+bool IncludesStdint(const std::string& type)
+{
+    const std::vector<std::string> includes = TypeIncludes(type);
+    return std::find(includes.begin(), includes.end(), "stdint.h") != includes.end();
+}
+
+}  // namespace
+
+std::string Unsigned16Name(const std::string& type) { return IncludesStdint(type) ? "uint16_t" : "unsigned int"; }
+
 std::string Unsigned32Type(const std::string& type) { return TypeWithValue(type, "uint32_t", "unsigned long"); }
 
 std::string TypeWithValue(const std::string& type, const std::string& stdintName, const std::string& plainName)
 {
-    const std::vector<std::string> includes = TypeIncludes(type);
-    const bool stdint = std::find(includes.begin(), includes.end(), "stdint.h") != includes.end();
-    const std::string value = stdint ? stdintName : plainName;
+    const std::string value = IncludesStdint(type) ? stdintName : plainName;
     std::string result;
     bool placed = false;
     for (const std::string& word : Words(type)) {

@@ -18,6 +18,10 @@ std::vector<std::string> TypeIncludes(const std::string& type);
 // <stdint.h> is included, else unsigned long.
 std::string Unsigned32Type(const std::string& type);
 
+// The name of a 16-bit unsigned type for code beside arrays of `type`: uint16_t where <stdint.h>
+// is included, else unsigned int (16 bits on the 8- and 16-bit targets, and more elsewhere).
+std::string Unsigned16Name(const std::string& type);
+
 // The same for any value type: `stdintName` (int8_t, uint16_t) where <stdint.h> is included, else
 // `plainName` (signed char, unsigned int).
 std::string TypeWithValue(const std::string& type, const std::string& stdintName, const std::string& plainName);

@@ -6,6 +6,7 @@
 #include "display/display_geometry.h"
 #include "display/font_table_names.h"
 #include "output/c_type_words.h"
+#include "output/header_parts.h"
 #include "text/text_layout.h"
 #include "text/utf8.h"
 
@@ -111,8 +112,8 @@ std::string Macros(const Layout& layout, const FontFace& font, const std::string
     const std::string& c = layout.capitals;
     return "\n#define " + c + "_LINE_HEIGHT " + std::to_string(font.lineHeight) + "\n#define " + c + "_ASCENT "
         + std::to_string(font.ascent) + "\n#define " + c + "_BANDS " + std::to_string(Bands(font)) + "\n#define " + c
-        + std::string(kFontTableGlyphs) + " " + std::to_string(font.glyphs.size()) + "\n#ifndef " + c
-        + "_ATTR\n#define " + c + "_ATTR" + (attribute.empty() ? "" : " " + attribute) + "\n#endif\n";
+        + std::string(kFontTableGlyphs) + " " + std::to_string(font.glyphs.size()) + "\n"
+        + AttributeMacro(layout.name, attribute);
 }
 
 std::string Declarator(const Layout& layout, const TableArray& array)
@@ -274,7 +275,7 @@ std::string FontTableHeader(const FontTable& table, const HeaderFacts& facts)
 HeaderAndSource FontTableWithSource(const FontTable& table, const HeaderFacts& facts, const std::string& headerName)
 {
     const Layout layout = LayoutOf(table, facts.type);
-    const std::string source = MadeByComment(facts) + "#include \"" + headerName + "\"\n" + Definitions(layout, "");
+    const std::string source = SourceTop(facts, headerName) + Definitions(layout, "");
     return {Around(Macros(layout, *table.font, facts.attribute) + Declarations(layout) + Functions(layout), facts),
             source};
 }
