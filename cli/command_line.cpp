@@ -185,10 +185,10 @@ HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& name
 }
 
 // --strip: the strip and NAME_window, in the header or with --source beside it.
-Product ProduceStrip(const Options& options, std::istream& in)
+Product ProduceStrip(const Options& options, std::istream& in, std::ostream& err)
 {
     const std::vector<std::string> names = ArrayNames(options);
-    const StripArray array{names.front(), StripOfPicture(options.inputs.front(), in, options), *options.scroll};
+    const StripArray array{names.front(), StripOfPicture(Pictures(options).front(), in, err, options), *options.scroll};
     if (options.kind == Options::Kind::Header)
         return {StripHeaderFile(array, FactsOf(options, names)), {}};
     const std::string& header = *options.output;
@@ -201,7 +201,7 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
 {
     using Kind = Options::Kind;
     if (options.strip)
-        return ProduceStrip(options, in);
+        return ProduceStrip(options, in, err);
     if (options.kind == Kind::Decode) {
         // Every frame of the first array, drawn as a picture of the frames or printed one after another.
         const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);

@@ -38,16 +38,34 @@ void NoteUnreached(const std::string& path, const ConversionResult& result, std:
             << " reaches the display (see --fit or --offset)\n";
 }
 
-// The text's dots as a picture: lit white on dark black, every pixel opaque.
-Picture TextPicture(const DisplayDots& ink)
+// The text's dots, `columns` a row, as a picture: lit white on dark black, every pixel opaque.
+template <typename Dots> Picture TextPicture(const Dots& ink, int columns)
 {
-    Picture picture(kDisplayColumns, kDisplayRows, 8);
+    Picture picture(columns, kDisplayRows, 8);
     for (int y = 0; y < kDisplayRows; ++y)
-        for (int x = 0; x < kDisplayColumns; ++x) {
-            const std::uint16_t value = ink[std::size_t(y * kDisplayColumns + x)] ? 255 : 0;
+        for (int x = 0; x < columns; ++x) {
+            const std::uint16_t value = ink[std::size_t(y) * std::size_t(columns) + std::size_t(x)] ? 255 : 0;
             picture.Set(x, y, value, value, value, 255);
         }
     return picture;
+}
+
+// --text's lines and the font that holds their characters.
+struct Text {
+    std::vector<std::u32string> lines;
+    FontFace font;
+};
+
+Text TextOf(const Options& options, std::ostream& err)
+{
+    std::vector<std::u32string> lines = TextLines(*options.text, kMostTextBytes);
+    std::u32string codes;
+    for (const std::u32string& line : lines)
+        codes += line;
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    FontFace font = TextFont(options, codes, static_cast<int>(lines.size()), err);
+    return {std::move(lines), std::move(font)};
 }
 
 // How messages name the picture that --text draws.
@@ -80,23 +98,17 @@ std::vector<std::string> Pictures(const Options& options)
 std::vector<DisplayFrame> ConvertText(std::istream& in, std::ostream& err, const Options& options)
 {
     (void)in;
-    const std::vector<std::u32string> lines = TextLines(*options.text, kMostTextBytes);
-    std::u32string codes;
-    for (const std::u32string& line : lines)
-        codes += line;
-    std::sort(codes.begin(), codes.end());
-    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-    const FontFace font = TextFont(options, codes, static_cast<int>(lines.size()), err);
-    const LaidOutText laid = LayOutText(font, lines, options.textStyle);
-    for (std::size_t i = 0; i < lines.size() && !options.quiet; ++i)
+    const Text text = TextOf(options, err);
+    const LaidOutText laid = LayOutText(text.font, text.lines, options.textStyle);
+    for (std::size_t i = 0; i < text.lines.size() && !options.quiet; ++i)
         if (laid.widths[i] > kDisplayColumns) {
             std::string line;
-            for (const char32_t code : lines[i])
+            for (const char32_t code : text.lines[i])
                 AppendUtf8(line, code);
             err << "vfdconv: \"" << Printable(line) << "\": " << laid.widths[i] << " columns, " << kDisplayColumns
                 << " fit (see --scroll)\n";
         }
-    const Picture picture = TextPicture(laid.ink);
+    const Picture picture = TextPicture(laid.ink, kDisplayColumns);
     return Convert({picture, kTextName}, options.settings).frames;
 }
 
@@ -115,8 +127,17 @@ std::u32string TableCharacters(const Options& options, std::istream& in)
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-Strip StripOfPicture(const std::string& path, std::istream& in, const Options& options)
+Strip StripOfPicture(const std::string& path, std::istream& in, std::ostream& err, const Options& options)
 {
+    if (options.text) {
+        // The text at its whole width, between the strip's dark columns.
+        const Text text = TextOf(options, err);
+        const WideText wide
+            = LayOutWideText(text.font, text.lines, options.textStyle,
+                             static_cast<int>(options.settings.limits.stripColumns) - 2 * kDisplayColumns);
+        const Picture picture = TextPicture(wide.ink, wide.columns);
+        return MakeStrip(PictureStrip({picture, kTextName}, options.settings).Dots());
+    }
     const ConversionInput input = path == "-" && !IsOwnStandardInput(in) ? ConversionInput(in, InputName(path))
                                                                          : ConversionInput(path, InputName(path));
     return MakeStrip(PictureStrip(input, options.settings).Dots());
@@ -125,10 +146,10 @@ Strip StripOfPicture(const std::string& path, std::istream& in, const Options& o
 std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,
                                          const Options& options)
 {
+    if (options.scroll)
+        return ScrollFrames(StripOfPicture(path, in, err, options), *options.scroll);
     if (options.text)
         return ConvertText(in, err, options);
-    if (options.scroll)
-        return ScrollFrames(StripOfPicture(path, in, options), *options.scroll);
     const ConversionResult result = path == "-" && !IsOwnStandardInput(in)
         ? Convert({in, InputName(path)}, options.settings)
         : Convert({path, InputName(path)}, options.settings);

@@ -301,7 +301,8 @@ a control character or bytes that are not UTF\-8 are refused. The block of \fIn\
 lines of \fIH\fR rows has its top at row (16 \(mi \fIn H\fR) div 2 and line \fIi\fR its
 baseline at top + \fIi H\fR + ascent; each glyph is drawn at the pen plus its left
 bearing, and ink outside its line's box is clipped. A block taller than 16 rows
-is refused; a line wider than 140 columns is cut at the edge, with a note.)",
+is refused; a line wider than 140 columns is cut at the edge, with a note. With
+\fB\-\-scroll\fR the lines are laid out as wide as the widest, and scroll whole.)",
          Completion::None, "",
          [](TypedOptions& t, const std::string& v) { Once(t.options.text, v, "--text given twice"); },
          [](const Options& o) { return ShownIf(o.text.has_value(), "'" + o.text.value_or("") + "'"); }},

@@ -8,8 +8,8 @@
 
 #include "cli/choices.h"
 #include "display/preview.h"
-#include "text/text_layout.h"
 #include "display/strip.h"
+#include "text/text_layout.h"
 #include "view/conversion.h"
 
 struct Options {

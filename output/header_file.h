@@ -46,15 +46,3 @@ HeaderAndSource HeaderWithSource(const std::vector<HeaderArray>& arrays, const H
 // its NAME_ATTR.
 std::vector<std::string> HeaderMacros(const std::vector<std::string>& names, bool animated,
                                       const std::string& guardName);
-
-// The parts every header of this form shares, for the font table's too.
-// The comment naming what the header was made from, the version and the options.
-std::string MadeByComment(const HeaderFacts& facts);
-// A name in capitals, as its macros begin.
-std::string Capitals(const std::string& name);
-// The words before a definition: the type, with `storage` ("static", "extern") before it unless it says so.
-std::string Storage(const std::string& storage, const std::string& type);
-// The include guard named after `name`.
-std::string Guard(const std::string& name);
-// The header around its body: comment, guard and the includes of the type before it, the guard's end after.
-std::string Around(const std::string& body, const HeaderFacts& facts);

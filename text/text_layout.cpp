@@ -35,7 +35,12 @@ bool InkInLineBox(const FontFace& font, const Glyph& glyph, int column, int boxR
         && row < glyph.rows && glyph.ink[std::size_t(row) * std::size_t(glyph.width) + std::size_t(column)] != 0;
 }
 
-LaidOutText LayOutText(const FontFace& font, const std::vector<std::u32string>& lines, const TextStyle& style)
+namespace {
+
+// The lines drawn on rows `columns` wide; `lit` takes each dot inside them.
+template <typename Lit>
+std::vector<int> Draw(const FontFace& font, const std::vector<std::u32string>& lines, const TextStyle& style,
+                      int columns, Lit lit)
 {
     const long long height = static_cast<long long>(lines.size()) * font.lineHeight;
     if (height > kDisplayRows)
@@ -43,16 +48,16 @@ LaidOutText LayOutText(const FontFace& font, const std::vector<std::u32string>& 
                            + (lines.size() == 1 ? " line" : " lines") + " of " + std::to_string(font.lineHeight)
                            + "), and the display has " + std::to_string(kDisplayRows),
                        ErrorKind::Usage);
-    LaidOutText text;
+    std::vector<int> widths;
     const int top = FloorDiv(kDisplayRows - height, 2);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::u32string& line = lines[i];
         const long long width = LineWidth(font, line, style.kerning);
-        text.widths.push_back(static_cast<int>(std::min<long long>(width, 1LL << 30)));
+        widths.push_back(static_cast<int>(std::min<long long>(width, 1LL << 30)));
         const int boxTop = top + static_cast<int>(i) * font.lineHeight;
         long long pen = style.align == Align::Left ? 0
-            : style.align == Align::Center         ? FloorDiv(kDisplayColumns - width, 2)
-                                                   : kDisplayColumns - width;
+            : style.align == Align::Center         ? FloorDiv(columns - width, 2)
+                                                   : columns - width;
         for (std::size_t k = 0; k < line.size(); ++k) {
             if (style.kerning && k > 0)
                 pen += font.Kerning(line[k - 1], line[k]);
@@ -60,11 +65,38 @@ LaidOutText LayOutText(const FontFace& font, const std::vector<std::u32string>& 
             for (int boxRow = 0; boxRow < font.lineHeight; ++boxRow)
                 for (int column = 0; column < glyph.width; ++column) {
                     const long long x = pen + glyph.left + column;
-                    if (x >= 0 && x < kDisplayColumns && InkInLineBox(font, glyph, column, boxRow))
-                        text.ink[std::size_t(boxTop + boxRow) * kDisplayColumns + std::size_t(x)] = true;
+                    if (x >= 0 && x < columns && InkInLineBox(font, glyph, column, boxRow))
+                        lit(boxTop + boxRow, static_cast<int>(x));
                 }
             pen += glyph.advance;
         }
     }
+    return widths;
+}
+
+}  // namespace
+
+LaidOutText LayOutText(const FontFace& font, const std::vector<std::u32string>& lines, const TextStyle& style)
+{
+    LaidOutText text;
+    text.widths = Draw(font, lines, style, kDisplayColumns,
+                       [&](int row, int column) { text.ink[std::size_t(row * kDisplayColumns + column)] = true; });
+    return text;
+}
+
+WideText LayOutWideText(const FontFace& font, const std::vector<std::u32string>& lines, const TextStyle& style,
+                        int mostColumns)
+{
+    long long widest = 1;
+    for (const std::u32string& line : lines)
+        widest = std::max(widest, LineWidth(font, line, style.kerning));
+    if (widest > mostColumns)
+        throw VfdError("the text is " + std::to_string(widest) + " columns wide, and a scroll takes at most "
+                           + std::to_string(mostColumns),
+                       ErrorKind::TooLarge);
+    WideText text{static_cast<int>(widest), std::vector<bool>(std::size_t(widest) * kDisplayRows)};
+    Draw(font, lines, style, text.columns, [&](int row, int column) {
+        text.ink[std::size_t(row) * std::size_t(text.columns) + std::size_t(column)] = true;
+    });
     return text;
 }

@@ -28,3 +28,12 @@ bool InkInLineBox(const FontFace& font, const Glyph& glyph, int column, int boxR
 // every division rounded toward minus infinity. A block taller than the display is refused as a
 // usage error naming its height; a character the font has no glyph for, naming it.
 LaidOutText LayOutText(const FontFace& font, const std::vector<std::u32string>& lines, const TextStyle& style);
+
+// The same lines on rows as wide as the widest of them (at least a column), each aligned within
+// that width: what a scroll passes through the display. Row by row, `columns` a row.
+struct WideText {
+    int columns = 0;
+    std::vector<bool> ink;
+};
+WideText LayOutWideText(const FontFace& font, const std::vector<std::u32string>& lines, const TextStyle& style,
+                        int mostColumns);

@@ -223,10 +223,9 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
 
 PlacedStrip PlaceOnStrip(const ConversionInput& input, const ConversionSettings& settings)
 {
-    std::unique_ptr<ByteSource> opened;
-    ByteSource& source = OpenConversionInput(input, settings.limits.decodeBudget, opened);
+    Rows rows(input, settings);
     PlacementSink sink(settings.placement, settings.background, settings.limits, Field::Strip);
-    ReadPicture(source, input.name, sink, settings.readers, settings.limits);
+    rows.Into(sink);
     std::vector<Rgb> cells = Named(input.name, [&] { return sink.Cells(); });
     return {sink.FieldColumns(), std::move(cells)};
 }

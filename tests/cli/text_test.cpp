@@ -210,3 +210,29 @@ TEST_F(TextCommand, RefusesWhatItCannotDraw)
     EXPECT_NE(tall.err.find("24"), std::string::npos) << tall.err;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
 }
+
+// "(see --scroll)": a text scrolls at its whole width, between the strip's dark columns. "Ab" is
+// 7 columns wide ('b' at 4 + 1), so the strip is 140 + 7 + 140 and --step 70 gives ceil((7 + 140) / 70) = 3
+// frames: dark, the text from column 70, the text from column 0.
+TEST_F(TextCommand, ScrollsAtItsWholeWidth)
+{
+    const Outcome run = Run({"--text", "Ab", "--scroll", "--step", "70", "--format", "bin"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string frames = Bytes(DotsOf({})) + Bytes(DotsOf({{70, 72, 5, 9}, {75, 75, 7, 9}}))
+        + Bytes(DotsOf({{0, 2, 5, 9}, {5, 5, 7, 9}}));
+    EXPECT_TRUE(run.out == frames) << run.out.size() << " bytes";
+    // A line wider than the display scrolls whole, with no note: 36 'A' and a 'b' are 147 columns.
+    const std::string wide = std::string(36, 'A') + "b";
+    const Outcome scrolled = Run({"--text", wide, "--scroll", "--step", "147", "--format", "bin"});
+    ASSERT_EQ(scrolled.status, 0) << scrolled.err;
+    EXPECT_EQ(scrolled.err, "");
+    // Frame 1 shows the strip from column 147, the text from its column 7: 'A' k at 4 k - 7 for
+    // k from 2 to 35, and 'b' at 145 - 7.
+    std::vector<Rect> shown;
+    for (int k = 2; k <= 35; ++k)
+        shown.push_back({4 * k - 7, 4 * k - 5, 5, 9});
+    shown.push_back({138, 138, 7, 9});
+    ASSERT_EQ(scrolled.out.size(), 2u * 280u);
+    EXPECT_TRUE(scrolled.out.substr(280) == Bytes(DotsOf(shown)));
+}
