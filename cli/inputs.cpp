@@ -95,9 +95,8 @@ std::vector<std::string> Pictures(const Options& options)
     return options.text ? std::vector<std::string>{""} : options.inputs;
 }
 
-std::vector<DisplayFrame> ConvertText(std::istream& in, std::ostream& err, const Options& options)
+std::vector<DisplayFrame> ConvertText(std::ostream& err, const Options& options)
 {
-    (void)in;
     const Text text = TextOf(options, err);
     const LaidOutText laid = LayOutText(text.font, text.lines, options.textStyle);
     for (std::size_t i = 0; i < text.lines.size() && !options.quiet; ++i)
@@ -149,7 +148,7 @@ std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& 
     if (options.scroll)
         return ScrollFrames(StripOfPicture(path, in, err, options), *options.scroll);
     if (options.text)
-        return ConvertText(in, err, options);
+        return ConvertText(err, options);
     const ConversionResult result = path == "-" && !IsOwnStandardInput(in)
         ? Convert({in, InputName(path)}, options.settings)
         : Convert({path, InputName(path)}, options.settings);

@@ -24,7 +24,7 @@ std::vector<std::string> Pictures(const Options& options);
 
 // The display bytes of the picture --text draws, through the same conversion as a picture file.
 // A line wider than the display gets a note on `err` unless --quiet.
-std::vector<DisplayFrame> ConvertText(std::istream& in, std::ostream& err, const Options& options);
+std::vector<DisplayFrame> ConvertText(std::ostream& err, const Options& options);
 
 // The characters a font table holds: of --chars, of --chars-file, or ASCII's space to tilde.
 std::u32string TableCharacters(const Options& options, std::istream& in);

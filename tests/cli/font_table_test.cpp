@@ -295,6 +295,9 @@ std::vector<QStringList> TableCommands(const TableBuild& build)
     return {};
 }
 
+// A build as test lists name it.
+void PrintTo(const TableBuild& build, std::ostream* out) { *out << build.name; }
+
 class TableBuilds : public testing::TestWithParam<TableBuild> { };
 
 }  // namespace

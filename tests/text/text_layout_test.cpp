@@ -82,6 +82,8 @@ const LayoutCase kCases[] = {
     {"empty", {U""}, {Align::Center}, {}, {0}},
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
 class Layout : public testing::TestWithParam<LayoutCase> { };
 
 }  // namespace
