@@ -223,6 +223,9 @@ Glyph DrawGlyph(FreeTypeLibrary& library, const Source& source, const std::strin
         throw VfdError("the glyph for " + Character(code) + " of " + name + " is " + std::to_string(bitmap.width)
                            + " columns wide, more than the " + std::to_string(limits.glyphColumns) + " a glyph may be",
                        ErrorKind::TooLarge);
+    // A BDF glyph whose BITMAP holds no rows comes with its size and no buffer.
+    if (bitmap.buffer == nullptr && bitmap.rows != 0 && bitmap.width != 0)
+        throw VfdError("the glyph for " + Character(code) + " of " + name + " has no bitmap", ErrorKind::Damaged);
     if (!TakeGlyph(face->glyph, code, glyph))
         throw VfdError("the glyph for " + Character(code) + " of " + name
                            + " is a bitmap of colours, which the display cannot show",
