@@ -12,11 +12,15 @@
 std::string InputName(const std::string& path);
 
 // The display bytes of a picture file, or of standard input for "-": one
-// frame, or with --frames every frame of an animated GIF or WebP. A picture larger
+// frame, or with --frames every frame of an animated GIF or WebP, or with --scroll the frames of
+// its strip. A picture larger
 // than the display whose dots all come out the same, with no placement,
 // gets a note on `err` unless --quiet.
 std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,
                                          const Options& options);
+
+// The strip of --scroll or --strip: the picture placed at its full width, between dark columns.
+Strip StripOfPicture(const std::string& path, std::istream& in, const Options& options);
 
 // The arrays of an array text, or the one display of a 280-byte binary file.
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in);

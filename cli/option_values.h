@@ -18,6 +18,10 @@ std::string ParseType(const std::string& text);
 std::string ParseAttribute(const std::string& text);
 std::string ParseSection(const std::string& text);
 int ParseAligned(const std::string& text);
+// --scroll's columns a frame and milliseconds a frame.
+inline constexpr int kMostDelayMs = 60000;
+int ParseStep(const std::string& text);
+int ParseDelay(const std::string& text);
 
 // --font's value, which names a file or a fontconfig pattern; --size's, 1 to kLargestFontSize.
 std::string ParseFont(const std::string& text);

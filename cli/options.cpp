@@ -117,6 +117,30 @@ void CheckFont(const TypedOptions& typed)
                          + " chooses the font of --text or --font-table, and neither is given");
 }
 
+// --scroll and --strip: one still picture, and --step and --delay only with them.
+void CheckScroll(TypedOptions& typed)
+{
+    Options& options = typed.options;
+    const bool scrolls = typed.scroll || options.strip;
+    if (!scrolls && (typed.step || typed.delay))
+        throw UsageError(std::string(typed.step ? "--step" : "--delay") + " goes with --scroll or --strip");
+    if (!scrolls)
+        return;
+    const char* given = options.strip ? "--strip" : "--scroll";
+    if (options.settings.frames)
+        throw UsageError(std::string(given) + " scrolls one still picture: it takes no --frames");
+    if (typed.decode)
+        throw UsageError(std::string(given) + " scrolls a picture: it takes no --decode");
+    if (options.inputs.size() > 1)
+        throw UsageError(std::string(given) + " scrolls one picture, not " + std::to_string(options.inputs.size()));
+    // The strip is stored raw: a --compress of frames, when it comes, is refused beside --strip here.
+    if (options.strip && (!typed.header || options.check || typed.preview))
+        throw UsageError("--strip writes the strip and NAME_window into a header: it needs --header, and takes no "
+                         "--check or --preview");
+    options.scroll
+        = ScrollTiming{typed.step.value_or(ScrollTiming{}.step), typed.delay.value_or(ScrollTiming{}.delayMs)};
+}
+
 // What --watch, --decode and --check allow beside them, and then the output's one kind.
 Options::Kind CheckedKind(TypedOptions& typed)
 {
@@ -162,7 +186,9 @@ Options::Kind CheckedKind(TypedOptions& typed)
     if (typed.preview && options.output && options.previewStyle != kPreviewStyles.front().value)
         throw UsageError("--preview=" + std::string(WordOf(kPreviewStyles, options.previewStyle))
                          + " prints text: -o NAME.png draws the dots with --preview alone");
-    if (typed.preview && options.output && !png)
+    const bool gif = options.output && options.output->size() > 4
+        && options.output->compare(options.output->size() - 4, 4, ".gif") == 0 && options.Animated();
+    if (typed.preview && options.output && !png && !gif)
         throw UsageError("--preview writes a PNG picture to -o: its name must end in .png");
     if (typed.preview && options.output && pictures > 1)
         throw UsageError("--preview -o draws one picture, not " + std::to_string(pictures));
@@ -172,6 +198,8 @@ Options::Kind CheckedKind(TypedOptions& typed)
         throw UsageError("--frames reads one GIF or WebP, not " + std::to_string(pictures));
     if (bin)
         return Options::Kind::Binary;
+    if (typed.preview && gif)
+        return Options::Kind::PreviewGif;
     if (typed.preview)
         return options.output ? Options::Kind::PreviewPng : Options::Kind::PreviewText;
     if (typed.header)
@@ -192,6 +220,7 @@ Options Decided(TypedOptions typed)
     CheckStorage(typed);
     CheckAttribute(typed);
     CheckFont(typed);
+    CheckScroll(typed);
     typed.options.kind = CheckedKind(typed);
     return std::move(typed.options);
 }

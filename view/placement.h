@@ -43,7 +43,11 @@ struct Landing {
     Point at;
 };
 
-Landing Land(Size picture, const Placement& placement);
+// What a picture is placed on: the display, or a strip of 16 rows as wide as the placed picture,
+// where --fit and --fill scale the height to the rows and nothing bounds the width.
+enum class Field { Display, Strip };
+
+Landing Land(Size picture, const Placement& placement, Field field = Field::Display);
 
 // One colour a dot, row by row from the top left.
 using DotColours = std::array<Rgb, kDisplayColumns * kDisplayRows>;
@@ -57,7 +61,8 @@ using DotColours = std::array<Rgb, kDisplayColumns * kDisplayRows>;
 // are summed as they come, without composing or widening them.
 class PlacementSink final : public RowSink {
 public:
-    PlacementSink(const Placement& placement, Rgb background, const Limits& limits);
+    // On a strip, a placed width over the limits' strip is refused from the picture's size.
+    PlacementSink(const Placement& placement, Rgb background, const Limits& limits, Field field = Field::Display);
     Size Needs() const override { return needs_; }
     void Begin(const RowFormat& format) override { BeginReduced(format, format.size); }
     void BeginReduced(const RowFormat& format, Size original) override;
@@ -78,6 +83,9 @@ public:
     // The whole picture's size; throws PictureFault if no reader began one.
     Size PictureSize() const;
     DotColours Result() const;
+    // Every cell of the field, row by row: FieldColumns() x 16.
+    std::vector<Rgb> Cells() const;
+    int FieldColumns() const { return columns_; }
 
 private:
     // The cells a row's pixels are added to: those of the runs
@@ -101,6 +109,8 @@ private:
     Placement placement_;
     Rgb background_;
     Limits limits_;
+    Field field_;
+    int columns_ = kDisplayColumns;  // of the field
     Size needs_;
     std::optional<RowFormat> format_;  // of the rows that come
     Size original_;

@@ -1037,6 +1037,7 @@ TEST(Program, DebianPackageRuns)
     for (const char* package : {"libfreetype6", "libfontconfig1", "fonts-spleen"})
         EXPECT_TRUE(depends.contains(package))
             << "the font module's " << package << " is missing: " << depends.toStdString();
+    EXPECT_TRUE(depends.contains("libgif7")) << "giflib, which writes the animated previews, is missing";
 
     const QString root = files.Path("root");
     QProcess unpack;
