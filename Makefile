@@ -24,7 +24,7 @@ FUZZ_BUILD := build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_TIME ?= 300
 SMOKE_TIME ?= 30
-FUZZ_TARGETS := fuzz_picture fuzz_array fuzz_command
+FUZZ_TARGETS := fuzz_picture fuzz_array fuzz_command fuzz_font
 
 SOURCES = $(shell git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print)
 
@@ -98,7 +98,7 @@ fuzz: build-fuzz
 fuzz-run:
 	@rm -rf $(FUZZ_BUILD)/seeds
 	@$(FUZZ_BUILD)/fuzz/make_seeds $(FUZZ_BUILD)/seeds/fuzz_picture $(FUZZ_BUILD)/seeds/fuzz_array \
-	  $(FUZZ_BUILD)/seeds/fuzz_command 2>/dev/null
+	  $(FUZZ_BUILD)/seeds/fuzz_command $(FUZZ_BUILD)/seeds/fuzz_font 2>/dev/null
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
 	  if ! ls fuzz/regressions/$$t/* > /dev/null 2>&1; then echo "$$t: fuzz/regressions/$$t holds no input"; exit 1; fi; \

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,50 +13,15 @@
 
 #include "base/errors.h"
 #include "display/display_geometry.h"
+#include "fontfile/character_name.h"
 #include "fontfile/default_fonts.h"
 #include "fontfile/font_file.h"
 #include "fontfile/fontconfig_match.h"
 #include "fontfile/freetype_library.h"
 #include "fontfile/glyph_bitmap.h"
+#include "fontfile/size_choice.h"
 
 namespace {
-
-// A size a font offers: a strike's line height, or an outline font's pixels
-// per em, with the line height it gives.
-struct Offer {
-    int size;
-    int lineHeight;
-};
-
-// The size asked for, or the largest whose lines fit the display; when
-// none fits, the smallest, and the layout refuses the block.
-std::optional<Offer> Choose(const std::vector<Offer>& offers, std::optional<int> size, int lines)
-{
-    if (size) {
-        for (const Offer& offer : offers)
-            if (offer.size == *size)
-                return offer;
-        return std::nullopt;
-    }
-    std::optional<Offer> best;
-    for (const Offer& offer : offers)
-        if (static_cast<long>(offer.lineHeight) * lines <= kDisplayRows && (!best || offer.size > best->size))
-            best = offer;
-    if (best || offers.empty())
-        return best;
-    return *std::min_element(offers.begin(), offers.end(),
-                             [](const Offer& a, const Offer& b) { return a.size < b.size; });
-}
-
-// "12, 14 and 16".
-std::string Sizes(std::vector<Offer> offers)
-{
-    std::sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.size < b.size; });
-    std::string text;
-    for (std::size_t i = 0; i < offers.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == offers.size() ? " and " : ", ") + std::to_string(offers[i].size);
-    return text;
-}
 
 std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -65,39 +29,6 @@ bool IsFile(const std::string& font)
 {
     struct stat status { };
     return font.find('/') != std::string::npos || ::stat(font.c_str(), &status) == 0;
-}
-
-void AppendUtf8(std::string& text, char32_t code)
-{
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (code >> 18));
-        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// "'中' (U+4E2D)"; a control character, a surrogate or a code past Unicode by its number alone.
-std::string Character(char32_t code)
-{
-    char number[16];
-    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
-    const bool shown
-        = code >= 0x20 && !(code >= 0x7F && code < 0xA0) && !(code >= 0xD800 && code < 0xE000) && code <= 0x10FFFF;
-    if (!shown)
-        return number;
-    std::string text = "'";
-    AppendUtf8(text, code);
-    return text + "' (" + number + ")";
 }
 
 // The file a request opens, and how it was named.
@@ -111,12 +42,12 @@ struct Source {
 Source Resolve(const FontRequest& request)
 {
     if (request.font.empty()) {
-        std::vector<Offer> offers;
+        std::vector<SizeOffer> offers;
         for (const DefaultFont& font : DefaultFonts())
             offers.push_back({font.lineHeight, font.lineHeight});
-        const std::optional<Offer> chosen = Choose(offers, request.size, request.lines);
+        const std::optional<SizeOffer> chosen = ChooseSize(offers, request.size, request.lines);
         if (!chosen)
-            throw VfdError("the default fonts have lines of " + Sizes(offers) + " rows, not "
+            throw VfdError("the default fonts have lines of " + SizeList(offers) + " rows, not "
                                + std::to_string(*request.size) + " (--font chooses another font)",
                            ErrorKind::Usage);
         for (const DefaultFont& font : DefaultFonts())
@@ -159,40 +90,41 @@ void RequireUnicode(const std::string& path, FT_Face face)
 void SetSize(const FontRequest& request, const Source& source, const std::string& name, FT_Face face,
              std::vector<std::string>& notes)
 {
-    std::vector<Offer> offers;
+    std::vector<SizeOffer> offers;
     if (!FT_IS_SCALABLE(face)) {
         // A strike is chosen by its line height; of two alike, the first.
-        std::vector<Offer> strikes;  // {line height, strike}
+        std::vector<SizeOffer> strikes;  // {line height, strike}
         for (int i = 0; i < face->num_fixed_sizes; ++i)
-            if (FT_Select_Size(face, i) == 0 && std::none_of(strikes.begin(), strikes.end(), [&](const Offer& s) {
+            if (FT_Select_Size(face, i) == 0 && std::none_of(strikes.begin(), strikes.end(), [&](const SizeOffer& s) {
                     return s.size == LineHeight(face);
                 }))
                 strikes.push_back({LineHeight(face), i});
-        std::sort(strikes.begin(), strikes.end(), [](const Offer& a, const Offer& b) { return a.size < b.size; });
+        std::sort(strikes.begin(), strikes.end(),
+                  [](const SizeOffer& a, const SizeOffer& b) { return a.size < b.size; });
         if (strikes.empty())
             RefuseFontFile(source.path, "it has neither outlines nor a strike of bitmaps", ErrorKind::Unsupported);
-        for (const Offer& strike : strikes)
+        for (const SizeOffer& strike : strikes)
             offers.push_back({strike.size, strike.size});
-        const std::optional<Offer> chosen = Choose(offers, request.size, request.lines);
+        const std::optional<SizeOffer> chosen = ChooseSize(offers, request.size, request.lines);
         if (!chosen)
-            throw VfdError(name + " has strikes of " + Sizes(offers) + " rows, not " + std::to_string(*request.size)
+            throw VfdError(name + " has strikes of " + SizeList(offers) + " rows, not " + std::to_string(*request.size)
                                + " (--size)",
                            ErrorKind::Usage);
-        for (const Offer& strike : strikes)
+        for (const SizeOffer& strike : strikes)
             if (strike.size == chosen->size)
                 FT_Select_Size(face, strike.lineHeight);
         if (!request.size && offers.size() > 1)
-            notes.push_back(name + ": of its strikes of " + Sizes(offers) + " rows, the one of "
+            notes.push_back(name + ": of its strikes of " + SizeList(offers) + " rows, the one of "
                             + std::to_string(chosen->size) + " is used (--size chooses)");
         return;
     }
     for (int ppem = 1; ppem <= kLargestFontSize; ++ppem)
-        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) == 0)
+        if (FT_Set_Pixel_SizeList(face, 0, static_cast<FT_UInt>(ppem)) == 0)
             offers.push_back({ppem, LineHeight(face)});
-    const std::optional<Offer> chosen = Choose(offers, request.size, request.lines);
+    const std::optional<SizeOffer> chosen = ChooseSize(offers, request.size, request.lines);
     if (!chosen)
         throw VfdError(name + " cannot be drawn at " + std::to_string(*request.size) + " pixels", ErrorKind::Usage);
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(chosen->size));
+    FT_Set_Pixel_SizeList(face, 0, static_cast<FT_UInt>(chosen->size));
 }
 
 Glyph DrawGlyph(FreeTypeLibrary& library, const Source& source, const std::string& name, FT_Face face, char32_t code,
@@ -200,7 +132,7 @@ Glyph DrawGlyph(FreeTypeLibrary& library, const Source& source, const std::strin
 {
     const FT_UInt index = FT_Get_Char_Index(face, code);
     if (index == 0)
-        throw VfdError("the font " + name + " has no glyph for " + Character(code), ErrorKind::Unsupported);
+        throw VfdError("the font " + name + " has no glyph for " + CharacterName(code), ErrorKind::Unsupported);
     // An outline is hinted for monochrome and drawn so, the same dots on every run.
     const bool outline = FT_IS_SCALABLE(face);
     FT_Error error = FT_Load_Glyph(face, index, outline ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT);
@@ -210,21 +142,24 @@ Glyph DrawGlyph(FreeTypeLibrary& library, const Source& source, const std::strin
         RefuseFontFile(source.path, "it takes more than the " + Amount(limits.fontMemory) + " a font may take to load",
                        ErrorKind::TooLarge);
     if (error != 0)
-        throw VfdError("the glyph for " + Character(code) + " of " + name
+        throw VfdError("the glyph for " + CharacterName(code) + " of " + name
                            + " cannot be drawn: " + FreeTypeErrorText(error),
                        ErrorKind::Damaged);
     Glyph glyph;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     if (bitmap.rows > static_cast<unsigned>(kDisplayRows))
-        throw VfdError("the glyph for " + Character(code) + " of " + name + " is " + std::to_string(bitmap.rows)
+        throw VfdError("the glyph for " + CharacterName(code) + " of " + name + " is " + std::to_string(bitmap.rows)
                            + " rows tall, more than the display's " + std::to_string(kDisplayRows),
                        ErrorKind::TooLarge);
     if (bitmap.width > static_cast<unsigned>(limits.glyphColumns))
-        throw VfdError("the glyph for " + Character(code) + " of " + name + " is " + std::to_string(bitmap.width)
+        throw VfdError("the glyph for " + CharacterName(code) + " of " + name + " is " + std::to_string(bitmap.width)
                            + " columns wide, more than the " + std::to_string(limits.glyphColumns) + " a glyph may be",
                        ErrorKind::TooLarge);
+    // A BDF glyph whose BITMAP holds no rows comes with its size and no buffer.
+    if (bitmap.buffer == nullptr && bitmap.rows != 0 && bitmap.width != 0)
+        throw VfdError("the glyph for " + CharacterName(code) + " of " + name + " has no bitmap", ErrorKind::Damaged);
     if (!TakeGlyph(face->glyph, code, glyph))
-        throw VfdError("the glyph for " + Character(code) + " of " + name
+        throw VfdError("the glyph for " + CharacterName(code) + " of " + name
                            + " is a bitmap of colours, which the display cannot show",
                        ErrorKind::Unsupported);
     return glyph;

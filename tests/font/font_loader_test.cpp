@@ -475,6 +475,15 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "the glyph for '|' (U+007C) of Probe is 17 rows tall, more than the display's 16",
                     ErrorKind::TooLarge},
+        RefusedFont{"glyph without its bitmap",
+                    [](const Folder& f) {
+                        std::string text = Probe().Text();
+                        const std::size_t glyph = text.find("STARTCHAR U0041");
+                        const std::size_t rows = text.find("BITMAP\n", glyph);
+                        text.erase(rows, text.find("ENDCHAR", rows) - rows);
+                        return Request(f.Write("empty.bdf", text), U"A");
+                    },
+                    "the glyph for 'A' (U+0041) of Probe has no bitmap", ErrorKind::Damaged},
         RefusedFont{"too wide glyph",
                     [](const Folder& f) {
                         return Request(
