@@ -38,6 +38,7 @@ struct Options {
     std::string type{kDefaultType};  // --type, or --target's words
     std::optional<std::string> attribute, section;  // --attribute, --section
     std::optional<int> aligned;  // --aligned
+    std::optional<FrameCoding> compress;  // --compress
     ConversionSettings settings;  // what changes the dots
     // --text draws the picture, --font-table writes a font's glyphs for firmware.
     std::optional<std::string> text;  // as typed, escapes and all

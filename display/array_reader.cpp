@@ -215,7 +215,7 @@ std::string Shortened(std::string_view word)
 }
 
 // A value past any byte, for digits that cannot be one.
-constexpr long kPastAByte = 0xFFFF;
+constexpr long kPastAByte = 0x7FFFFFFF;
 
 // Arduino's B0 to B11111111: names of up to eight binary digits, so a ninth is past a byte whatever its value.
 long ParseArduinoBinary(std::string_view digits)
@@ -296,6 +296,7 @@ void EndItem(Scanner& in)
 struct NumberList {
     DisplayImage image{};
     std::string fault;
+    std::vector<std::uint32_t> values;
 };
 
 NumberList ReadNumbers(Scanner& in)
@@ -314,6 +315,7 @@ NumberList ReadNumbers(Scanner& in)
                 list.fault = in.Here("the value " + Shortened(word) + " does not fit in a byte");
             if (count < kDisplayBytes)
                 list.image[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(value);
+            list.values.push_back(static_cast<std::uint32_t>(value));
             ++count;
             EndItem(in);
         }
@@ -363,31 +365,31 @@ std::vector<DisplayImage> ReadFrames(Scanner& in)
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-constexpr const char* kNoDisplayButATable = "a font table, which holds glyphs and no display";
-
-// Passes a function's body from its '{' to its '}', quotes and comments whole: code, not numbers.
+// Passes a function's body from its '{' to the '}' that closes it, comments and quotes whole: a
+// brace in a string or a character is no brace of the body.
 void SkipBody(Scanner& in)
 {
     int depth = 0;
     while (in.SkipBlank()) {
         const char c = in.Peek();
+        in.Advance();
         if (c == '"' || c == '\'') {
-            in.Advance();
             while (in.Peek() != '\0' && in.Peek() != c && in.Peek() != '\n') {
                 if (in.Peek() == '\\')
                     in.Advance();
                 in.Advance();
             }
             in.Advance();
-            continue;
-        }
-        depth += c == '{' ? 1 : c == '}' ? -1 : 0;
-        in.Advance();
-        if (depth == 0)
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
             return;
+        }
     }
-    in.Fail("a function's '{' without its '}'");
+    in.Fail("a function's body without its closing '}'");
 }
+
+constexpr const char* kNoDisplayButATable = "a font table, which holds glyphs and no display";
 
 // An array of a font table: named as the table names its arrays, in a text that names the
 // table's count of glyphs (its header defines it, its source sizes the arrays by it).
@@ -416,18 +418,14 @@ DisplayImage ReadDisplayArray(std::string_view text)
     return ReadList(in);
 }
 
-std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
+TextArrays ReadTextArrays(std::string_view text)
 {
-    std::vector<DisplayArray> arrays;
+    TextArrays arrays;
     Scanner in(text);
     std::string name;
     // The name is the word before the first '['; words after the brackets
     // (PROGMEM, an attribute) are not it.
-    bool inBrackets = false, afterBrackets = false;
-    // A '{' after a ')' with no '=' between begins a function's body (a font table's drawing function).
-    bool afterParenthesis = false;
-    std::string fontTable;  // where the first array of a font table is, for a text that holds no display
-    std::string passedOver;  // why the first list of numbers that is no display is not one
+    bool inBrackets = false, afterBrackets = false, afterParenthesis = false;
     while (in.SkipBlank()) {
         const char c = in.Peek();
         if (c == '{' && afterParenthesis) {
@@ -435,22 +433,23 @@ std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
             name.clear();
             afterBrackets = afterParenthesis = false;
         } else if (c == '{' && HoldsLists(in)) {
-            arrays.push_back({name, ReadFrames(in)});
+            arrays.displays.push_back({name, ReadFrames(in)});
             name.clear();
             afterBrackets = false;
         } else if (c == '{' && IsFontTableArray(text, name)) {
-            // Its bitmaps may be 280 bytes, and are glyphs all the same.
-            if (fontTable.empty())
-                fontTable = in.Here(kNoDisplayButATable);
-            ReadNumbers(in);
+            // A table's glyphs, even a bitmap of 280 bytes, are no display.
+            if (arrays.fontTable.empty())
+                arrays.fontTable = in.Here(kNoDisplayButATable);
+            arrays.lists.push_back({name, ReadNumbers(in).values});
             name.clear();
             afterBrackets = false;
         } else if (c == '{') {
-            const NumberList list = ReadNumbers(in);
+            NumberList list = ReadNumbers(in);
             if (list.fault.empty())
-                arrays.push_back({name, {list.image}});
-            else if (passedOver.empty())
-                passedOver = list.fault;
+                arrays.displays.push_back({name, {list.image}});
+            else if (arrays.passedOver.empty())
+                arrays.passedOver = list.fault;
+            arrays.lists.push_back({name, std::move(list.values)});
             name.clear();
             afterBrackets = false;
         } else if (IsWordChar(c)) {
@@ -464,21 +463,28 @@ std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
             } else if (c == ']') {
                 inBrackets = false;
             } else if (c == ';') {
-                if (fontTable.empty() && IsFontTableArray(text, name))  // a table's declaration
-                    fontTable = in.Here(kNoDisplayButATable);
+                if (arrays.fontTable.empty() && IsFontTableArray(text, name))  // a table's declaration
+                    arrays.fontTable = in.Here(kNoDisplayButATable);
                 name.clear();
                 afterBrackets = false;
             }
-            if (c == ')' || c == '=' || c == ';')
-                afterParenthesis = c == ')';
+            // Words after the ')' (an attribute's macro) still stand before a function's body.
+            afterParenthesis = c == ')';
             in.Advance();
         }
     }
-    if (arrays.empty() && !fontTable.empty())
-        throw ArrayFormatError(fontTable);
-    if (arrays.empty() && !passedOver.empty())
-        throw ArrayFormatError(passedOver);
-    if (arrays.empty())
-        in.Fail("no '{' found: not a C array initialiser");
+    arrays.noList = in.Here("no '{' found: not a C array initialiser");
     return arrays;
+}
+
+std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
+{
+    TextArrays arrays = ReadTextArrays(text);
+    if (arrays.displays.empty() && !arrays.fontTable.empty())
+        throw ArrayFormatError(arrays.fontTable);
+    if (arrays.displays.empty() && !arrays.passedOver.empty())
+        throw ArrayFormatError(arrays.passedOver);
+    if (arrays.displays.empty())
+        throw ArrayFormatError(arrays.noList);
+    return std::move(arrays.displays);
 }

@@ -72,11 +72,11 @@ bool IncludesStdint(const std::string& type)
 
 std::string Unsigned16Name(const std::string& type) { return IncludesStdint(type) ? "uint16_t" : "unsigned int"; }
 
-std::string Unsigned32Type(const std::string& type) { return TypeWithValue(type, "uint32_t", "unsigned long"); }
+namespace {
 
-std::string TypeWithValue(const std::string& type, const std::string& stdintName, const std::string& plainName)
+// `value` with the storage words of `type` in their places.
+std::string WithStorageWords(const std::string& type, const std::string& value)
 {
-    const std::string value = IncludesStdint(type) ? stdintName : plainName;
     std::string result;
     bool placed = false;
     for (const std::string& word : Words(type)) {
@@ -87,4 +87,17 @@ std::string TypeWithValue(const std::string& type, const std::string& stdintName
         placed = placed || !IsStorageWord(word);
     }
     return placed ? result : result + (result.empty() ? "" : " ") + value;
+}
+
+}  // namespace
+
+std::string Unsigned32Name(const std::string& type) { return IncludesStdint(type) ? "uint32_t" : "unsigned long"; }
+
+std::string Unsigned32Type(const std::string& type) { return WithStorageWords(type, Unsigned32Name(type)); }
+
+std::string Unsigned16Type(const std::string& type) { return WithStorageWords(type, Unsigned16Name(type)); }
+
+std::string TypeWithValue(const std::string& type, const std::string& stdintName, const std::string& plainName)
+{
+    return WithStorageWords(type, IncludesStdint(type) ? stdintName : plainName);
 }
