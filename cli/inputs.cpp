@@ -7,10 +7,10 @@
 
 #include "base/limits.h"
 #include "cli/text_font.h"
+#include "frame_coding/coded_arrays.h"
 #include "text/char_set.h"
 #include "text/text_lines.h"
 #include "text/utf8.h"
-#include "frame_coding/coded_arrays.h"
 #include "view/conversion.h"
 #include "view/strip_source.h"
 
