@@ -121,8 +121,7 @@ TEST_F(TextCommand, LaysOutTheLinesByTheRules)
 // every option takes it as it takes a picture.
 TEST_F(TextCommand, IsAPictureToEveryOption)
 {
-    const Dots ink = DotsOf({{68, 70, 5, 9}, {72, 72, 7, 9}});  // "Ab", centred: w = 7, pen 66
-    const Dots ab = DotsOf({{66, 68, 5, 9}, {71, 71, 7, 9}});
+    const Dots ab = DotsOf({{66, 68, 5, 9}, {71, 71, 7, 9}});  // "Ab", centred: w = 7, pen 66
     Dots inverted = ab, turned(16, std::string(140, '.'));
     for (int row = 0; row < 16; ++row)
         for (int column = 0; column < 140; ++column) {
@@ -130,7 +129,6 @@ TEST_F(TextCommand, IsAPictureToEveryOption)
                 = ab[std::size_t(row)][std::size_t(column)] == '#' ? '.' : '#';
             turned[std::size_t(15 - row)][std::size_t(139 - column)] = ab[std::size_t(row)][std::size_t(column)];
         }
-    (void)ink;
     const struct {
         std::vector<std::string> options;
         std::string bytes;
@@ -146,7 +144,7 @@ TEST_F(TextCommand, IsAPictureToEveryOption)
         args.insert(args.end(), c.options.begin(), c.options.end());
         const Outcome run = Run(args);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out == c.bytes, true) << testing::PrintToString(c.options);
+        EXPECT_TRUE(run.out == c.bytes) << testing::PrintToString(c.options);
     }
     // A header of the text, which --check then finds true, and false for another text.
     const std::string header = files_.Path("ready.h").toStdString();
