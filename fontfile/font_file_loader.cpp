@@ -119,12 +119,12 @@ void SetSize(const FontRequest& request, const Source& source, const std::string
         return;
     }
     for (int ppem = 1; ppem <= kLargestFontSize; ++ppem)
-        if (FT_Set_Pixel_SizeList(face, 0, static_cast<FT_UInt>(ppem)) == 0)
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) == 0)
             offers.push_back({ppem, LineHeight(face)});
     const std::optional<SizeOffer> chosen = ChooseSize(offers, request.size, request.lines);
     if (!chosen)
         throw VfdError(name + " cannot be drawn at " + std::to_string(*request.size) + " pixels", ErrorKind::Usage);
-    FT_Set_Pixel_SizeList(face, 0, static_cast<FT_UInt>(chosen->size));
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(chosen->size));
 }
 
 Glyph DrawGlyph(FreeTypeLibrary& library, const Source& source, const std::string& name, FT_Face face, char32_t code,
