@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "base/errors.h"
@@ -38,7 +39,7 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
-    std::string path_ = "/tmp/fuzz_font-XXXXXX";
+    std::string path_ = (std::filesystem::temp_directory_path() / "fuzz_font-XXXXXX").string();
 };
 
 const std::string& FontPath()
