@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/printable.h"
 #include "cli/exit_status.h"
 #include "cli/inputs.h"
 #include "cli/made_with.h"
@@ -20,6 +21,7 @@
 #include "display/encoder.h"
 #include "display/preview.h"
 #include "input/memory_fault.h"
+#include "output/array_bounds.h"
 #include "output/atomic_file.h"
 #include "output/c_names.h"
 #include "output/dot_picture.h"
@@ -32,19 +34,6 @@
 #endif
 
 namespace {
-
-// Dots are counted as people count them.
-std::string WithThousands(int value)
-{
-    const std::string digits = std::to_string(value);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
 
 // The array names: --name or logo for one picture, else each file's own.
 std::vector<std::string> ArrayNames(const Options& options)
@@ -68,8 +57,25 @@ std::string GuardName(const Options& options, const std::vector<std::string>& na
     return options.output ? *options.output : names.front();
 }
 
+// A header's array of frames, coded as --compress asks; refused where the compiler could not hold it.
+HeaderArray FramesArray(const std::string& name, std::vector<DisplayFrame> frames, const Options& options)
+{
+    HeaderArray array{name, std::move(frames), options.Animated()};
+    if (options.compress) {
+        std::vector<DisplayImage> images;
+        for (const DisplayFrame& frame : array.frames)
+            images.push_back(frame.image);
+        array.coded = EncodeFrames(images, *options.compress);
+        CheckArrayFits(options.type, name + std::string(kCodedSuffix), array.coded->bytes.size(), "use fewer frames");
+    } else {
+        CheckArrayFits(options.type, name, array.frames.size() * kDisplayBytes, "use --compress");
+    }
+    return array;
+}
+
 std::string ArrayText(const std::vector<DisplayFrame>& frames, const std::string& name, const Options& options)
 {
+    CheckArrayFits(options.type, name, frames.size() * kDisplayBytes, "use --compress with --header");
     if (options.Animated())
         return FormatDisplayFrames(frames, name, options.type);
     return FormatDisplayImage(frames.front().image, name, options.type);
@@ -211,7 +217,7 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
                 text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);
             break;
         case Kind::Header:
-        case Kind::HeaderAndSource: arrays.push_back({names[i], std::move(frames), options.Animated()}); break;
+        case Kind::HeaderAndSource: arrays.push_back(FramesArray(names[i], std::move(frames), options)); break;
         case Kind::CText: text += (text.empty() ? "" : "\n\n") + ArrayText(frames, names[i], options); break;
         case Kind::Help:
         case Kind::Version:
@@ -295,7 +301,8 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
     if (options.IsHeader()) {
         // A macro of the same name would stand in for the array.
         const std::vector<std::string> names = ArrayNames(options);
-        const std::vector<std::string> macros = HeaderMacros(names, options.Animated(), GuardName(options, names));
+        const std::vector<std::string> macros
+            = HeaderMacros(names, options.Animated(), GuardName(options, names), options.compress.has_value());
         for (const std::string& name : names)
             if (std::find(macros.begin(), macros.end(), name) != macros.end())
                 throw UsageError("the array " + name + " would have the name of a macro of the header");

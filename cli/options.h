@@ -35,6 +35,7 @@ struct Options {
     std::string type{kDefaultType};  // --type, or --target's words
     std::optional<std::string> attribute, section;  // --attribute, --section
     std::optional<int> aligned;  // --aligned
+    std::optional<FrameCoding> compress;  // --compress
     ConversionSettings settings;  // what changes the dots
     PreviewStyle previewStyle = kPreviewStyles.front().value;  // --preview=STYLE
     bool watch = false;
