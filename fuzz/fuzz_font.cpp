@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "base/errors.h"
@@ -22,18 +23,29 @@ namespace {
     std::abort();
 }
 
-// One file for the whole run, written again for each input.
-const std::string& FontPath()
-{
-    static const std::string path = [] {
-        std::string name = "/tmp/fuzz_font-XXXXXX";
-        const int fd = ::mkstemp(name.data());
+// One file for the whole run, written again for each input, removed at its end.
+class FontFile {
+public:
+    FontFile()
+    {
+        const int fd = ::mkstemp(path_.data());
         if (fd < 0)
             Fault("cannot make the font file");
         ::close(fd);
-        return name;
-    }();
-    return path;
+    }
+    ~FontFile() { ::unlink(path_.c_str()); }
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_ = (std::filesystem::temp_directory_path() / "fuzz_font-XXXXXX").string();
+};
+
+const std::string& FontPath()
+{
+    static const FontFile file;
+    return file.Path();
 }
 
 }  // namespace
