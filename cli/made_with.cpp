@@ -17,6 +17,7 @@ std::string MadeWith(const Options& options)
 std::vector<std::string> PictureNames(const Options& options)
 {
     std::vector<std::string> names;
+    // The text is in the options that the header names.
     for (const std::string& input : options.inputs) {
         const std::string name = InputName(input);
         names.push_back(name.substr(name.rfind('/') + 1));

@@ -105,3 +105,8 @@ std::string PointedType(const std::string& type)
             result += (result.empty() ? "" : " ") + word;
     return result;
 }
+
+std::string TypeWithValue(const std::string& type, const std::string& stdintName, const std::string& plainName)
+{
+    return WithStorageWords(type, IncludesStdint(type) ? stdintName : plainName);
+}

@@ -89,11 +89,43 @@ DisplayImage DotsOf(const DotColours& colours, const ConversionSettings& setting
     return DitherDots(values, settings.dither, settings.lit);
 }
 
+// Delivers the input's rows to a sink: read from its bytes, or streamed from the picture drawn.
+class Rows {
+public:
+    Rows(const ConversionInput& input, const ConversionSettings& settings) : input_(input), settings_(settings)
+    {
+        if (const auto* picture = std::get_if<const Picture*>(&input.from)) {
+            picture_ = *picture;
+            if (settings.frames)
+                throw LoadError(
+                    Refusal(input.name, "cannot load", "it is one picture, and frames are read from a GIF or WebP"),
+                    ErrorKind::Unsupported);
+        } else {
+            source_ = &OpenConversionInput(input, settings.limits.decodeBudget, opened_);
+        }
+    }
+    void Into(RowSink& sink)
+    {
+        if (picture_ != nullptr)
+            Named(input_.name, [&] { StreamPicture(*picture_, sink); });
+        else
+            ReadPicture(*source_, input_.name, sink, settings_.readers, settings_.limits);
+    }
+    ByteSource& Frames() { return *source_; }
+
+private:
+    const ConversionInput& input_;
+    const ConversionSettings& settings_;
+    const Picture* picture_ = nullptr;
+    std::unique_ptr<ByteSource> opened_;
+    ByteSource* source_ = nullptr;
+};
+
 // A placed frame is scaled from the whole screen; the reader bounds what
 // the frames hold.
 constexpr Size kWholeScreen{INT_MAX, INT_MAX};
 
-ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, const ConversionSettings& settings)
+ConversionResult ConvertPlaced(Rows& rows, const std::string& name, const ConversionSettings& settings)
 {
     ConversionResult result;
     if (settings.frames) {
@@ -101,7 +133,7 @@ ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, cons
         // the cells the part that changed reaches; only the dots are kept.
         std::optional<PlacementSink> sink;
         DecodeAnimation(
-            source, name, kWholeScreen, settings.limits,
+            rows.Frames(), name, kWholeScreen, settings.limits,
             [&](const Picture& picture, int delayMs, const FramePlace& changed) {
                 if (!sink) {
                     sink.emplace(settings.placement, settings.background, settings.limits);
@@ -114,7 +146,7 @@ ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, cons
         return result;
     }
     PlacementSink sink(settings.placement, settings.background, settings.limits);
-    ReadPicture(source, name, sink, settings.readers, settings.limits);
+    rows.Into(sink);
     result.picture = Named(name, [&] { return sink.PictureSize(); });
     result.frames.push_back({DotsOf(sink.Result(), settings), 0});
     return result;
@@ -128,8 +160,10 @@ ByteSource& OpenConversionInput(const ConversionInput& input, std::size_t limit,
         opened = OpenPicture(*path, input.name, limit);
     else if (auto* const* stream = std::get_if<std::istream*>(&input.from))
         opened = StreamInput(**stream, limit);
+    else if (auto* const* source = std::get_if<ByteSource*>(&input.from))
+        return **source;
     else
-        return *std::get<ByteSource*>(input.from);
+        throw LoadError(Refusal(input.name, "cannot load", "it is drawn, not read"), ErrorKind::Internal);
     return *opened;
 }
 
@@ -147,11 +181,9 @@ std::vector<std::uint8_t> ReadWholeInput(const ConversionInput& input, std::size
 
 ConversionResult Convert(const ConversionInput& input, const ConversionSettings& settings)
 {
-    std::unique_ptr<ByteSource> opened;
-    ByteSource* const source = &OpenConversionInput(input, settings.limits.decodeBudget, opened);
-
+    Rows rows(input, settings);
     if (settings.Placed())
-        return ConvertPlaced(*source, input.name, settings);
+        return ConvertPlaced(rows, input.name, settings);
 
     ConversionResult result;
     const auto add = [&](const Picture& picture, int delayMs) {
@@ -169,20 +201,20 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
         // Each frame is encoded as it is composed: only its bytes are kept,
         // and without the views only the display's part of it is drawn.
         DecodeAnimation(
-            *source, input.name, kViewInterior, settings.limits,
+            rows.Frames(), input.name, kViewInterior, settings.limits,
             [&](const Picture& picture, int delayMs, const FramePlace&) { add(picture, delayMs); },
             settings.view ? kViewInterior : kDisplayArea);
     } else if (!settings.view) {
         // Only the display's part of the view is kept, composed as it comes.
         ComposingSink composing(kViewInterior, kDisplayArea, settings.background);
-        ReadPicture(*source, input.name, composing, settings.readers, settings.limits);
+        rows.Into(composing);
         const ViewImage composed = Named(input.name, [&] { return std::move(composing).Result(); });
         result.frames.push_back({EncodeComposed(composed, settings), 0});
         result.picture = composing.PictureSize();
     } else {
         PictureCollector collector(kViewInterior);
         Measured measured(collector);
-        ReadPicture(*source, input.name, measured, settings.readers, settings.limits);
+        rows.Into(measured);
         add(Named(input.name, [&] { return std::move(collector).Result(); }), 0);
         result.picture = measured.Whole();
     }
@@ -191,10 +223,9 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
 
 PlacedStrip PlaceOnStrip(const ConversionInput& input, const ConversionSettings& settings)
 {
-    std::unique_ptr<ByteSource> opened;
-    ByteSource& source = OpenConversionInput(input, settings.limits.decodeBudget, opened);
+    Rows rows(input, settings);
     PlacementSink sink(settings.placement, settings.background, settings.limits, Field::Strip);
-    ReadPicture(source, input.name, sink, settings.readers, settings.limits);
+    rows.Into(sink);
     std::vector<Rgb> cells = Named(input.name, [&] { return sink.Cells(); });
     return {sink.FieldColumns(), std::move(cells)};
 }
