@@ -428,7 +428,7 @@ delta, and a frame that no op makes shorter stays raw. The header holds
 70 braille cells, which fit a terminal of 80 columns. Both are UTF-8, and the value is
 given only after \(oq=\(cq. With \fB\-o\fR \fINAME\fR.png and no style, write a picture of the dot matrix as
 the window draws it. Of frames (\fB\-\-frames\fR, \fB\-\-scroll\fR), \fB\-o\fR \fINAME\fR.png draws every
-frame one below the other, and \fB\-o\fR \fINAME\fR.gif writes an animated GIF that loops, each frame
+frame one below the other, numbered at its left, and \fB\-o\fR \fINAME\fR.gif writes an animated GIF that loops, each frame
 shown for its delay to the nearest hundredth of a second, at least 0.02 s.)",
          Completion::Words, JoinedWords(kPreviewStyles, " "),
          [](TypedOptions& t, const std::string& v) {
