@@ -17,43 +17,56 @@ bool IsOwnStandardInput(const std::istream& in) { return &in == &std::cin; }
 
 // Only the top-left part of a larger picture reaches the display; when all
 // of its dots are the same, the user most likely meant another part.
-void NoteUnreached(const std::string& path, const ConversionResult& result, std::ostream& err, const Options& options)
+bool NoteUnreached(const std::string& path, const ConversionResult& result, std::ostream& err, const Options& options)
 {
     const Size whole = result.picture;
     // The message's words hold for a picture that covers the whole display and reaches past it.
     const bool covers = whole.width >= kDisplayColumns && whole.height >= kDisplayRows;
-    if (options.quiet || options.settings.placement.Moves() || !covers
+    if (options.quiet || options.settings.placement.Moves() || options.settings.crop || options.settings.trim || !covers
         || (whole.width == kDisplayColumns && whole.height == kDisplayRows))
-        return;
+        return false;
     const DisplayImage& image = result.Image();
-    if (std::all_of(image.begin(), image.end(), [&](std::uint8_t byte) { return byte == image.front(); })
-        && (image.front() == 0 || image.front() == 0xFF))
-        err << "vfdconv: " << Printable(InputName(path)) << ": nothing of its " << whole.width << " x " << whole.height
-            << " pixels but the top-left " << kDisplayColumns << " x " << kDisplayRows
-            << " reaches the display (see --fit or --offset)\n";
+    if (!std::all_of(image.begin(), image.end(), [&](std::uint8_t byte) { return byte == image.front(); })
+        || (image.front() != 0 && image.front() != 0xFF))
+        return false;
+    err << "vfdconv: " << Printable(InputName(path)) << ": nothing of its " << whole.width << " x " << whole.height
+        << " pixels but the top-left " << kDisplayColumns << " x " << kDisplayRows
+        << " reaches the display (see --fit or --offset)\n";
+    return true;
 }
 
 }  // namespace
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,
-                                         const Options& options)
+ConversionResult ConvertPicture(const std::string& path, std::istream& in, std::ostream& err, const Options& options)
 {
-    const ConversionResult result = path == "-" && !IsOwnStandardInput(in)
+    ConversionResult result = path == "-" && !IsOwnStandardInput(in)
         ? Convert({in, InputName(path)}, options.settings)
         : Convert({path, InputName(path)}, options.settings);
-    NoteUnreached(path, result, err, options);
-    return result.frames;
+    // The note of a picture that does not reach the display says the most, and comes alone.
+    if (!NoteUnreached(path, result, err, options) && !options.quiet)
+        for (const std::string& note : result.notes)
+            err << "vfdconv: " << Printable(InputName(path)) << ": " << Printable(note) << "\n";
+    return result;
+}
+
+std::vector<std::uint8_t> ReadArrayBytes(const std::string& path, std::istream& in)
+{
+    const std::string name = InputName(path);
+    const std::size_t limit = kDefaultLimits.arrayText;
+    return path == "-" && !IsOwnStandardInput(in) ? ReadWholeInput({in, name}, limit)
+                                                  : ReadWholeInput({path, name}, limit);
 }
 
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in)
 {
+    return ArraysIn(path, ReadArrayBytes(path, in));
+}
+
+std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
     const std::string name = InputName(path);
-    const std::size_t limit = kDefaultLimits.arrayText;
-    const std::vector<std::uint8_t> bytes = path == "-" && !IsOwnStandardInput(in)
-        ? ReadWholeInput({in, name}, limit)
-        : ReadWholeInput({path, name}, limit);
     // 280 numbers as text take at least twice as many bytes: this is the binary form.
     if (bytes.size() == kDisplayBytes) {
         DisplayImage image{};
