@@ -144,7 +144,7 @@ TEST(Tuning, CropAndTrimKeepTheBoxesMadeForThem)
     EXPECT_NE(BytesOf({"--fit", "--background", "black", clear}), std::string(280, '\xff'));
     // One colour is left whole.
     const std::string solid = files.Save(SolidPicture(200, 20, kWhite), "solid.png").toStdString();
-    EXPECT_EQ(BytesOf({"--trim", "--fit", solid}), BytesOf({"--fit", solid}));
+    EXPECT_EQ(BytesOf({"--trim", "--fit", "--background", "black", solid}), LitIn({0, 1, 139, 14}));
     // An animation is trimmed to the union of its frames: boxes at 20-29 and 100-109 in two frames.
     const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(255, 255, 255)};
     QImage first(300, 40, QImage::Format_Indexed8), second(300, 40, QImage::Format_Indexed8);
@@ -201,11 +201,15 @@ TEST(Tuning, NotesSayWhatWentWrong)
           "--background black or --invert auto)\n";
     const std::string yellow
         = files.Save(Boxed(140, 16, {10, 2, 60, 12}, QColor(255, 255, 0), kWhite), "yellow.png").toStdString();
+    // Opaque white but for one clear pixel: every dot lit, but by the picture.
+    const std::string pinhole = files.Save(Boxed(140, 16, {70, 8, 70, 8}, kClear, kWhite), "pinhole.png").toStdString();
     const struct {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
         {{logo}, lit},
+        {{pinhole}, ""},
+        {{"--fit", pinhole}, "vfdconv: " + pinhole + ": every dot is lit with --fit (see --threshold auto)\n"},
         {{"--preview", logo}, lit},
         {{"--fit", logo}, lit},
         {{"--quiet", logo}, ""},
