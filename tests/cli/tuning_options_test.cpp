@@ -3,10 +3,12 @@
 #include <QDir>
 #include <cmath>
 
+#include "cli/options.h"
 #include "command_runner.h"
 #include "display/display_geometry.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
+#include "view/settings_words.h"
 
 namespace {
 
@@ -363,4 +365,77 @@ TEST(Tuning, CheckRefusesARecordItCannotRun)
     // The header as made checks alone.
     const std::string good = withComment(FirstLine(made.out), "good.h");
     EXPECT_EQ(Command({"--check", good}).status, 0);
+}
+
+// The words of any settings, as the window copies them and a header records them, parse back
+// to the same settings.
+TEST(Tuning, SettingsWordsParseBackToTheSameSettings)
+{
+    const auto with = [](auto change) {
+        ConversionSettings settings;
+        change(settings);
+        return settings;
+    };
+    const ConversionSettings cases[] = {
+        ConversionSettings{},
+        with([](ConversionSettings& s) {
+            s.background = {1, 2, 3};
+            s.lit.threshold = 0;
+            s.lit.invert = true;
+            s.channel = Channel::Luma;
+            s.dither = Dither::Ordered;
+            s.frames = true;
+        }),
+        with([](ConversionSettings& s) {
+            s.autoThreshold = true;
+            s.autoInvert = true;
+            s.crop = Cut{{120, 16}, {-10, 4}};
+            s.trim = true;
+            s.gamma = 450;
+            s.placement.scale = Placement::Scale::Width;
+            s.placement.size = {70, 0};
+        }),
+        with([](ConversionSettings& s) {
+            s.gamma = 10000;
+            s.placement.rotate = 270;
+            s.placement.mirror = s.placement.flip = true;
+            s.placement.scale = Placement::Scale::Height;
+            s.placement.size = {0, 8};
+            s.placement.offset = Point{-3, 100000};
+        }),
+        with([](ConversionSettings& s) {
+            s.gamma = 100;
+            s.lit.threshold = 255;
+            s.placement.scale = Placement::Scale::Fill;
+            s.channel = Channel::Green;
+        }),
+        with([](ConversionSettings& s) {
+            s.crop = Cut{{1, 1}, {0, -100000}};
+            s.placement.scale = Placement::Scale::Exact;
+            s.placement.size = {140, 16};
+            s.placement.center = true;
+        }),
+        with([](ConversionSettings& s) { s.placement.scale = Placement::Scale::Fit; }),
+    };
+    for (const ConversionSettings& settings : cases) {
+        const std::vector<std::string> words = SettingsArguments(settings);
+        const std::string command = ShellCommand(words);
+        std::vector<std::string> args = ShellWords(command).value_or(std::vector<std::string>{});
+        EXPECT_EQ(args, words) << command;
+        args.push_back("logo.png");
+        const ConversionSettings back = ParseOptions(args).settings;
+        EXPECT_EQ(SettingsArguments(back), words) << command;
+        EXPECT_EQ(back.background, settings.background) << command;
+        EXPECT_EQ(back.lit.threshold, settings.lit.threshold) << command;
+        EXPECT_EQ(back.lit.invert, settings.lit.invert) << command;
+        EXPECT_EQ(back.autoThreshold, settings.autoThreshold) << command;
+        EXPECT_EQ(back.autoInvert, settings.autoInvert) << command;
+        EXPECT_EQ(back.crop, settings.crop) << command;
+        EXPECT_EQ(back.trim, settings.trim) << command;
+        EXPECT_EQ(back.gamma, settings.gamma) << command;
+        EXPECT_EQ(back.placement, settings.placement) << command;
+        EXPECT_EQ(back.channel, settings.channel) << command;
+        EXPECT_EQ(back.dither, settings.dither) << command;
+        EXPECT_EQ(back.frames, settings.frames) << command;
+    }
 }
