@@ -65,5 +65,13 @@ inline std::vector<FuzzCommand> FuzzCommands(const std::string& folder)
         {{"--check", "-", in("dots.png")}, Gives::Nothing, Reads::Array, {}},
         {{"--check", in("dots.h"), "-"}, Gives::Nothing, Reads::Picture, {}},
         {{"--check", in("dots.h"), "--fit", "--center", "-"}, Gives::Nothing, Reads::Picture, {}},
+        // Later commands come last, so that the first byte of a regression keeps its command.
+        {{"--trim", "--fit", "--threshold", "auto", "--invert=auto", "-"}, Gives::Text, Reads::Picture, {}},
+        {{"--crop", "50x20-5+3", "--trim", "--scale", "70x", "--gamma", "2.2", "-"}, Gives::Text, Reads::Picture, {}},
+        {{"--frames", "--trim", "--crop", "40x40+2+2", "--threshold", "auto", "-"},
+         Gives::Frames,
+         Reads::Animation,
+         {}},
+        {{"--check", "-", "--search", folder}, Gives::Nothing, Reads::Array, {}},
     };
 }

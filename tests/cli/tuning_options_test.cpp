@@ -356,6 +356,21 @@ TEST(Tuning, CheckRefusesARecordItCannotRun)
     const std::string bad = withComment("/* Made by vfdconv 9.0 from logo.png with --gamma 20. */", "bad.h");
     EXPECT_NE(Command({"--check", bad}).err.find("(it records 9.0): --gamma takes a number from 0.1 to 10"),
               std::string::npos);
+    // A name with folders is none a header records, and is not followed.
+    for (const char* name : {"../logo.png", "/dev/zero", "./sub/logo.png", ".."}) {
+        const std::string odd = withComment(std::string("/* Made by vfdconv 9.0 from ") + name + ". */", "odd.h");
+        const Outcome refused = Command({"--check", odd});
+        EXPECT_EQ(refused.status, 1) << name;
+        EXPECT_EQ(refused.err,
+                  "vfdconv: " + odd + ": the recorded picture " + name
+                      + " is no file name, as a header made by --header records them\n");
+    }
+    // A folder of the picture's name is passed over for the file in --search.
+    QDir().mkpath(files.Path("one/logo.png"));
+    QDir().mkpath(files.Path("two"));
+    files.Save(TestPattern(140, 16), "two/logo.png");
+    const std::string searched = withComment(FirstLine(made.out), "one/searched.h");
+    EXPECT_EQ(Command({"--check", searched, "--search", files.Path("two").toStdString()}).status, 0);
     // Without a record the pictures must be named.
     const std::string plain = files.Write(QByteArray::fromStdString(body), "plain.h").toStdString();
     const Outcome none = Command({"--check", plain});
