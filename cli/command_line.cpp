@@ -96,9 +96,16 @@ const DisplayArray* ArrayOf(const std::vector<DisplayArray>& arrays, const std::
 }
 
 // Where a header's recorded picture is: beside the header, else in the first --search folder that holds it.
-std::string FoundPicture(const std::string& picture, const Options& options)
+std::string FoundPicture(const std::string& recorded, const Options& options)
 {
     const std::string& header = *options.check;
+    // A header names its pictures by file name alone, "./" before one that would read as an
+    // option: a name with folders in it is none it wrote, and is not followed.
+    const std::string picture = recorded.rfind("./", 0) == 0 ? recorded.substr(2) : recorded;
+    if (picture.empty() || picture == "." || picture == ".." || picture.find('/') != std::string::npos)
+        throw VfdError(InputName(header) + ": the recorded picture " + recorded
+                           + " is no file name, as a header made by --header records them",
+                       ErrorKind::Damaged);
     const std::size_t slash = header.rfind('/');
     const std::string beside = slash == std::string::npos ? "" : header.substr(0, slash + 1);
     std::vector<std::string> folders{beside};
@@ -107,7 +114,7 @@ std::string FoundPicture(const std::string& picture, const Options& options)
     for (const std::string& folder : folders) {
         const std::string joined = folder.empty() || folder.back() == '/' ? folder : folder + "/";
         struct stat status { };
-        if (::stat((joined + picture).c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+        if (::stat((joined + picture).c_str(), &status) == 0 && S_ISREG(status.st_mode))
             return joined + picture;
         looked += (looked.empty() ? "" : ", ") + (joined.empty() ? std::string("./") : joined);
     }
