@@ -181,19 +181,6 @@ Cut Within(const Cut& outer, const Cut& inner)
     return {inner.size, {outer.at.x + inner.at.x, outer.at.y + inner.at.y}};
 }
 
-// The part of a frame that --crop and --trim keep: the crop, then what differs within it.
-Cut TrimmedPart(const Picture& picture, const std::string& name, const ConversionSettings& settings)
-{
-    TrimSink trim(settings.background, settings.limits);
-    if (!settings.crop) {
-        Named(name, [&] { StreamPicture(picture, trim); });
-        return Named(name, [&] { return trim.Trimmed(); });
-    }
-    CutSink cut(trim, *settings.crop, CropGiven(settings), settings.limits);
-    Named(name, [&] { StreamPicture(picture, cut); });
-    return Within(cut.Kept(), Named(name, [&] { return trim.Trimmed(); }));
-}
-
 ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, const ConversionSettings& settings)
 {
     ConversionResult result;
@@ -210,32 +197,29 @@ ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, cons
         // A trim is the union over every frame, so the frames are read twice.
         std::optional<Cut> part = settings.crop;
         if (settings.trim) {
-            std::optional<Cut> trimmed;
+            FramesTrim trim(settings.background, settings.crop, CropGiven(settings));
             DecodeAnimation(source, name, kWholeScreen, settings.limits,
-                            [&](const Picture& picture, int, const FramePlace&) {
-                                const Cut frame = TrimmedPart(picture, name, settings);
-                                trimmed = trimmed ? Union(*trimmed, frame) : frame;
+                            [&](const Picture& picture, int, const FramePlace& changed) {
+                                Named(name, [&] { trim.Add(picture, changed); });
                             });
-            part = trimmed;
+            part = Named(name, [&] { return trim.Trimmed(); });
         }
         // Each frame is placed as it is composed: the first whole, then only
         // the cells the part that changed reaches; only the dots are kept.
-        // A cut frame is placed whole each time.
         std::optional<PlacementSink> sink;
+        Point origin;  // of the cut part on the screen
         DecodeAnimation(source, name, kWholeScreen, settings.limits,
                         [&](const Picture& picture, int delayMs, const FramePlace& changed) {
-                            if (part) {
-                                PlacementSink cutSink(settings.placement, settings.background, settings.limits);
-                                CutSink cut(cutSink, *part, CropGiven(settings), settings.limits);
+                            if (sink) {
+                                sink->Update(picture, changed, origin);
+                            } else if (part) {
+                                sink.emplace(settings.placement, settings.background, settings.limits);
+                                CutSink cut(*sink, *part, CropGiven(settings), settings.limits);
                                 Named(name, [&] { StreamPicture(picture, cut); });
-                                place(cutSink, delayMs);
-                                return;
-                            }
-                            if (!sink) {
+                                origin = cut.Kept().at;
+                            } else {
                                 sink.emplace(settings.placement, settings.background, settings.limits);
                                 Named(name, [&] { StreamPicture(picture, *sink); });
-                            } else {
-                                sink->Update(picture, changed);
                             }
                             place(*sink, delayMs);
                         });

@@ -267,8 +267,9 @@ bool PlacementSink::Take(const PictureRow& row)
     return row.y < lastRow_;
 }
 
-void PlacementSink::Update(const Picture& picture, const FramePlace& changed)
+void PlacementSink::Update(const Picture& picture, const FramePlace& whole, Point origin)
 {
+    const FramePlace changed{whole.left - origin.x, whole.top - origin.y, whole.width, whole.height};
     if (!format_ || changed.Empty() || along_->Last() < 0)
         return;
     // Along a row: the cells its changed pixels reach, and the runs that reach those cells.
@@ -313,7 +314,7 @@ void PlacementSink::Update(const Picture& picture, const FramePlace& changed)
         const int y = static_cast<int>(acrossReversed_ ? rows - 1 - c : c);
         across_.clear();
         across.SharesOf(c, across_);
-        AddRow({y, picture.Row(y), picture.Width()}, window);
+        AddRow({y, picture.Row(origin.y + y) + std::size_t(4) * std::size_t(origin.x), format_->size.width}, window);
     }
 }
 

@@ -73,8 +73,10 @@ public:
     // For the picture begun, changed in the part `changed` since: the sums
     // of the cells that part reaches are worked out again from the rows of
     // `picture`, the picture as it is now, and no others, which gives the
-    // dots that streaming it whole would.
-    void Update(const Picture& picture, const FramePlace& changed);
+    // dots that streaming it whole would. With `origin`, the picture begun
+    // is the part of `picture` from that pixel on (a cut), and `changed` is
+    // in `picture`'s own pixels.
+    void Update(const Picture& picture, const FramePlace& changed, Point origin = {});
 
     // The whole picture's size; throws PictureFault if no reader began one.
     Size PictureSize() const;

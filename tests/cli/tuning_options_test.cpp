@@ -33,6 +33,14 @@ std::string LitIn(Box box)
     return bytes;
 }
 
+// The dots lit in either.
+std::string Either(std::string a, const std::string& b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a[i] = char(a[i] | b[i]);
+    return a;
+}
+
 std::string Inverted(std::string bytes)
 {
     for (char& byte : bytes)
@@ -163,6 +171,16 @@ TEST(Tuning, CropAndTrimKeepTheBoxesMadeForThem)
         = files.Write(EncodeAnimatedGif(300, 40, colours, {{first}, {second}}), "moving.gif").toStdString();
     EXPECT_EQ(BytesOf({"--frames", "--trim", "--background", "black", gif}),
               LitIn({0, 0, 9, 15}) + LitIn({80, 0, 89, 15}));
+    // A later frame that changes a part alone: the placed cut follows it there.
+    QImage patch(10, 16, QImage::Format_Indexed8);
+    patch.setColorTable(colours);
+    patch.fill(1u);
+    const std::string partly
+        = files.Write(EncodeAnimatedGif(300, 40, colours, {{first}, {patch, 100, 20, 1}}), "partly.gif").toStdString();
+    EXPECT_EQ(BytesOf({"--frames", "--trim", "--background", "black", partly}),
+              LitIn({0, 0, 9, 15}) + Either(LitIn({0, 0, 9, 15}), LitIn({80, 0, 89, 15})));
+    EXPECT_EQ(BytesOf({"--frames", "--crop", "60x16+60+20", "--background", "black", partly}),
+              std::string(280, '\0') + LitIn({40, 0, 49, 15}));
 }
 
 // --scale Wx and xH give what --scale with the side worked out by hand gives.
