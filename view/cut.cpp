@@ -122,12 +122,12 @@ void FramesTrim::Add(const Picture& frame, const FramePlace& changed)
     const auto colour = [&](int x, int y) {
         return ComposePixel(frame.Row(y) + std::size_t(4) * std::size_t(x), frame.Max(), premultiplied, background_);
     };
-    FramePlace look = changed;
+    // The first frame's changed part is all of it.
+    const FramePlace& look = changed;
     if (!area_) {
         const Size whole{frame.Width(), frame.Height()};
         area_ = crop_ ? KeptPart(*crop_, whole, given_) : Cut{whole, {0, 0}};
         corner_ = colour(area_->at.x, area_->at.y);
-        look = {area_->at.x, area_->at.y, area_->size.width, area_->size.height};
     }
     const int x0 = std::max(look.left, area_->at.x), y0 = std::max(look.top, area_->at.y);
     const int x1 = static_cast<int>(
