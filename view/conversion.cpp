@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/errors.h"
 #include "base/printable.h"
 #include "capture/capture.h"
 #include "display/dot_packing.h"
@@ -80,7 +81,7 @@ template <typename Step> auto Named(const std::string& name, Step step) -> declt
     try {
         return step();
     } catch (const PictureFault& fault) {
-        throw LoadError("Cannot load " + name + ": " + fault.what(), fault.Kind());
+        throw LoadError(Refusal(name, "cannot load", fault.what()), fault.Kind());
     }
 }
 
@@ -274,7 +275,7 @@ std::vector<std::uint8_t> ReadWholeInput(const ConversionInput& input, std::size
             return ReadInput(*path, limit);
         return ReadInput(OpenConversionInput(input, limit, opened), limit);
     } catch (const InputError& error) {
-        throw VfdError("Cannot read " + input.name + ": " + error.what(), error.Kind());
+        throw VfdError(Refusal(input.name, "cannot read", error.what()), error.Kind());
     }
 }
 
