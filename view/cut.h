@@ -31,6 +31,12 @@ public:
     void Begin(const RowFormat& format) override;
     bool Take(const PictureRow& row) override;
     bool TakesBytes() const override { return inner_.TakesBytes(); }
+    // A sink that streams the whole picture, as the inner one does, at its own
+    // size: the cut is in the file's pixels.
+    std::optional<Size> LeastSize(Size full) const override
+    {
+        return inner_.LeastSize(full) ? std::optional(full) : std::nullopt;
+    }
     // The whole picture's size, and the part of it kept.
     Size Whole() const { return whole_; }
     Cut Kept() const { return kept_; }
@@ -54,6 +60,8 @@ public:
     void Begin(const RowFormat& format) override;
     bool Take(const PictureRow& row) override;
     bool TakesBytes() const override { return true; }
+    // It streams the whole picture, at its own size.
+    std::optional<Size> LeastSize(Size full) const override { return full; }
     // Throws PictureFault if no reader began a picture.
     Cut Trimmed() const;
 
