@@ -156,11 +156,11 @@ TEST(Tuning, CropAndTrimKeepTheBoxesMadeForThem)
     // through the crop and the trim as through --fit: 4200 x 4200, a 2800 x 320 box in it.
     QImage large(4200, 4200, QImage::Format_RGB32);
     large.fill(kBlack);
-    for (int y = 2000; y < 2320; ++y)
+    for (int y = 3800; y < 4120; ++y)
         std::fill_n(reinterpret_cast<QRgb*>(large.scanLine(y)) + 1000, 2800, qRgb(255, 255, 255));
     const std::string big = files.Save(large, "large.png").toStdString();
     EXPECT_EQ(BytesOf({"--trim", "--fit", big}), std::string(280, '\xff'));
-    EXPECT_EQ(BytesOf({"--crop", "2800x320+1000+2000", "--fit", big}), std::string(280, '\xff'));
+    EXPECT_EQ(BytesOf({"--crop", "2800x320+1000+3800", "--fit", big}), std::string(280, '\xff'));
     // One colour is left whole.
     const std::string solid = files.Save(SolidPicture(200, 20, kWhite), "solid.png").toStdString();
     EXPECT_EQ(BytesOf({"--trim", "--fit", "--background", "black", solid}), LitIn({0, 1, 139, 14}));
