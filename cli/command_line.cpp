@@ -140,20 +140,26 @@ Options CheckedAgainst(const Options& options, const std::vector<std::uint8_t>& 
     const bool shaped = !SettingsArguments(options.settings).empty();
     if (shaped && !options.inputs.empty())
         return options;
+    const std::vector<std::string>& pictures = options.inputs.empty() ? recorded->pictures : options.inputs;
     std::vector<std::string> words = recorded->options;
     words.push_back("--");
-    for (const std::string& picture : options.inputs.empty() ? recorded->pictures : options.inputs)
-        words.push_back(options.inputs.empty() ? FoundPicture(picture, options) : picture);
+    words.insert(words.end(), pictures.begin(), pictures.end());
+    const std::string notOurs = where
+        + "its recorded options are not those of this vfdconv " VFDCONV_VERSION " (it records " + recorded->version
+        + "): ";
     Options made;
     try {
         made = ParseOptions(words);
     } catch (const UsageError& error) {
-        throw VfdError(where + "its recorded options are not those of this vfdconv " VFDCONV_VERSION " (it records "
-                           + recorded->version + "): " + error.what(),
-                       ErrorKind::Usage);
+        throw VfdError(notOurs + error.what(), ErrorKind::Usage);
     }
+    // What --header records is a conversion's options; any other kind of run is none of them.
+    if (made.kind != Options::Kind::CText || made.output || made.inputs != pictures)
+        throw VfdError(notOurs + ShellCommand(recorded->options) + " is not a conversion", ErrorKind::Usage);
     Options checked = options;
-    checked.inputs = made.inputs;
+    checked.inputs.clear();
+    for (const std::string& picture : pictures)
+        checked.inputs.push_back(options.inputs.empty() ? FoundPicture(picture, options) : picture);
     if (!shaped) {
         checked.settings = made.settings;
         checked.settings.limits = options.settings.limits;

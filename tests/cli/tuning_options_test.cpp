@@ -383,6 +383,24 @@ TEST(Tuning, CheckRefusesARecordItCannotRun)
     const std::string bad = withComment("/* Made by vfdconv 9.0 from logo.png with --gamma 20. */", "bad.h");
     EXPECT_NE(Command({"--check", bad}).err.find("(it records 9.0): --gamma takes a number from 0.1 to 10"),
               std::string::npos);
+    // A record of another kind of run than a conversion is refused, before any picture is looked for.
+    for (const char* options : {"--preview", "--format bin", "-o x.h", "--check x.h"}) {
+        const std::string other
+            = withComment(std::string("/* Made by vfdconv 9.0 from nowhere.png with ") + options + ". */", "other.h");
+        const Outcome refused = Command({"--check", other});
+        EXPECT_EQ(refused.status, 2) << options;
+        EXPECT_EQ(refused.err,
+                  "vfdconv: " + other
+                      + ": its recorded options are not those of this vfdconv " VFDCONV_VERSION " (it records 9.0): "
+                      + options + " is not a conversion (see vfdconv --help)\n")
+            << options;
+    }
+    const std::string decode
+        = withComment("/* Made by vfdconv 9.0 from nowhere.png with --decode /dev/zero --preview. */", "decode.h");
+    EXPECT_EQ(Command({"--check", decode}).err,
+              "vfdconv: " + decode
+                  + ": its recorded options are not those of this vfdconv " VFDCONV_VERSION
+                    " (it records 9.0): --decode takes no picture (see vfdconv --help)\n");
     // A name with folders is none a header records, and is not followed.
     for (const char* name : {"../logo.png", "/dev/zero", "./sub/logo.png", ".."}) {
         const std::string odd = withComment(std::string("/* Made by vfdconv 9.0 from ") + name + ". */", "odd.h");
