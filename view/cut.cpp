@@ -44,11 +44,9 @@ bool CutSink::Take(const PictureRow& row)
     return inner_.Take(inner) && row.y + 1 < kept_.at.y + kept_.size.height;
 }
 
-// Each column costs what it costs the placement, which reads the same rows.
 Size TrimSink::Needs() const
 {
-    constexpr std::size_t kBytesPerColumn = 64;
-    return {static_cast<int>(std::min<std::size_t>(limits_.decodeBudget / kBytesPerColumn, INT_MAX)), INT_MAX};
+    return {static_cast<int>(std::min<std::size_t>(limits_.decodeBudget / kPlacedBytesPerColumn, INT_MAX)), INT_MAX};
 }
 
 void TrimSink::Begin(const RowFormat& format)
@@ -58,7 +56,7 @@ void TrimSink::Begin(const RowFormat& format)
     if (format.size.width > Needs().width)
         throw TooLargeToDecode("the picture is " + std::to_string(format.size.width) + " x "
                                    + std::to_string(format.size.height) + " pixels",
-                               double(format.size.width) * 64, double(limits_.decodeBudget));
+                               double(format.size.width) * kPlacedBytesPerColumn, double(limits_.decodeBudget));
     CheckPixelRows(format.size, format.size, limits_);
     format_ = format;
 }

@@ -93,9 +93,6 @@ struct PassColumns {
 // The side an aspect kept makes, bounded as a side that --scale names is.
 constexpr int kLongestSide = 100000;
 
-// Each column of a row costs its samples, the reader's copy and its shares.
-constexpr std::size_t kBytesPerColumn = 64;
-
 }  // namespace
 
 Landing Land(Size picture, const Placement& placement)
@@ -129,7 +126,8 @@ Landing Land(Size picture, const Placement& placement)
 
 PlacementSink::PlacementSink(const Placement& placement, Rgb background, const Limits& limits)
     : placement_(placement), background_(background),
-      limits_(limits), needs_{static_cast<int>(std::min<std::size_t>(limits.decodeBudget / kBytesPerColumn, INT_MAX)),
+      limits_(limits), needs_{static_cast<int>(
+                                  std::min<std::size_t>(limits.decodeBudget / kPlacedBytesPerColumn, INT_MAX)),
                               INT_MAX}
 {
 }
@@ -141,7 +139,7 @@ void PlacementSink::BeginReduced(const RowFormat& format, Size original)
     if (format.size.width > needs_.width)
         throw TooLargeToDecode("the picture is " + std::to_string(format.size.width) + " x "
                                    + std::to_string(format.size.height) + " pixels",
-                               double(format.size.width) * kBytesPerColumn, double(limits_.decodeBudget));
+                               double(format.size.width) * kPlacedBytesPerColumn, double(limits_.decodeBudget));
     CheckPixelRows(original, format.size, limits_);
     format_ = format;
     original_ = original;

@@ -46,6 +46,10 @@ struct Landing {
 
 Landing Land(Size picture, const Placement& placement);
 
+// What each column of a row costs a sink that reads the whole picture: its
+// samples, the reader's copy and its shares.
+constexpr std::size_t kPlacedBytesPerColumn = 64;
+
 // One colour a dot, row by row from the top left.
 using DotColours = std::array<Rgb, kDisplayColumns * kDisplayRows>;
 
