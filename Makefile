@@ -3,9 +3,9 @@
 # --no-install-recommends, so each one a step needs is named here, such as
 # clang's sanitizer and fuzzer runtime, which clang only recommends.
 RUN_PACKAGES := cmake make g++ pkg-config qt6-base-dev \
-                libpng-dev libjpeg-dev libtiff-dev libwebp-dev fonts-dejavu-core
+                libpng-dev libjpeg-dev libtiff-dev libwebp-dev libgif-dev fonts-dejavu-core
 DEB_PACKAGES := $(RUN_PACKAGES) dpkg-dev file lintian
-TEST_PACKAGES := $(DEB_PACKAGES) libgif-dev qt6-image-formats-plugins libgtest-dev libbenchmark-dev xvfb xauth imagemagick librsvg2-bin time python3 \
+TEST_PACKAGES := $(DEB_PACKAGES) qt6-image-formats-plugins libgtest-dev libbenchmark-dev xvfb xauth imagemagick librsvg2-bin time python3 \
                  clang libclang-rt-14-dev libfuzzer-14-dev clang-format desktop-file-utils appstream man-db \
                  gcc-avr avr-libc gcc-arm-none-eabi libnewlib-arm-none-eabi sdcc simavr \
                  gdk-pixbuf-tests golang-1.19-src golang-golang-x-image-dev python3-pil libtiff-tools zsh fish

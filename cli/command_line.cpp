@@ -24,7 +24,9 @@
 #include "output/atomic_file.h"
 #include "output/c_names.h"
 #include "output/dot_picture.h"
+#include "output/gif_writer.h"
 #include "output/header_file.h"
+#include "output/strip_header.h"
 #include "view/settings_words.h"
 
 #ifndef VFDCONV_VERSION
@@ -57,7 +59,7 @@ std::string GuardName(const Options& options, const std::vector<std::string>& na
 
 std::string ArrayText(const std::vector<DisplayFrame>& frames, const std::string& name, const Options& options)
 {
-    if (options.settings.frames)
+    if (options.Animated())
         return FormatDisplayFrames(frames, name, options.type);
     return FormatDisplayImage(frames.front().image, name, options.type);
 }
@@ -221,13 +223,44 @@ struct Product {
     std::string text, source;
 };
 
+// What the header's comment says; `thresholds` are those --threshold auto chose.
+HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& names,
+                    const std::vector<int>& thresholds = {})
+{
+    return {PictureNames(options), MadeWith(options, thresholds), GuardName(options, names), options.type,
+            VFDCONV_VERSION,       HeaderAttribute(options)};
+}
+
+// --strip: the strip and NAME_window, in the header or with --source beside it.
+Product ProduceStrip(const Options& options, std::istream& in)
+{
+    const std::vector<std::string> names = ArrayNames(options);
+    const StripArray array{names.front(), StripOfPicture(options.inputs.front(), in, options), *options.scroll};
+    if (options.kind == Options::Kind::Header)
+        return {StripHeaderFile(array, FactsOf(options, names)), {}};
+    const std::string& header = *options.output;
+    const HeaderAndSource both
+        = StripHeaderWithSource(array, FactsOf(options, names), header.substr(header.rfind('/') + 1));
+    return {both.header, both.source};
+}
+
 Product Produce(const Options& options, std::istream& in, std::ostream& err)
 {
     using Kind = Options::Kind;
+    if (options.strip)
+        return ProduceStrip(options, in);
     if (options.kind == Kind::Decode) {
+        // Every frame of the first array, drawn as a picture of the frames or printed one after another.
         const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
-        const DisplayImage& image = arrays.front().frames.front();
-        return {options.output ? DotPicturePng(image) : PreviewText(image, options.previewStyle), {}};
+        std::vector<DisplayFrame> frames;
+        for (const DisplayImage& image : arrays.front().frames)
+            frames.push_back({image, 0});
+        if (options.output)
+            return {ContactSheetPng(frames, FrameDrawing::Dots, kDefaultLimits.previewFrames), {}};
+        std::string text;
+        for (const DisplayFrame& frame : frames)
+            text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);
+        return {text, {}};
     }
     const std::vector<std::string> names = ArrayNames(options);
     std::string text;
@@ -243,13 +276,17 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
             for (const DisplayFrame& frame : frames)
                 text.append(frame.image.begin(), frame.image.end());
             break;
-        case Kind::PreviewPng: return {DotMatrixPng(frames.front().image), {}};
+        case Kind::PreviewPng:
+            if (options.Animated())
+                return {ContactSheetPng(frames, FrameDrawing::DotMatrix, kDefaultLimits.previewFrames), {}};
+            return {DotMatrixPng(frames.front().image), {}};
+        case Kind::PreviewGif: return {AnimatedDotMatrixGif(frames, kDefaultLimits.previewFrames), {}};
         case Kind::PreviewText:
             for (const DisplayFrame& frame : frames)
                 text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);
             break;
         case Kind::Header:
-        case Kind::HeaderAndSource: arrays.push_back({names[i], std::move(frames), options.settings.frames}); break;
+        case Kind::HeaderAndSource: arrays.push_back({names[i], std::move(frames), options.Animated()}); break;
         case Kind::CText: text += (text.empty() ? "" : "\n\n") + ArrayText(frames, names[i], options); break;
         case Kind::Help:
         case Kind::Version:
@@ -261,9 +298,7 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
         return {text + "\n", {}};
     if (!options.IsHeader())
         return {text, {}};
-    const HeaderFacts facts{PictureNames(options),     MadeWith(options, thresholds),
-                            GuardName(options, names), options.type,
-                            VFDCONV_VERSION,           HeaderAttribute(options)};
+    const HeaderFacts facts = FactsOf(options, names, thresholds);
     if (options.kind == Kind::Header)
         return {HeaderFile(arrays, facts), {}};
     const std::string& header = *options.output;
@@ -335,7 +370,7 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
     if (options.IsHeader()) {
         // A macro of the same name would stand in for the array.
         const std::vector<std::string> names = ArrayNames(options);
-        const std::vector<std::string> macros = HeaderMacros(names, options.settings.frames, GuardName(options, names));
+        const std::vector<std::string> macros = HeaderMacros(names, options.Animated(), GuardName(options, names));
         for (const std::string& name : names)
             if (std::find(macros.begin(), macros.end(), name) != macros.end())
                 throw UsageError("the array " + name + " would have the name of a macro of the header");

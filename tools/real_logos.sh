@@ -40,7 +40,7 @@ for i in 0 1 2 3 4 5 6 7; do
 done
 convert -delay 10 -loop 0 frame?.gif rolling.gif
 
-# NAME, then the options README gives; the first frame of an animation is drawn.
+# NAME, then the options README gives; without --frames an animation shows its first frame.
 dots() {
   name=$1
   shift

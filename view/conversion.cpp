@@ -327,3 +327,13 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
     AddNotes(result, settings, showsBackground.value_or(BackgroundShown{}));
     return result;
 }
+
+PlacedStrip PlaceOnStrip(const ConversionInput& input, const ConversionSettings& settings)
+{
+    std::unique_ptr<ByteSource> opened;
+    ByteSource& source = OpenConversionInput(input, settings.limits.decodeBudget, opened);
+    PlacementSink sink(settings.placement, settings.background, settings.limits, Field::Strip);
+    ReadPicture(source, input.name, sink, settings.readers, settings.limits);
+    std::vector<Rgb> cells = Named(input.name, [&] { return sink.Cells(); });
+    return {sink.FieldColumns(), std::move(cells)};
+}
