@@ -182,6 +182,31 @@ Cut Within(const Cut& outer, const Cut& inner)
     return {inner.size, {outer.at.x + inner.at.x, outer.at.y + inner.at.y}};
 }
 
+// Reads the picture into the sink, cut by --crop and --trim: a trim reads it once to find what
+// differs, and again to place it. Gives the whole picture's size.
+Size ReadPlaced(ByteSource& source, const std::string& name, const ConversionSettings& settings, PlacementSink& sink)
+{
+    std::optional<Cut> part = settings.crop;
+    if (settings.trim) {
+        TrimSink trim(settings.background, settings.limits);
+        if (part) {
+            CutSink cut(trim, *part, CropGiven(settings), settings.limits);
+            ReadPicture(source, name, cut, settings.readers, settings.limits);
+            part = Within(cut.Kept(), Named(name, [&] { return trim.Trimmed(); }));
+        } else {
+            ReadPicture(source, name, trim, settings.readers, settings.limits);
+            part = Named(name, [&] { return trim.Trimmed(); });
+        }
+    }
+    if (!part) {
+        ReadPicture(source, name, sink, settings.readers, settings.limits);
+        return Named(name, [&] { return sink.PictureSize(); });
+    }
+    CutSink cut(sink, *part, CropGiven(settings), settings.limits);
+    ReadPicture(source, name, cut, settings.readers, settings.limits);
+    return cut.Whole();
+}
+
 ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, const ConversionSettings& settings)
 {
     ConversionResult result;
@@ -225,28 +250,8 @@ ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, cons
                             place(*sink, delayMs);
                         });
     } else {
-        // A trim reads the picture once to find what differs, and again to place it.
-        std::optional<Cut> part = settings.crop;
-        if (settings.trim) {
-            TrimSink trim(settings.background, settings.limits);
-            if (part) {
-                CutSink cut(trim, *part, CropGiven(settings), settings.limits);
-                ReadPicture(source, name, cut, settings.readers, settings.limits);
-                part = Within(cut.Kept(), Named(name, [&] { return trim.Trimmed(); }));
-            } else {
-                ReadPicture(source, name, trim, settings.readers, settings.limits);
-                part = Named(name, [&] { return trim.Trimmed(); });
-            }
-        }
         PlacementSink sink(settings.placement, settings.background, settings.limits);
-        if (part) {
-            CutSink cut(sink, *part, CropGiven(settings), settings.limits);
-            ReadPicture(source, name, cut, settings.readers, settings.limits);
-            result.picture = cut.Whole();
-        } else {
-            ReadPicture(source, name, sink, settings.readers, settings.limits);
-            result.picture = Named(name, [&] { return sink.PictureSize(); });
-        }
+        result.picture = ReadPlaced(source, name, settings, sink);
         place(sink, 0);
     }
     Decide(toned, settings, result);
@@ -333,7 +338,7 @@ PlacedStrip PlaceOnStrip(const ConversionInput& input, const ConversionSettings&
     std::unique_ptr<ByteSource> opened;
     ByteSource& source = OpenConversionInput(input, settings.limits.decodeBudget, opened);
     PlacementSink sink(settings.placement, settings.background, settings.limits, Field::Strip);
-    ReadPicture(source, input.name, sink, settings.readers, settings.limits);
+    ReadPlaced(source, input.name, settings, sink);
     std::vector<Rgb> cells = Named(input.name, [&] { return sink.Cells(); });
     return {sink.FieldColumns(), std::move(cells)};
 }

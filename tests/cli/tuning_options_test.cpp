@@ -499,3 +499,24 @@ TEST(Tuning, SettingsWordsParseBackToTheSameSettings)
         EXPECT_EQ(back.frames, settings.frames) << command;
     }
 }
+
+// A scroll's strip is cut, trimmed and toned as a display is.
+TEST(Tuning, ScrollTakesTheNewOptions)
+{
+    TestFiles files;
+    const std::string light = files.Save(Boxed(300, 40, {100, 10, 159, 17}, kWhite, kBlack), "light.png").toStdString();
+    const std::string dark = files.Save(Boxed(300, 40, {100, 10, 159, 17}, kBlack, kWhite), "dark.png").toStdString();
+    // Trimmed to the 60 x 8 box and scaled to the 16 rows: 120 lit columns between the strip's 140 dark ones.
+    EXPECT_EQ(BytesOf({"--scroll", "--step", "140", "--trim", "--fit", "--background", "black", light}),
+              std::string(280, '\0') + LitIn({0, 0, 119, 15}));
+    // Cut to 80 x 16, mostly white: inverted, so the box is lit.
+    EXPECT_EQ(BytesOf({"--scroll", "--step", "140", "--crop", "80x16+90+6", "--invert=auto", dark}),
+              std::string(280, '\0') + LitIn({10, 4, 69, 11}));
+    // Blue 40 and 90 parted by Otsu's threshold, and a gamma that lifts 40 over 128.
+    const std::string tones
+        = files.Save(Boxed(140, 16, {30, 4, 89, 11}, QColor(0, 0, 90), QColor(0, 0, 40)), "tones.png").toStdString();
+    EXPECT_EQ(BytesOf({"--scroll", "--step", "140", "--threshold", "auto", tones}),
+              std::string(280, '\0') + LitIn({30, 4, 89, 11}));
+    EXPECT_EQ(BytesOf({"--scroll", "--step", "140", "--gamma", "10", tones}),
+              std::string(280, '\0') + std::string(280, '\xff'));
+}
