@@ -139,7 +139,7 @@ Options CheckedAgainst(const Options& options, const std::vector<std::uint8_t>& 
             throw UsageError(where + "records no pictures, as a header made by --header does: name the pictures");
         return options;
     }
-    const bool shaped = !SettingsArguments(options.settings).empty();
+    const bool shaped = !SettingsArguments(options.settings).empty() || options.scroll;
     if (shaped && !options.inputs.empty())
         return options;
     const std::vector<std::string>& pictures = options.inputs.empty() ? recorded->pictures : options.inputs;
@@ -166,7 +166,13 @@ Options CheckedAgainst(const Options& options, const std::vector<std::uint8_t>& 
         checked.settings = made.settings;
         checked.settings.limits = options.settings.limits;
         checked.settings.readers = options.settings.readers;
+        checked.scroll = made.scroll;
         recordedWords = SettingsArguments(made.settings);
+        if (made.scroll) {
+            recordedWords.push_back("--scroll");
+            if (made.scroll->step != ScrollTiming{}.step)
+                recordedWords.insert(recordedWords.end(), {"--step", std::to_string(made.scroll->step)});
+        }
     }
     if (!checked.name)
         checked.name = made.name;

@@ -519,4 +519,11 @@ TEST(Tuning, ScrollTakesTheNewOptions)
               std::string(280, '\0') + LitIn({30, 4, 89, 11}));
     EXPECT_EQ(BytesOf({"--scroll", "--step", "140", "--gamma", "10", tones}),
               std::string(280, '\0') + std::string(280, '\xff'));
+    // A scroll's header checks alone with its record.
+    const std::string header = files.Path("scroll.h").toStdString();
+    ASSERT_EQ(Command({"--header", "--scroll", "--step", "70", "--trim", "-o", header, light}).status, 0);
+    EXPECT_EQ(Command({"--check", header}).status, 0);
+    const Outcome other = Command({"--check", header, dark});
+    EXPECT_EQ(other.status, 1);
+    EXPECT_NE(other.err.find(" with --trim --scroll --step 70 (first at"), std::string::npos) << other.err;
 }
