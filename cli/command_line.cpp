@@ -94,9 +94,8 @@ std::string Difference(const DisplayImage& want, const DisplayImage& have)
             }
     if (count == 0)
         return {};
-    return WithThousands(count) + " of " + WithThousands(kDisplayDots)
-        + " dots differ from %s (first at column " + std::to_string(firstColumn) + ", row " + std::to_string(firstRow)
-        + ")";
+    return WithThousands(count) + " of " + WithThousands(kDisplayDots) + " dots differ from %s (first at column "
+        + std::to_string(firstColumn) + ", row " + std::to_string(firstRow) + ")";
 }
 
 // The array that --check compares a picture with: for one picture, a single array whatever its name unless --name
