@@ -153,9 +153,9 @@ Options CheckedAgainst(const Options& options, const std::vector<std::uint8_t>& 
     // What the header holds is an input, so its faults are the input's (exit 1), not the command's.
     const std::string where = InputName(*options.check) + ": ";
     if (!recorded) {
+        // Without a record there is nothing to check against: the command's own refusal, as before.
         if (options.inputs.empty())
-            throw VfdError(where + "records no pictures, as a header made by --header does: name the pictures",
-                           ErrorKind::Damaged);
+            throw UsageError("no picture named");
         return options;
     }
     const bool shaped = !SettingsArguments(options.settings).empty() || options.scroll;

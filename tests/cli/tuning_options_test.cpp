@@ -419,8 +419,8 @@ TEST(Tuning, CheckRefusesARecordItCannotRun)
     // Without a record the pictures must be named.
     const std::string plain = files.Write(QByteArray::fromStdString(body), "plain.h").toStdString();
     const Outcome none = Command({"--check", plain});
-    EXPECT_EQ(none.status, 1);
-    EXPECT_NE(none.err.find(plain + ": records no pictures"), std::string::npos) << none.err;
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err, "vfdconv: no picture named (see vfdconv --help)\n");
     EXPECT_EQ(Command({"--check", plain, logo}).status, 0);
     // The header as made checks alone.
     const std::string good = withComment(FirstLine(made.out), "good.h");
