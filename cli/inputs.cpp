@@ -24,20 +24,22 @@ bool IsOwnStandardInput(const std::istream& in) { return &in == &std::cin; }
 
 // Only the top-left part of a larger picture reaches the display; when all
 // of its dots are the same, the user most likely meant another part.
-void NoteUnreached(const std::string& path, const ConversionResult& result, std::ostream& err, const Options& options)
+bool NoteUnreached(const std::string& path, const ConversionResult& result, std::ostream& err, const Options& options)
 {
     const Size whole = result.picture;
     // The message's words hold for a picture that covers the whole display and reaches past it.
     const bool covers = whole.width >= kDisplayColumns && whole.height >= kDisplayRows;
-    if (options.quiet || options.settings.placement.Moves() || !covers
+    if (options.quiet || options.settings.placement.Moves() || options.settings.crop || options.settings.trim || !covers
         || (whole.width == kDisplayColumns && whole.height == kDisplayRows))
-        return;
+        return false;
     const DisplayImage& image = result.Image();
-    if (std::all_of(image.begin(), image.end(), [&](std::uint8_t byte) { return byte == image.front(); })
-        && (image.front() == 0 || image.front() == 0xFF))
-        err << "vfdconv: " << Printable(InputName(path)) << ": nothing of its " << whole.width << " x " << whole.height
-            << " pixels but the top-left " << kDisplayColumns << " x " << kDisplayRows
-            << " reaches the display (see --fit or --offset)\n";
+    if (!std::all_of(image.begin(), image.end(), [&](std::uint8_t byte) { return byte == image.front(); })
+        || (image.front() != 0 && image.front() != 0xFF))
+        return false;
+    err << "vfdconv: " << Printable(InputName(path)) << ": nothing of its " << whole.width << " x " << whole.height
+        << " pixels but the top-left " << kDisplayColumns << " x " << kDisplayRows
+        << " reaches the display (see --fit or --offset)\n";
+    return true;
 }
 
 // The text's dots, `columns` a row, as a picture: lit white on dark black, every pixel opaque.
@@ -97,7 +99,7 @@ std::vector<std::string> Pictures(const Options& options)
     return options.text ? std::vector<std::string>{""} : options.inputs;
 }
 
-std::vector<DisplayFrame> ConvertText(std::ostream& err, const Options& options)
+ConversionResult ConvertText(std::ostream& err, const Options& options)
 {
     const Text text = TextOf(options, err);
     const LaidOutText laid = LayOutText(text.font, text.lines, options.textStyle);
@@ -110,7 +112,7 @@ std::vector<DisplayFrame> ConvertText(std::ostream& err, const Options& options)
                 << " fit (see --scroll)\n";
         }
     const Picture picture = TextPicture(laid.ink, kDisplayColumns);
-    return Convert({picture, kTextName}, options.settings).frames;
+    return Convert({picture, kTextName}, options.settings);
 }
 
 std::u32string TableCharacters(const Options& options, std::istream& in)
@@ -144,18 +146,30 @@ Strip StripOfPicture(const std::string& path, std::istream& in, std::ostream& er
     return MakeStrip(PictureStrip(input, options.settings).Dots());
 }
 
-std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,
-                                         const Options& options)
+ConversionResult ConvertPicture(const std::string& path, std::istream& in, std::ostream& err, const Options& options)
 {
-    if (options.scroll)
-        return ScrollFrames(StripOfPicture(path, in, err, options), *options.scroll);
-    if (options.text)
-        return ConvertText(err, options);
-    const ConversionResult result = path == "-" && !IsOwnStandardInput(in)
-        ? Convert({in, InputName(path)}, options.settings)
-        : Convert({path, InputName(path)}, options.settings);
-    NoteUnreached(path, result, err, options);
-    return result.frames;
+    if (options.scroll) {
+        ConversionResult scrolled;
+        scrolled.frames = ScrollFrames(StripOfPicture(path, in, err, options), *options.scroll);
+        return scrolled;
+    }
+    ConversionResult result = options.text       ? ConvertText(err, options)
+        : path == "-" && !IsOwnStandardInput(in) ? Convert({in, InputName(path)}, options.settings)
+                                                 : Convert({path, InputName(path)}, options.settings);
+    // The note of a picture that does not reach the display says the most, and comes alone.
+    const std::string name = options.text ? kTextName : InputName(path);
+    if (!NoteUnreached(path, result, err, options) && !options.quiet)
+        for (const std::string& note : result.notes)
+            err << "vfdconv: " << Printable(name) << ": " << Printable(note) << "\n";
+    return result;
+}
+
+std::vector<std::uint8_t> ReadArrayBytes(const std::string& path, std::istream& in)
+{
+    const std::string name = InputName(path);
+    const std::size_t limit = kDefaultLimits.arrayText;
+    return path == "-" && !IsOwnStandardInput(in) ? ReadWholeInput({in, name}, limit)
+                                                  : ReadWholeInput({path, name}, limit);
 }
 
 namespace {
@@ -166,13 +180,9 @@ struct ArrayInput {
     std::vector<NumberArray> lists;
 };
 
-ArrayInput ReadArrays(const std::string& path, std::istream& in)
+ArrayInput ArraysAndListsIn(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     const std::string name = InputName(path);
-    const std::size_t limit = kDefaultLimits.arrayText;
-    const std::vector<std::uint8_t> bytes = path == "-" && !IsOwnStandardInput(in)
-        ? ReadWholeInput({in, name}, limit)
-        : ReadWholeInput({path, name}, limit);
     // 280 numbers as text take at least twice as many bytes: this is the binary form.
     if (bytes.size() == kDisplayBytes) {
         DisplayImage image{};
@@ -210,14 +220,19 @@ constexpr std::uint32_t kLongestDelayMs = 655350;
 
 }  // namespace
 
+std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    return ArraysAndListsIn(path, bytes).arrays;
+}
+
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in)
 {
-    return ReadArrays(path, in).arrays;
+    return ArraysIn(path, ReadArrayBytes(path, in));
 }
 
 std::vector<DisplayFrame> ReadFramesInput(const std::string& path, std::istream& in)
 {
-    const ArrayInput input = ReadArrays(path, in);
+    const ArrayInput input = ArraysAndListsIn(path, ReadArrayBytes(path, in));
     const DisplayArray& array = input.arrays.front();
     const std::string delaysName = array.name + std::string(kDelaysSuffix);
     const auto delays = std::find_if(input.lists.begin(), input.lists.end(),
