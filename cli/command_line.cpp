@@ -152,6 +152,22 @@ struct Product {
     std::string text, source;
 };
 
+HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& names)
+{
+    return {PictureNames(options), MadeWith(options), GuardName(options, names),
+            options.type,          VFDCONV_VERSION,   HeaderAttribute(options)};
+}
+
+// A macro of the same name would stand in for an array.
+void CheckHeaderNames(const Options& options)
+{
+    const std::vector<std::string> names = ArrayNames(options);
+    const std::vector<std::string> macros = HeaderMacros(names, options.settings.frames, GuardName(options, names));
+    for (const std::string& name : names)
+        if (std::find(macros.begin(), macros.end(), name) != macros.end())
+            throw UsageError("the array " + name + " would have the name of a macro of the header");
+}
+
 Product Produce(const Options& options, std::istream& in, std::ostream& err)
 {
     using Kind = Options::Kind;
@@ -188,8 +204,7 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
         return {text + "\n", {}};
     if (!options.IsHeader())
         return {text, {}};
-    const HeaderFacts facts{PictureNames(options), MadeWith(options), GuardName(options, names),
-                            options.type,          VFDCONV_VERSION,   HeaderAttribute(options)};
+    const HeaderFacts facts = FactsOf(options, names);
     if (options.kind == Kind::Header)
         return {HeaderFile(arrays, facts), {}};
     const std::string& header = *options.output;
@@ -258,14 +273,8 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
     if (options.kind != Options::Kind::Help && options.kind != Options::Kind::Version
         && options.kind != Options::Kind::Decode)
         ArrayNames(options);  // names that clash are a usage error
-    if (options.IsHeader()) {
-        // A macro of the same name would stand in for the array.
-        const std::vector<std::string> names = ArrayNames(options);
-        const std::vector<std::string> macros = HeaderMacros(names, options.settings.frames, GuardName(options, names));
-        for (const std::string& name : names)
-            if (std::find(macros.begin(), macros.end(), name) != macros.end())
-                throw UsageError("the array " + name + " would have the name of a macro of the header");
-    }
+    if (options.IsHeader())
+        CheckHeaderNames(options);
     if (options.kind == Options::Kind::Binary && !options.output && &out == &std::cout && ::isatty(STDOUT_FILENO))
         throw UsageError("--format bin does not write to a terminal: use -o FILE or a redirection");
     return options;
@@ -304,6 +313,18 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
 }
 
 }  // namespace
+
+std::string PictureText(const Options& options, const std::vector<DisplayFrame>& frames)
+{
+    return ArrayText(frames, ArrayNames(options).front(), options);
+}
+
+std::string PictureHeader(const Options& options, std::vector<DisplayFrame> frames)
+{
+    CheckHeaderNames(options);
+    const std::vector<std::string> names = ArrayNames(options);
+    return HeaderFile({{names.front(), std::move(frames), options.settings.frames}}, FactsOf(options, names));
+}
 
 int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {

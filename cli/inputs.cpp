@@ -15,25 +15,27 @@ namespace {
 // and another stream (a test's) as what it is.
 bool IsOwnStandardInput(const std::istream& in) { return &in == &std::cin; }
 
-// Only the top-left part of a larger picture reaches the display; when all
-// of its dots are the same, the user most likely meant another part.
-void NoteUnreached(const std::string& path, const ConversionResult& result, std::ostream& err, const Options& options)
+}  // namespace
+
+std::vector<std::string> ConversionNotes(const std::string& path, const ConversionResult& result,
+                                         const Options& options)
 {
+    // Only the top-left part of a larger picture reaches the display; when all of its dots are
+    // the same, the user most likely meant another part. The words hold for a picture that covers
+    // the whole display and reaches past it.
     const Size whole = result.picture;
-    // The message's words hold for a picture that covers the whole display and reaches past it.
     const bool covers = whole.width >= kDisplayColumns && whole.height >= kDisplayRows;
     if (options.quiet || options.settings.placement.Moves() || !covers
         || (whole.width == kDisplayColumns && whole.height == kDisplayRows))
-        return;
+        return {};
     const DisplayImage& image = result.Image();
-    if (std::all_of(image.begin(), image.end(), [&](std::uint8_t byte) { return byte == image.front(); })
-        && (image.front() == 0 || image.front() == 0xFF))
-        err << "vfdconv: " << Printable(InputName(path)) << ": nothing of its " << whole.width << " x " << whole.height
-            << " pixels but the top-left " << kDisplayColumns << " x " << kDisplayRows
-            << " reaches the display (see --fit or --offset)\n";
+    if (!std::all_of(image.begin(), image.end(), [&](std::uint8_t byte) { return byte == image.front(); })
+        || (image.front() != 0 && image.front() != 0xFF))
+        return {};
+    return {Printable(InputName(path)) + ": nothing of its " + std::to_string(whole.width) + " x "
+            + std::to_string(whole.height) + " pixels but the top-left " + std::to_string(kDisplayColumns) + " x "
+            + std::to_string(kDisplayRows) + " reaches the display (see --fit or --offset)"};
 }
-
-}  // namespace
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
@@ -43,7 +45,8 @@ std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& 
     const ConversionResult result = path == "-" && !IsOwnStandardInput(in)
         ? Convert({in, InputName(path)}, options.settings)
         : Convert({path, InputName(path)}, options.settings);
-    NoteUnreached(path, result, err, options);
+    for (const std::string& note : ConversionNotes(path, result, options))
+        err << "vfdconv: " << note << "\n";
     return result.frames;
 }
 

@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "display/array_reader.h"
 #include "display/encoder.h"
+#include "view/conversion.h"
 
 // How messages name an input.
 std::string InputName(const std::string& path);
@@ -16,6 +17,10 @@ std::string InputName(const std::string& path);
 // than the display whose dots all come out the same, with no placement,
 // gets a note on `err` unless --quiet.
 std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,
+                                         const Options& options);
+
+// The notes on a picture's conversion, each a line without the program's name; none with --quiet.
+std::vector<std::string> ConversionNotes(const std::string& path, const ConversionResult& result,
                                          const Options& options);
 
 // The arrays of an array text, or the one display of a 280-byte binary file.

@@ -80,11 +80,20 @@ template <typename Step> auto Named(const std::string& name, Step step) -> declt
     }
 }
 
-DisplayImage DotsOf(const DotColours& colours, const ConversionSettings& settings)
+DotValues TonesOf(const DotColours& colours, const ConversionSettings& settings)
 {
     DotValues values{};
     for (std::size_t i = 0; i < colours.size(); ++i)
         values[i] = ToneOf(colours[i], settings.channel);
+    return values;
+}
+
+// The dots of a placed frame; the window also keeps the values of the first, which it shows.
+DisplayImage DotsOf(const DotColours& colours, const ConversionSettings& settings, ConversionResult& result)
+{
+    const DotValues values = TonesOf(colours, settings);
+    if (settings.view && !result.placedValues)
+        result.placedValues = values;
     return DitherDots(values, settings.dither, settings.lit);
 }
 
@@ -99,23 +108,23 @@ ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, cons
         // Each frame is placed as it is composed: the first whole, then only
         // the cells the part that changed reaches; only the dots are kept.
         std::optional<PlacementSink> sink;
-        DecodeAnimation(
-            source, name, kWholeScreen, settings.limits,
-            [&](const Picture& picture, int delayMs, const FramePlace& changed) {
-                if (!sink) {
-                    sink.emplace(settings.placement, settings.background, settings.limits);
-                    Named(name, [&] { StreamPicture(picture, *sink); });
-                } else {
-                    sink->Update(picture, changed);
-                }
-                result.frames.push_back({DotsOf(Named(name, [&] { return sink->Result(); }), settings), delayMs});
-            });
+        DecodeAnimation(source, name, kWholeScreen, settings.limits,
+                        [&](const Picture& picture, int delayMs, const FramePlace& changed) {
+                            if (!sink) {
+                                sink.emplace(settings.placement, settings.background, settings.limits);
+                                Named(name, [&] { StreamPicture(picture, *sink); });
+                            } else {
+                                sink->Update(picture, changed);
+                            }
+                            result.frames.push_back(
+                                {DotsOf(Named(name, [&] { return sink->Result(); }), settings, result), delayMs});
+                        });
         return result;
     }
     PlacementSink sink(settings.placement, settings.background, settings.limits);
     ReadPicture(source, name, sink, settings.readers, settings.limits);
     result.picture = Named(name, [&] { return sink.PictureSize(); });
-    result.frames.push_back({DotsOf(sink.Result(), settings), 0});
+    result.frames.push_back({DotsOf(sink.Result(), settings, result), 0});
     return result;
 }
 

@@ -1,0 +1,72 @@
+#include "app/held_picture.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+
+#include "app/picture_view.h"
+#include "cli/command_line.h"
+#include "cli/inputs.h"
+#include "input/input_file.h"
+#include "input/picture_loader.h"
+
+HeldPicture HeldPicture::Load(const QString& path)
+{
+    HeldPicture picture;
+    picture.path_ = path;
+    // The path goes to the system as the bytes it names, whatever their encoding; "-" would be
+    // standard input.
+    const std::string file = path == QStringLiteral("-") ? "./-" : QFile::encodeName(path).toStdString();
+    picture.name_ = QDir::toNativeSeparators(path).toStdString();
+    try {
+        picture.bytes_ = ReadInput(file, WindowSettings().limits.decodeBudget);
+    } catch (const InputError& error) {
+        // The readers' own refusal where they have one (an empty file, one too large), as the load
+        // command has always said it.
+        ::Convert({file, picture.name_}, WindowSettings());
+        throw LoadError("Cannot load " + picture.name_ + ": " + error.what(), error.Kind());
+    }
+    // Converted once as the window always has, so that what the readers refuse is refused here.
+    picture.loaded_ = picture.Convert(WindowSettings());
+    return picture;
+}
+
+ConversionResult HeldPicture::Convert(const ConversionSettings& settings) const
+{
+    MemorySource source(bytes_.data(), bytes_.size());
+    return ::Convert({source, name_}, settings);
+}
+
+ConversionSettings WindowSettings()
+{
+    ConversionSettings settings;
+    settings.background = ButtonFace();
+    settings.view = true;
+    return settings;
+}
+
+Options WindowOptions(const std::vector<std::string>& words, const std::string& name)
+{
+    std::vector<std::string> args = words;
+    args.insert(args.end(), {"--", name});
+    Options options = ParseOptions(args);
+    if (options.kind != Options::Kind::CText)
+        throw UsageError("the window shows the C array: it takes the options that make it, not those of other outputs");
+    const bool background = std::any_of(words.begin(), words.end(), [](const std::string& word) {
+        return word == "--background" || word.rfind("--background=", 0) == 0;
+    });
+    if (!background)
+        options.settings.background = WindowSettings().background;
+    options.settings.view = true;
+    return options;
+}
+
+WindowConversion ConvertHeld(const HeldPicture& picture, const std::vector<std::string>& words)
+{
+    WindowConversion conversion{WindowOptions(words, picture.Name()), {}, {}, {}};
+    // No words is the window's own conversion, which the load made.
+    conversion.result = words.empty() ? picture.Loaded() : picture.Convert(conversion.options.settings);
+    conversion.text = PictureText(conversion.options, conversion.result.frames);
+    conversion.notes = ConversionNotes(picture.Name(), conversion.result, conversion.options);
+    return conversion;
+}

@@ -1,0 +1,226 @@
+#include "app/settings_controls.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+
+#include "cli/choices.h"
+#include "cli/option_table.h"
+#include "cli/option_words.h"
+
+namespace {
+
+const OptionSpec& Spec(const std::string& name)
+{
+    for (const OptionSpec& option : OptionTable())
+        if (option.name == name)
+            return option;
+    throw std::logic_error("no option --" + name);
+}
+
+// The option's value in `options` as typed, or nothing at the default. --target shows in the
+// type it chose, so it is the preset of those words, unless --type gives others.
+std::optional<std::string> ValueIn(const std::string& option, const Options& options)
+{
+    const bool preset = std::any_of(kTargets.begin(), kTargets.end(),
+                                    [&](const auto& target) { return target.value.type == options.type; });
+    if (option == "target" || option == "type") {
+        if (options.type == kDefaultType || preset != (option == "target"))
+            return std::nullopt;
+        if (option == "type")
+            return options.type;
+        for (const auto& target : kTargets)
+            if (target.value.type == options.type)
+                return std::string(target.word);
+    }
+    const std::vector<std::string> words = OptionWords(options);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (words[i] == "--" + option)
+            return i + 1 < words.size() && words[i + 1].rfind("--", 0) != 0 ? words[i + 1] : std::string();
+    return std::nullopt;
+}
+
+class FlagControl final : public OptionControl {
+public:
+    FlagControl(const ControlRow& row, QWidget& parent, QRect place, std::function<void()> changed)
+        : OptionControl(row.option, std::move(changed)), box_(QString::fromUtf8(row.label), &parent)
+    {
+        box_.setGeometry(place);
+        QObject::connect(&box_, &QCheckBox::toggled, &box_, [this] { Changed(); });
+    }
+    std::vector<std::string> Words() const override
+    {
+        return box_.isChecked() ? std::vector<std::string>{"--" + Option()} : std::vector<std::string>{};
+    }
+    QWidget& Widget() override { return box_; }
+
+private:
+    void Show(const std::optional<std::string>& value) override { box_.setChecked(value.has_value()); }
+    QCheckBox box_;
+};
+
+// The option's words after "default", which gives none.
+class ChoiceControl final : public OptionControl {
+public:
+    ChoiceControl(const ControlRow& row, QWidget& parent, QRect place, std::function<void()> changed)
+        : OptionControl(row.option, std::move(changed)), list_(&parent)
+    {
+        list_.setGeometry(place);
+        list_.addItem(QStringLiteral("default"));
+        for (const QString& word : QString::fromStdString(Spec(row.option).words).split(' ', Qt::SkipEmptyParts))
+            list_.addItem(word);
+        QObject::connect(&list_, &QComboBox::currentIndexChanged, &list_, [this] { Changed(); });
+    }
+    std::vector<std::string> Words() const override
+    {
+        if (list_.currentIndex() <= 0)
+            return {};
+        return WithValue(list_.currentText().toStdString());
+    }
+    QWidget& Widget() override { return list_; }
+
+private:
+    void Show(const std::optional<std::string>& value) override
+    {
+        list_.setCurrentIndex(value ? std::max(0, list_.findText(QString::fromStdString(*value))) : 0);
+    }
+    QComboBox list_;
+};
+
+// A slider and a number that follow each other; the default, 128, gives no words.
+class ThresholdControl final : public OptionControl {
+public:
+    ThresholdControl(const ControlRow& row, QWidget& parent, QRect place, std::function<void()> changed)
+        : OptionControl(row.option, std::move(changed)), slider_(Qt::Horizontal, &parent), number_(&parent)
+    {
+        slider_.setGeometry(place.adjusted(0, 0, -70, 0));
+        number_.setGeometry(QRect(place.right() - 63, place.top(), 64, place.height()));
+        slider_.setRange(0, 255);
+        number_.setRange(0, 255);
+        slider_.setValue(kDefaultThreshold);
+        number_.setValue(kDefaultThreshold);
+        QObject::connect(&slider_, &QSlider::valueChanged, &number_, [this](int value) {
+            if (number_.value() != value)
+                number_.setValue(value);
+        });
+        QObject::connect(&number_, &QSpinBox::valueChanged, &slider_, [this](int value) {
+            if (slider_.value() != value)
+                slider_.setValue(value);
+            Changed();
+        });
+    }
+    std::vector<std::string> Words() const override
+    {
+        if (number_.value() == kDefaultThreshold)
+            return {};
+        return WithValue(std::to_string(number_.value()));
+    }
+    QWidget& Widget() override { return number_; }
+
+private:
+    void Show(const std::optional<std::string>& value) override
+    {
+        number_.setValue(value ? std::stoi(*value) : kDefaultThreshold);
+    }
+    QSlider slider_;
+    QSpinBox number_;
+};
+
+// A line of text, as the option takes it; a colour is typed as the option takes it too, or
+// chosen in the dialog, which writes it as #RRGGBB.
+class TextControl final : public OptionControl {
+public:
+    TextControl(const ControlRow& row, QWidget& parent, QRect place, std::function<void()> changed,
+                const ColourChooser* chooseColour)
+        : OptionControl(row.option, std::move(changed)), line_(&parent), choose_(QStringLiteral("..."), &parent)
+    {
+        line_.setGeometry(chooseColour != nullptr ? place.adjusted(0, 0, -36, 0) : place);
+        line_.setPlaceholderText(QStringLiteral("default"));
+        QObject::connect(&line_, &QLineEdit::textChanged, &line_, [this] { Changed(); });
+        choose_.setVisible(chooseColour != nullptr);
+        if (chooseColour == nullptr)
+            return;
+        choose_.setGeometry(QRect(place.right() - 31, place.top(), 32, place.height()));
+        QObject::connect(&choose_, &QPushButton::clicked, &choose_, [this, chooser = *chooseColour] {
+            const QColor current(line_.text());
+            if (const std::optional<QColor> colour = chooser(line_.window(), current.isValid() ? current : Qt::black))
+                line_.setText(colour->name(QColor::HexRgb).toUpper());
+        });
+    }
+    std::vector<std::string> Words() const override
+    {
+        if (line_.text().isEmpty())
+            return {};
+        return WithValue(line_.text().toStdString());
+    }
+    QWidget& Widget() override { return line_; }
+
+private:
+    void Show(const std::optional<std::string>& value) override
+    {
+        line_.setText(value ? QString::fromStdString(*value) : QString());
+    }
+    QLineEdit line_;
+    QPushButton choose_;
+};
+
+}  // namespace
+
+const std::vector<ControlRow>& ControlTable()
+{
+    static const std::vector<ControlRow> table{
+        {"rotate", ControlKind::Choice, "Rotate"},
+        {"mirror", ControlKind::Flag, "Mirror"},
+        {"flip", ControlKind::Flag, "Flip"},
+        {"fit", ControlKind::Flag, "Fit"},
+        {"fill", ControlKind::Flag, "Fill"},
+        {"scale", ControlKind::Text, "Scale (WxH)"},
+        {"offset", ControlKind::Text, "Offset (X,Y)"},
+        {"center", ControlKind::Flag, "Center"},
+        {"channel", ControlKind::Choice, "Channel"},
+        {"threshold", ControlKind::Threshold, "Threshold"},
+        {"dither", ControlKind::Choice, "Dither"},
+        {"invert", ControlKind::Flag, "Invert"},
+        {"background", ControlKind::Colour, "Background"},
+        {"frames", ControlKind::Flag, "Play frames"},
+        {"name", ControlKind::Text, "Name"},
+        {"target", ControlKind::Choice, "Target"},
+        {"type", ControlKind::Text, "Type"},
+    };
+    return table;
+}
+
+ColourChooser InteractiveColourChooser()
+{
+    return [](QWidget* parent, const QColor& current) -> std::optional<QColor> {
+        const QColor colour = QColorDialog::getColor(current, parent);
+        if (!colour.isValid())
+            return std::nullopt;
+        return colour;
+    };
+}
+
+void OptionControl::SetFrom(const Options& options)
+{
+    setting_ = true;
+    Show(ValueIn(option_, options));
+    setting_ = false;
+}
+
+std::unique_ptr<OptionControl> MakeControl(const ControlRow& row, QWidget& parent, QRect place,
+                                           std::function<void()> changed, const ColourChooser& chooseColour)
+{
+    switch (row.kind) {
+    case ControlKind::Flag: return std::make_unique<FlagControl>(row, parent, place, std::move(changed));
+    case ControlKind::Choice: return std::make_unique<ChoiceControl>(row, parent, place, std::move(changed));
+    case ControlKind::Threshold: return std::make_unique<ThresholdControl>(row, parent, place, std::move(changed));
+    case ControlKind::Text: return std::make_unique<TextControl>(row, parent, place, std::move(changed), nullptr);
+    case ControlKind::Colour:
+        return std::make_unique<TextControl>(row, parent, place, std::move(changed), &chooseColour);
+    }
+    return nullptr;
+}
