@@ -27,18 +27,13 @@ void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString&)
 }
 
 // The options the settings window has a control for; another is refused, as it makes no C array.
-void CheckWindowOptions(const std::vector<std::string>& words)
+void CheckWindowOptions(const WindowArguments& split)
 {
-    for (const std::string& word : words) {
-        if (word.rfind("-", 0) != 0 || word.size() < 2)
-            continue;
-        const std::string name = word[1] == '-' ? word.substr(2, word.find('=') - 2) : word;
-        const auto& table = ControlTable();
-        if (word[1] != '-'
-            || std::none_of(table.begin(), table.end(), [&](const ControlRow& row) { return name == row.option; }))
-            throw UsageError("--window takes the options of its settings, not "
-                             + (word[1] == '-' ? "--" + name : name));
-    }
+    const auto& table = ControlTable();
+    for (std::size_t i = 0; i < split.names.size(); ++i)
+        if (std::none_of(table.begin(), table.end(),
+                         [&](const ControlRow& row) { return split.names[i] == row.option; }))
+            throw UsageError("--window takes the options of its settings, not --" + split.names[i]);
 }
 
 }  // namespace
@@ -72,7 +67,7 @@ int RunWindow(int argc, char** argv)
                 throw UsageError("unknown option '" + arg.toStdString() + "'");
         if (pictures.size() > 1)
             throw UsageError("--window opens one picture at most");
-        CheckWindowOptions(split.options);
+        CheckWindowOptions(split);
         options = ParseOptions([&] {
             std::vector<std::string> args = split.options;
             args.insert(args.end(), {"--", "picture"});

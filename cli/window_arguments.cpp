@@ -95,6 +95,7 @@ WindowArguments SplitWindowArguments(const std::vector<std::string>& args)
             continue;
         }
         split.options.push_back(arg);
+        split.names.push_back(option->name);
         if (TakesNextWord(*option, arg) && i + 1 < args.size())
             split.options.push_back(args[++i]);
     }

@@ -11,6 +11,7 @@ bool OpensTheWindow(const std::vector<std::string>& args);
 // vfdconv's words for its own (under xcb, --name).
 struct WindowArguments {
     std::vector<std::string> options;  // vfdconv's options, each with its value, as given
+    std::vector<std::string> names;  // the table's name of each of them ("-o" is "output")
     std::vector<std::string> rest;  // the rest, in order, for Qt: its options, and the picture
     std::vector<std::string> pictures;  // what follows "--", which Qt does not see
 };
