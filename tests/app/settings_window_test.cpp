@@ -119,12 +119,23 @@ Outcome RunInShell(const QString& command)
 // box keeps its own menu.
 TEST(Settings, RightClickAndF2OpenThem)
 {
-    for (const bool key : {false, true}) {
+    const struct {
+        bool key;
+        QWidget* (*target)(Form1&);
+    } ways[] = {
+        {false, [](Form1& form) -> QWidget* { return &form.DotGrid1; }},
+        {false, [](Form1& form) -> QWidget* { return &form.Command1; }},
+        {false, [](Form1& form) -> QWidget* { return &form.picTo; }},
+        {true, [](Form1& form) -> QWidget* { return &form.Command1; }},
+        {true, [](Form1& form) -> QWidget* { return &form.Text1; }},
+    };
+    for (const auto& way : ways) {
+        const bool key = way.key;
         SettingsHarness h;
         ASSERT_FALSE(h.form.Settings.isVisible());
-        QWidget* target = key ? static_cast<QWidget*>(&h.form.Command1) : static_cast<QWidget*>(&h.form.DotGrid1);
+        QWidget* target = way.target(h.form);
         if (key) {
-            h.form.Command1.setFocus();
+            target->setFocus();
             QKeyEvent press(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
             QApplication::sendEvent(target, &press);
         } else {
@@ -132,7 +143,8 @@ TEST(Settings, RightClickAndF2OpenThem)
             QApplication::sendEvent(target, &click);
         }
         QApplication::processEvents();
-        EXPECT_TRUE(h.form.Settings.isVisible()) << (key ? "F2" : "right click");
+        EXPECT_TRUE(h.form.Settings.isVisible())
+            << (key ? "F2 on " : "right click on ") << target->metaObject()->className();
         EXPECT_TRUE(h.form.Settings.isWindow());
         EXPECT_EQ(h.form.Settings.windowTitle(), "Conversion settings");
         EXPECT_GE(h.form.Settings.x(), h.form.frameGeometry().right());
