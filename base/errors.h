@@ -29,6 +29,14 @@ private:
     ErrorKind kind_;
 };
 
+// A refusal about a file or stream names it first, then the step in lower
+// case, then the reason, as other tools word theirs: "logo.png: cannot load:
+// not a picture".
+inline std::string Refusal(const std::string& name, const std::string& step, const std::string& reason)
+{
+    return name + ": " + step + ": " + reason;
+}
+
 class OverflowError : public VfdError {
 public:
     OverflowError() : VfdError("Overflow") { }

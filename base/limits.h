@@ -42,10 +42,11 @@ struct Limits {
     // take some 2 s (a TIFF's, 32-bit float RGB, about as long). That picture,
     // which a placement reads whole, is the largest allowed.
     std::uint64_t placedPixels = std::uint64_t(12000) * 12000;
-    // The most bytes of coefficients libjpeg may hold for a placed
-    // progressive JPEG, which needs every block's (64 of 2 bytes) whatever
-    // the scale: a 16-megapixel picture with full-resolution colour, or
-    // twice that with the usual half-resolution colour.
+    // The most bytes of coefficients libjpeg may hold for a progressive
+    // JPEG, which needs every block's (64 of 2 bytes) whatever the scale
+    // when it is placed, or when its frame cannot be cut to the rows in
+    // view: a 16-megapixel picture with full-resolution colour, or twice
+    // that with the usual half-resolution colour.
     std::size_t jpegCoefficients = std::size_t(96) << 20;
 
     // The most bytes of rows (as RGBA, a byte before each) that libpng may

@@ -7,12 +7,12 @@
 
 class CaptureReadError : public VfdError {
 public:
-    CaptureReadError() : VfdError("The pixels of the source view could not be read") { }
+    CaptureReadError() : VfdError("the pixels of the source view could not be read") { }
 };
 
 class CaptureWriteError : public VfdError {
 public:
-    CaptureWriteError() : VfdError("The captured pixels could not be shown in the copy view") { }
+    CaptureWriteError() : VfdError("the captured pixels could not be shown in the copy view") { }
 };
 
 struct Capture {

@@ -40,9 +40,15 @@ private:
     int fd_;
 };
 
-[[noreturn]] void FailWatching(const std::string& what)
+[[noreturn]] void FailWatching(const std::string& folder)
 {
-    throw VfdError("Cannot watch " + what + ": " + std::strerror(errno), ErrorKind::Unreadable);
+    throw VfdError(Refusal(folder, "cannot watch", std::strerror(errno)), ErrorKind::Unreadable);
+}
+
+// A failure of the watch as a whole, which no file's name would explain.
+[[noreturn]] void FailWatchingAll(const std::string& what)
+{
+    throw VfdError("cannot watch " + what + ": " + std::strerror(errno), ErrorKind::Unreadable);
 }
 
 // SIGINT and SIGTERM wait, blocked, until the watch reads them from a descriptor between runs, so that a run is
@@ -70,7 +76,7 @@ private:
         const int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
         if (fd < 0) {
             ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-            FailWatching("for signals");
+            FailWatchingAll("for signals");
         }
         return fd;
     }
@@ -310,7 +316,7 @@ int Wait(int stop, int inotify, std::optional<Clock::time_point> due)
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
-            FailWatching("the pictures");
+            FailWatchingAll("the pictures");
         if (ready == 0)
             return -1;
         return (fds[0].revents & POLLIN) != 0 ? 0 : 1;
@@ -349,7 +355,7 @@ int WatchPictures(const std::vector<std::string>& pictures, const std::string& o
     const StopSignals stop;
     const Descriptor inotify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (inotify.Get() < 0)
-        FailWatching("the pictures");
+        FailWatchingAll("the pictures");
     PictureWatch watch(inotify.Get(), pictures);
     const std::string written = output + ": written from " + Listed(pictures);
     auto ran = Clock::now();

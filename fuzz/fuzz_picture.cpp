@@ -37,7 +37,8 @@ ConversionSettings Settings(bool frames)
 
 void CheckRefusal(const LoadError& error)
 {
-    if (std::string(error.what()).rfind("Cannot load input: ", 0) != 0 || std::string(error.what()).size() < 22)
+    const std::string head = "input: cannot load: ";
+    if (std::string(error.what()).rfind(head, 0) != 0 || std::string(error.what()).size() < head.size() + 3)
         Fail("refusal without a message", error.what());
 }
 

@@ -246,8 +246,7 @@ double CoefficientBytes(const jpeg_decompress_struct& cinfo, unsigned mcuRows)
 }
 
 // The memory libjpeg needs for those coefficients and some more for its
-// row buffers; a frame that was not cut needs more than this and is
-// refused.
+// row buffers: all it is allowed.
 long CoefficientMemory(const jpeg_decompress_struct& cinfo, unsigned mcuRows)
 {
     double bytes = double(8 << 20) + CoefficientBytes(cinfo, mcuRows);
@@ -383,13 +382,13 @@ void ReadJpeg(ByteSource& file, RowSink& sink, const Limits& limits)
     }
 
     if (header.progressive) {
-        const double coefficients = CoefficientBytes(job.cinfo, cut / header.mcuHeight);
+        // The rows of MCUs of the frame as libjpeg now reads it: the cut one, or the whole when it could not be cut.
+        const unsigned mcuRows = (header.height + header.mcuHeight - 1) / header.mcuHeight;
+        const double coefficients = CoefficientBytes(job.cinfo, mcuRows);
         if (coefficients > double(limits.jpegCoefficients))
-            throw PictureFault("the JPEG is " + SizeText(claimed) + " pixels in several scans, whose coefficients take "
-                                   + std::to_string(std::uint64_t(coefficients)) + " bytes, more than the "
-                                   + std::to_string(limits.jpegCoefficients) + " bytes this program holds of them",
-                               ErrorKind::TooLarge);
-        const long need = CoefficientMemory(job.cinfo, cut / header.mcuHeight);
+            throw TooLargeToDecode("the JPEG is " + SizeText(claimed) + " pixels in several scans", coefficients,
+                                   double(limits.jpegCoefficients));
+        const long need = CoefficientMemory(job.cinfo, mcuRows);
         job.cinfo.mem->max_memory_to_use = std::min<long>(need, static_cast<long>(budget));
     }
 

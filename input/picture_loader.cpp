@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void Refuse(const std::string& name, const std::string& reason, ErrorKind kind)
 {
-    throw LoadError("Cannot load " + name + ": " + reason, kind);
+    throw LoadError(Refusal(name, "cannot load", reason), kind);
 }
 
 // Runs a read of `source`; a fault becomes a LoadError naming the picture,

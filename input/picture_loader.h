@@ -34,7 +34,7 @@ struct OutsideReaders {
 // Delivers the picture's rows to the sink, top first, as far as the sink
 // needs and wants them, exactly as a whole decode would give them. The
 // format is sniffed from the content and only the allowed formats are read,
-// within `limits`. LoadError ("Cannot load NAME: reason") names the picture.
+// within `limits`. LoadError ("NAME: cannot load: reason") names the picture.
 void ReadPicture(ByteSource& source, const std::string& name, RowSink& sink, const OutsideReaders& readers,
                  const Limits& limits = kDefaultLimits);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "base/errors.h"
 #include "base/program_files.h"
 #include "cli/command_line.h"
 #include "cli/window_arguments.h"
@@ -22,6 +23,6 @@ int main(int argc, char** argv)
         return 1;
     }
     ::execv(window->c_str(), argv);
-    std::fprintf(stderr, "vfdconv: cannot start %s: %s\n", window->c_str(), std::strerror(errno));
+    std::fprintf(stderr, "vfdconv: %s\n", Refusal(*window, "cannot start", std::strerror(errno)).c_str());
     return 1;
 }

@@ -15,7 +15,7 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what)
 {
-    throw WriteError("Cannot write " + path + ": " + what);
+    throw WriteError(Refusal(path, "cannot write", what));
 }
 
 std::string Reason(int error = errno) { return std::strerror(error); }

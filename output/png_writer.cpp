@@ -63,6 +63,6 @@ std::string EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>&
 {
     Written written;
     if (!Write(written, width, height, rgb))
-        throw WriteError("Cannot write the PNG picture: " + written.failure);
+        throw WriteError("cannot write the PNG picture: " + written.failure);
     return std::move(written.bytes);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/errors.h"
 #include "capture/capture.h"
 #include "input/input_file.h"
 #include "input/picture_fault.h"
@@ -76,7 +77,7 @@ template <typename Step> auto Named(const std::string& name, Step step) -> declt
     try {
         return step();
     } catch (const PictureFault& fault) {
-        throw LoadError("Cannot load " + name + ": " + fault.what(), fault.Kind());
+        throw LoadError(Refusal(name, "cannot load", fault.what()), fault.Kind());
     }
 }
 
@@ -149,7 +150,7 @@ std::vector<std::uint8_t> ReadWholeInput(const ConversionInput& input, std::size
             return ReadInput(*path, limit);
         return ReadInput(OpenConversionInput(input, limit, opened), limit);
     } catch (const InputError& error) {
-        throw VfdError("Cannot read " + input.name + ": " + error.what(), error.Kind());
+        throw VfdError(Refusal(input.name, "cannot read", error.what()), error.Kind());
     }
 }
 

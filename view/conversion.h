@@ -36,8 +36,8 @@ struct ConversionInput {
 // opened is refused with a LoadError naming it. `opened` keeps what was opened.
 ByteSource& OpenConversionInput(const ConversionInput& input, std::size_t limit, std::unique_ptr<ByteSource>& opened);
 
-// The whole of an input, for a text such as an array file: "Cannot read
-// NAME: reason" when it cannot be read, is empty or holds more than `limit` bytes.
+// The whole of an input, for a text such as an array file: "NAME: cannot
+// read: reason" when it cannot be read, is empty or holds more than `limit` bytes.
 std::vector<std::uint8_t> ReadWholeInput(const ConversionInput& input, std::size_t limit);
 
 struct ConversionSettings {
@@ -85,6 +85,6 @@ struct ConversionResult {
 // views and the capture themselves only with `view`); when Placed(), it is
 // turned, scaled and placed onto the dots, and the channel and the dither
 // decide them. With `frames` each frame goes the same way. Throws LoadError
-// ("Cannot load NAME: reason") for an input that cannot be read, and
+// ("NAME: cannot load: reason") for an input that cannot be read, and
 // VfdError for a step that fails; nothing is half done.
 ConversionResult Convert(const ConversionInput& input, const ConversionSettings& settings);

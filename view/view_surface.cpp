@@ -18,7 +18,7 @@ void ViewSurface::SetPicture(const Picture& picture)
 void ViewSurface::SetImage(const ViewImage& image)
 {
     if (image.Dimensions() != image_.Dimensions())
-        throw VfdError("An image of another size was given to a picture view");
+        throw VfdError("an image of another size was given to a picture view");
     image_ = image;
     ShowImage();
 }

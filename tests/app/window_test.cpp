@@ -244,12 +244,12 @@ TEST(Window, FailuresAndCancelChangeNothing)
     const QString notAPicture = files.Write("just some text\n", "notes.png");
     w.Press(notAPicture);
     ASSERT_EQ(w.errors.size(), 1);
-    EXPECT_TRUE(w.errors[0].startsWith("Cannot load " + notAPicture + ": ")) << w.errors[0].toStdString();
+    EXPECT_TRUE(w.errors[0].startsWith(notAPicture + ": cannot load: ")) << w.errors[0].toStdString();
     EXPECT_TRUE(StateOf(w.form) == before);
 
     w.Press(files.Path("missing.png"));
     ASSERT_EQ(w.errors.size(), 2);
-    EXPECT_TRUE(w.errors[1].contains("missing.png"));
+    EXPECT_EQ(w.errors[1], files.Path("missing.png") + ": cannot load: no such file");
     EXPECT_TRUE(StateOf(w.form) == before);
 
     // A FIFO that nobody writes to is refused at once, not waited on; a name
@@ -258,7 +258,7 @@ TEST(Window, FailuresAndCancelChangeNothing)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     w.Press(fifo);
     ASSERT_EQ(w.errors.size(), 3);
-    EXPECT_EQ(w.errors[2], "Cannot load " + fifo + ": nothing was written to it");
+    EXPECT_EQ(w.errors[2], fifo + ": cannot load: nothing was written to it");
     EXPECT_TRUE(StateOf(w.form) == before);
     const QByteArray latin1 = QFile::encodeName(files.Path("")) + "/lat\xe9.png";
     ASSERT_TRUE(QFile::copy(good, QFile::decodeName(latin1)));

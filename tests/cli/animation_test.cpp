@@ -115,7 +115,7 @@ TEST(Animation, AThousandFramesAtMost)
     const Outcome refused = Command({"--frames", tooMany});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "vfdconv: Cannot load " + tooMany + ": the GIF has more than 1000 frames\n");
+    EXPECT_EQ(refused.err, "vfdconv: " + tooMany + ": cannot load: the GIF has more than 1000 frames\n");
 }
 
 namespace {
@@ -181,7 +181,7 @@ TEST(Animation, AOneFrameWebpIsRefusedInItsOwnWords)
         const Outcome run = Command({"--frames", path});
         EXPECT_EQ(run.status, 1) << name.toStdString();
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "vfdconv: Cannot load " + path + ": the WebP has one frame, not an animation\n");
+        EXPECT_EQ(run.err, "vfdconv: " + path + ": cannot load: the WebP has one frame, not an animation\n");
     }
 }
 

@@ -162,7 +162,7 @@ TEST(CommandLineOptions, SeveralPicturesInOneRun)
     const std::string out = files.Path("screens.h").toStdString();
     const Outcome failed = Command({"-o", out, boot, broken, idle});
     EXPECT_EQ(failed.status, 1);
-    EXPECT_NE(failed.err.find("Cannot load " + broken), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find(broken + ": cannot load: "), std::string::npos) << failed.err;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
 
     ASSERT_EQ(Command({"-o", out, boot, idle}).status, 0);
@@ -342,8 +342,8 @@ TEST(CommandLineOptions, CheckNamesEachFault)
         int status;
         std::string err;
     } cases[] = {
-        {{"--check", missing, logo}, 1, "Cannot read " + missing + ": no such file"},
-        {{"--check", folder, logo}, 1, "Cannot read " + folder + ": it is a folder"},
+        {{"--check", missing, logo}, 1, missing + ": cannot read: no such file"},
+        {{"--check", folder, logo}, 1, folder + ": cannot read: it is a folder"},
         {{"--check", one, "--frames", anim}, 1, one + ": 1 frames, " + anim + " gives 2"},
         {{"--check", frames, "--frames", anim}, 0, ""},
         {{"--check", frames, idle}, 1, frames + ": 2 frames, " + idle + " gives 1"},

@@ -93,7 +93,7 @@ TEST(CommandLine, OutputFileAndStandardInput)
 
     run = Command({"-o", files.Path("no/such/folder/x.h").toStdString(), picture.toStdString()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("Cannot write"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(": cannot write: "), std::string::npos) << run.err;
 
     run = Command({"-"}, ReadFile(picture).toStdString());
     EXPECT_EQ(run.status, 0) << run.err;
@@ -272,7 +272,7 @@ TEST(CommandLine, OptionsGoByTheirWholeNames)
     // After "--" a word that looks like an option is a picture, and letters may go together.
     const Outcome dashed = Command({"--", "--invert"});
     EXPECT_EQ(dashed.status, 1);
-    EXPECT_EQ(dashed.err, "vfdconv: Cannot load --invert: no such file\n");
+    EXPECT_EQ(dashed.err, "vfdconv: --invert: cannot load: no such file\n");
     EXPECT_EQ(Command({"-Vh"}).out, Command({"--version"}).out);
     EXPECT_EQ(Command({"-hV"}).out, Command({"--help"}).out);
 }
@@ -528,7 +528,8 @@ TEST(Program, OutputFaults)
         {"standard output gone, SIGPIPE ignored",
          R"(trap '' PIPE; { sleep 0.3; "$1" "$2"; echo $? > "$3/status"; } | true; exit $(cat "$3/status"))", 1, "",
          ""},
-        {"-o a full device", R"("$1" -o /dev/full "$2")", 1, "Cannot write /dev/full: No space left on device", ""},
+        {"-o a full device", R"("$1" -o /dev/full "$2")", 1,
+         "vfdconv: /dev/full: cannot write: No space left on device", ""},
         {"-o a FIFO with a reader", R"(mkfifo "$3/f"; cat "$3/f" > "$3/got" & "$1" -o "$3/f" "$2"; s=$?; wait
                [ -p "$3/f" ] && cat "$3/got"; exit $s)",
          0, "", "rom unsigned char"},
@@ -604,8 +605,8 @@ TEST(Program, PairIsTakenBackWhenOneCannotBeReplaced)
         if (run.status == 77)
             GTEST_SKIP() << "needs root and setpriv, to write as a second user";
         EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_EQ(run.err.rfind("vfdconv: Cannot write ", 0), 0u) << run.err;
-        EXPECT_TRUE(run.err.ends_with("/x.c: Operation not permitted\n")) << run.err;
+        EXPECT_EQ(run.err.rfind("vfdconv: ", 0), 0u) << run.err;
+        EXPECT_TRUE(run.err.ends_with("/x.c: cannot write: Operation not permitted\n")) << run.err;
         EXPECT_EQ(run.out, headerWasThere ? "old\nold\n3\n" : "old\n2\n");
     }
 }
@@ -640,7 +641,7 @@ TEST(Program, ReadsPipesAsTheyAreWritten)
         std::string out, err;
     } cases[] = {
         {"a pipe written in pieces", pieces + R"(pieces "$@" | "$1" -)", 0, file.out, ""},
-        {"an empty pipe", R"(: | "$1" -)", 1, "", "vfdconv: Cannot load standard input: nothing was written to it\n"},
+        {"an empty pipe", R"(: | "$1" -)", 1, "", "vfdconv: standard input: cannot load: nothing was written to it\n"},
         // The script holds the FIFO open for writing before the program opens
         // it, and closes it once the picture is written.
         {"a FIFO named as the picture", pieces + R"(mkfifo "$3/fifo"; exec 3<> "$3/fifo"
@@ -684,7 +685,7 @@ TEST(CommandLine, MessagesAreOneSafeLine)
     const std::string strange = files.Path("").toStdString() + "/a\nb\x1b[2J.png";
     const Outcome run = Command({strange});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("a\\nb\\e[2J.png: no such file"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("a\\nb\\e[2J.png: cannot load: no such file"), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
 }
 

@@ -89,7 +89,7 @@ TEST(HeaderStorage, HeaderAndSourceAreWrittenBothOrNeither)
         EXPECT_EQ(FileText(files.Path("logo.c")) == "old source", !c.written) << c.source;
         const std::string failing = c.source == std::string("logo.c") ? header : source;
         if (!c.written) {
-            EXPECT_NE(run.err.find("Cannot write " + failing), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(failing + ": cannot write: "), std::string::npos) << run.err;
         }
     }
 }

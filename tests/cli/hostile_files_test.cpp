@@ -42,7 +42,7 @@ TEST(CommandLine, HostileAndBrokenFiles)
         const std::string& message = run.err;
         EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_EQ(run.out, "") << c.name;
-        const std::string expected = "vfdconv: Cannot load " + path.toStdString() + ": ";
+        const std::string expected = "vfdconv: " + path.toStdString() + ": cannot load: ";
         EXPECT_EQ(message.rfind(expected, 0), 0u) << c.name << ": " << message;
         EXPECT_NE(message.find(c.error), std::string::npos) << c.name << ": " << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << c.name;

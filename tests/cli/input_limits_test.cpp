@@ -16,7 +16,7 @@ void ExpectRefused(const Outcome& run, const std::string& path, const std::strin
 {
     EXPECT_EQ(run.status, 1) << what;
     EXPECT_EQ(run.out, "") << what;
-    EXPECT_EQ(run.err.rfind("vfdconv: Cannot load " + path + ": " + reason, 0), 0u) << what << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("vfdconv: " + path + ": cannot load: " + reason, 0), 0u) << what << ": " << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
 }
 
@@ -65,7 +65,7 @@ TEST(InputLimits, FilesOfMoreThan512MegabytesAreRefused)
     const std::string reason = "the file is 512 MB, more than the 512 MB this program reads\n";
     const Outcome refused = Command({"--preview", overLimit.toStdString()});
     ExpectRefused(refused, overLimit.toStdString(), reason, "from its name");
-    EXPECT_EQ(refused.err, "vfdconv: Cannot load " + overLimit.toStdString() + ": " + reason);
+    EXPECT_EQ(refused.err, "vfdconv: " + overLimit.toStdString() + ": cannot load: " + reason);
 
     QProcess program;
     program.setStandardInputFile(overLimit);
@@ -73,7 +73,7 @@ TEST(InputLimits, FilesOfMoreThan512MegabytesAreRefused)
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
-    EXPECT_EQ(program.readAllStandardError().toStdString(), "vfdconv: Cannot load standard input: " + reason);
+    EXPECT_EQ(program.readAllStandardError().toStdString(), "vfdconv: standard input: cannot load: " + reason);
 }
 
 // A header that claims the whole decode budget is decoded (and then found
@@ -106,5 +106,62 @@ TEST(InputLimits, HeadersThatClaimMoreThanTheDecodeBudget)
     for (const auto& c : cases) {
         const std::string path = files.Write(c.bytes, "claims").toStdString();
         ExpectRefused(Command({path}), path, c.reason, c.name);
+    }
+}
+
+// A progressive JPEG that must be held whole, placed or with a frame that
+// cannot be cut to the rows in view, holds every block's 64 coefficients of
+// 2 bytes, each component's blocks rounded up to whole MCUs; a header that
+// claims more than the 96 MiB bound of them is refused naming both before
+// anything is decoded. One that is cut, or a baseline one, decodes its rows
+// as they come and is found cut short instead.
+TEST(InputLimits, AJpegThatClaims22500x33300PixelsIsRefusedNamingTheNeedAndTheBound)
+{
+    constexpr int kWidth = 22500, kHeight = 33300;
+    const auto coefficientBytes = [](const std::vector<JpegSampling>& components) {
+        int widest = 1, tallest = 1;
+        for (const JpegSampling& c : components) {
+            widest = std::max(widest, c.horizontal);
+            tallest = std::max(tallest, c.vertical);
+        }
+        const auto blocks = [](std::uint64_t pixels, int factor, int largest) {
+            const std::uint64_t own = (pixels * std::uint64_t(factor) + std::uint64_t(largest) - 1) / largest;
+            return ((own + 7) / 8 + std::uint64_t(factor) - 1) / factor * factor;
+        };
+        std::uint64_t bytes = 0;
+        for (const JpegSampling& c : components)
+            bytes += blocks(kWidth, c.horizontal, widest) * blocks(kHeight, c.vertical, tallest) * 64 * 2;
+        return bytes;
+    };
+    const std::vector<JpegSampling> grey{{}}, full{{}, {}, {}}, half{{2, 2}, {}, {}};
+    const struct {
+        const char* name;
+        std::vector<JpegSampling> components;
+        bool progressive;
+        bool blankComment;
+        std::vector<std::string> options;
+        std::uint64_t coefficients;  // 0: not refused for its size
+        std::string need;  // or the reason it is refused for
+    } cases[] = {
+        {"grey, placed", grey, true, false, {"--fit"}, 1498946432, "1.4 GiB"},  // 1.396 GiB
+        {"colour, placed", full, true, false, {"--fit"}, 4496839296, "4.2 GiB"},  // 4.188 GiB
+        {"half-resolution colour, placed", half, true, false, {"--center"}, 2249759232, "2.1 GiB"},  // 2.095 GiB
+        {"colour, a frame that cannot be cut", full, true, true, {}, 4496839296, "4.2 GiB"},
+        {"colour, cut to the rows in view", full, true, false, {}, 0, "the JPEG data is damaged or cut short"},
+        {"baseline colour, placed", full, false, false, {"--fit"}, 0, "the JPEG data is damaged or cut short"},
+    };
+    TestFiles files;
+    for (const auto& c : cases) {
+        std::string reason = c.need;
+        if (c.coefficients != 0) {
+            EXPECT_EQ(coefficientBytes(c.components), c.coefficients) << c.name;
+            reason = "the JPEG is 22500 x 33300 pixels in several scans, which need " + c.need
+                + " to decode; the bound is 96 MiB\n";
+        }
+        const QByteArray jpeg = JpegHeaderClaiming(kWidth, kHeight, c.components, c.progressive, c.blankComment);
+        const std::string path = files.Write(jpeg, "big.jpg").toStdString();
+        std::vector<std::string> args = c.options;
+        args.push_back(path);
+        ExpectRefused(Command(args), path, reason, c.name);
     }
 }

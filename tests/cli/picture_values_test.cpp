@@ -256,8 +256,9 @@ TEST(PictureValues, TgaCutShortCountsTheImageId)
         EXPECT_EQ(run.status, 1) << "an ID of " << idLength;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err,
-                  "vfdconv: Cannot load " + cut
-                      + ": the TGA data is cut short (20 x 4 pixels need at least 240 bytes, the file has 237)\n")
+                  "vfdconv: " + cut
+                      + ": cannot load: the TGA data is cut short (20 x 4 pixels need at least 240 bytes, the file has "
+                        "237)\n")
             << "an ID of " << idLength;
     }
 }

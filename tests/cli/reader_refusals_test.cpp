@@ -28,7 +28,7 @@ TEST(CommandLine, OwnReadersRefuseInOneLine)
         const Outcome run = Command({"-"}, c.input);
         EXPECT_EQ(run.status, 1) << c.reason;
         EXPECT_EQ(run.out, "") << c.reason;
-        EXPECT_EQ(run.err, "vfdconv: Cannot load standard input: " + c.reason + "\n");
+        EXPECT_EQ(run.err, "vfdconv: standard input: cannot load: " + c.reason + "\n");
     }
 }
 

@@ -163,7 +163,7 @@ TEST(Program, WatchConvertsEachSave)
     EXPECT_EQ(TheByte(output), 0xFF);
 
     SaveByRename(files, "not a picture", "logo.png");
-    ASSERT_TRUE(watch.Printed("vfdconv: Cannot load logo.png: not a picture", 1, true)) << watch.Err();
+    ASSERT_TRUE(watch.Printed("vfdconv: logo.png: cannot load: not a picture", 1, true)) << watch.Err();
     EXPECT_EQ(TheByte(output), 0xFF);
 
     ASSERT_TRUE(QFile::remove(files.Path("watched/logo.png")));

@@ -123,7 +123,7 @@ TEST_P(KindTest, ARefusalKeepsItsKind)
         c.load();
         ADD_FAILURE() << c.name << " was read";
     } catch (const LoadError& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("Cannot load in: ", 0), 0u) << error.what();
+        EXPECT_EQ(std::string(error.what()).rfind("in: cannot load: ", 0), 0u) << error.what();
         EXPECT_EQ(int(error.Kind()), int(c.kind)) << c.name << ": " << error.what();
     }
 }

@@ -42,12 +42,12 @@ QByteArray TwoCharacterXpm(int size = 0)
     return body + QByteArray(std::max(0, size - int(body.size()) - 1), ' ') + "}";
 }
 
-QByteArray FourWebpFrames()
+QByteArray WebpFrames(int count = 4)
 {
     std::vector<QImage> frames;
-    for (int i = 0; i < 4; ++i)
-        frames.push_back(PatternPicture(10, 4, [=](int, int) { return QColor(60 * i, 0, 0); }));
-    return EncodeAnimatedWebp(frames, {10, 10, 10, 10});
+    for (int i = 0; i < count; ++i)
+        frames.push_back(PatternPicture(10, 4, [=](int, int) { return QColor(60 * (i % 4), 0, 0); }));
+    return EncodeAnimatedWebp(frames, std::vector<int>(std::size_t(count), 10));
 }
 
 // A 1 x 1 frame at the top left of a 100 x 100 screen: the rest is made up.
@@ -62,11 +62,11 @@ QByteArray SpeckOnAWebpCanvas()
     return MuxAnimatedWebp(100, 100, {{speck}, {speck, 2, 2}});
 }
 
-QByteArray FourFrames()
+QByteArray GifFrames(int count = 4)
 {
     std::vector<GifFrame> frames;
-    for (int i = 0; i < 4; ++i)
-        frames.push_back({OneColour(10, 4, i)});
+    for (int i = 0; i < count; ++i)
+        frames.push_back({OneColour(10, 4, i % 4)});
     return EncodeAnimatedGif(10, 4, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}, frames);
 }
 
@@ -92,6 +92,7 @@ struct LimitCase {
     Limits limits;
     const char* refusal;  // the whole reason; nullptr: read
     Read read = Read::Picture;
+    std::size_t frames = 4;  // of an animation that is read
 };
 
 // Each bound once just reached and once just passed. An interlaced PNG of
@@ -114,13 +115,23 @@ std::vector<LimitCase> LimitCases()
     const int scans = int(progressive.count("\xFF\xDA"));
     const QByteArray xpm = TwoCharacterXpm();
     return {
-        {"4 frames, 4 allowed", FourFrames(), With([](Limits& l) { l.maxFrames = 4; }), nullptr, Read::Animation},
-        {"4 frames, 3 allowed", FourFrames(), With([](Limits& l) { l.maxFrames = 3; }),
-         "the GIF has more than 3 frames", Read::Animation},
-        {"4 WebP frames, 4 allowed", FourWebpFrames(), With([](Limits& l) { l.maxFrames = 4; }), nullptr,
+        {"4 frames, 4 allowed", GifFrames(), With([](Limits& l) { l.maxFrames = 4; }), nullptr, Read::Animation},
+        {"4 frames, 3 allowed", GifFrames(), With([](Limits& l) { l.maxFrames = 3; }), "the GIF has more than 3 frames",
          Read::Animation},
-        {"4 WebP frames, 3 allowed", FourWebpFrames(), With([](Limits& l) { l.maxFrames = 3; }),
+        {"4 WebP frames, 4 allowed", WebpFrames(), With([](Limits& l) { l.maxFrames = 4; }), nullptr, Read::Animation},
+        {"4 WebP frames, 3 allowed", WebpFrames(), With([](Limits& l) { l.maxFrames = 3; }),
          "the WebP has more than 3 frames", Read::Animation},
+        // Twelve frames of 10 x 4 decode 480 pixels, at most a quarter of the
+        // budget; the screen they are drawn on, 40 pixels of 8 bytes, fits
+        // in 1280 bytes' quarter, whose 320 pixels nine frames pass.
+        {"GIF frames' pixels within", GifFrames(12), With([](Limits& l) { l.decodeBudget = 4 * 480; }), nullptr,
+         Read::Animation, 12},
+        {"GIF frames' pixels over", GifFrames(12), With([](Limits& l) { l.decodeBudget = 4 * 320; }),
+         "the GIF's frames are more than the 320 pixels this program decodes of an animation", Read::Animation},
+        {"WebP frames' pixels within", WebpFrames(12), With([](Limits& l) { l.decodeBudget = 4 * 480; }), nullptr,
+         Read::Animation, 12},
+        {"WebP frames' pixels over", WebpFrames(12), With([](Limits& l) { l.decodeBudget = 4 * 320; }),
+         "the WebP's frames are more than the 320 pixels this program decodes of an animation", Read::Animation},
         // The part of the screen in view, 100 x 61 pixels, made up.
         {"GIF screen within", SpeckOnAGifScreen(), With([](Limits& l) { l.placedPixels = 100 * 61; }), nullptr},
         {"GIF screen over", SpeckOnAGifScreen(), With([](Limits& l) { l.placedPixels = 100 * 61 - 1; }),
@@ -180,13 +191,13 @@ TEST_P(LimitTest, ABoundIsKeptWhereTheLimitsSetIt)
         try {
             MemorySource source(data, size);
             if (c.read == Read::Animation)
-                EXPECT_EQ(DecodeAnimation(source, "in", {461, 61}, c.limits).size(), 4u);
+                EXPECT_EQ(DecodeAnimation(source, "in", {461, 61}, c.limits).size(), c.frames);
             else
                 DecodePicture(data, size, "in", {461, 61}, readers, c.limits);
             EXPECT_EQ(c.refusal, nullptr) << c.name << " was read";
         } catch (const LoadError& error) {
             ASSERT_NE(c.refusal, nullptr) << c.name << ": " << error.what();
-            EXPECT_EQ(std::string(error.what()), std::string("Cannot load in: ") + c.refusal) << c.name;
+            EXPECT_EQ(std::string(error.what()), std::string("in: cannot load: ") + c.refusal) << c.name;
         }
     }
 }

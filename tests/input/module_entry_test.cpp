@@ -64,7 +64,7 @@ TEST(ReaderModuleEntry, MemoryThatRunsShortIsOneLine)
     } catch (const LoadError& error) {
         EXPECT_EQ(error.Kind(), ErrorKind::TooLarge);
         EXPECT_EQ(
-            std::string(error.what()).rfind("Cannot load big.tif: the picture takes more memory to read than ", 0), 0u)
+            std::string(error.what()).rfind("big.tif: cannot load: the picture takes more memory to read than ", 0), 0u)
             << error.what();
     }
 }

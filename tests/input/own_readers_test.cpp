@@ -465,7 +465,7 @@ namespace {
 struct RefusalCase {
     const char* name;
     Bytes bytes;
-    std::string reason;  // after "Cannot load in: "
+    std::string reason;  // after "in: cannot load: "
     ErrorKind kind = ErrorKind::Damaged;
 };
 
@@ -583,7 +583,7 @@ TEST_P(RefusalTest, IsRefusedInOneLine)
         Decode(c.bytes);
         ADD_FAILURE() << "read";
     } catch (const LoadError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot load in: " + c.reason);
+        EXPECT_EQ(std::string(error.what()), "in: cannot load: " + c.reason);
         EXPECT_EQ(int(error.Kind()), int(c.kind)) << error.what();
     }
 }

@@ -225,7 +225,7 @@ TEST(PictureLoader, HostileAndBrokenFiles)
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const LoadError& error) {
             const std::string message = error.what();
-            EXPECT_EQ(message.rfind("Cannot load " + path.toStdString() + ": ", 0), 0u) << c.name << ": " << message;
+            EXPECT_EQ(message.rfind(path.toStdString() + ": cannot load: ", 0), 0u) << c.name << ": " << message;
             EXPECT_NE(message.find(c.error), std::string::npos) << c.name << ": " << message;
         }
     }
@@ -294,7 +294,7 @@ TEST(PictureLoader, ReadsOnlyWhatTheViewShows)
             DecodeSource(failing, c.name, kViewInterior, LinkedReaders());
             ADD_FAILURE() << c.name << ": a failed read went unnoticed";
         } catch (const LoadError& error) {
-            EXPECT_EQ(std::string(error.what()), std::string("Cannot load ") + c.name + ": Input/output error");
+            EXPECT_EQ(std::string(error.what()), std::string(c.name) + ": cannot load: Input/output error");
         }
     }
 }

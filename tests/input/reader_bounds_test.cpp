@@ -469,7 +469,7 @@ TEST_P(BoundTest, ReadsWhatTheContentNeeds)
         EXPECT_EQ(Compare(picture, c.expected(bytes)), "") << c.name;
     } catch (const LoadError& error) {
         ASSERT_NE(c.refusal, nullptr) << c.name << ": " << error.what();
-        EXPECT_EQ(std::string(error.what()).rfind(std::string("Cannot load in: ") + c.refusal, 0), 0u) << error.what();
+        EXPECT_EQ(std::string(error.what()).rfind(std::string("in: cannot load: ") + c.refusal, 0), 0u) << error.what();
     }
     if (c.maxReads > 0) {
         EXPECT_LE(source.reads, c.maxReads) << c.name;

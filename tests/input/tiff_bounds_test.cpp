@@ -103,7 +103,7 @@ TEST_P(TiffBoundTest, ConvertsWithinTheBoundOrNamesTheSize)
             EXPECT_EQ(lit, 0) << c.name;
         } catch (const LoadError& error) {
             ASSERT_NE(c.refusal, nullptr) << c.name << ": " << error.what();
-            EXPECT_EQ(std::string(error.what()), std::string("Cannot load in: ") + c.refusal) << c.name;
+            EXPECT_EQ(std::string(error.what()), std::string("in: cannot load: ") + c.refusal) << c.name;
             EXPECT_EQ(int(error.Kind()), int(ErrorKind::TooLarge)) << c.name;
         }
     }
@@ -355,7 +355,7 @@ TEST(TiffBounds, AClaimOfBillionsOfRowsIsRefusedByItsSize)
                 ADD_FAILURE() << c.name << " was read";
             } catch (const LoadError& error) {
                 if (c.refusal) {
-                    EXPECT_EQ(std::string(error.what()), std::string("Cannot load in: ") + c.refusal) << c.name;
+                    EXPECT_EQ(std::string(error.what()), std::string("in: cannot load: ") + c.refusal) << c.name;
                     EXPECT_EQ(int(error.Kind()), int(ErrorKind::TooLarge)) << c.name;
                     EXPECT_EQ(sink.rows, 0) << c.name;
                 } else {

@@ -319,7 +319,7 @@ TEST(TiffVariants, TwentyFourBitFloatsAreRefusedByName)
             Decode(bytes, readers);
             ADD_FAILURE() << "read";
         } catch (const LoadError& error) {
-            EXPECT_STREQ(error.what(), "Cannot load in: TIFF with 24-bit float samples is not read");
+            EXPECT_STREQ(error.what(), "in: cannot load: TIFF with 24-bit float samples is not read");
             EXPECT_EQ(int(error.Kind()), int(ErrorKind::Unsupported));
         }
     }

@@ -58,7 +58,7 @@ TEST(AtomicFile, PairWithADeviceWritesNothing)
                 ADD_FAILURE() << c.name << " was written";
             } catch (const WriteError& error) {
                 EXPECT_EQ(std::string(error.what()),
-                          "Cannot write " + c.other + ": a device or FIFO cannot be written together with another file")
+                          c.other + ": cannot write: a device or FIFO cannot be written together with another file")
                     << c.name;
             }
             EXPECT_EQ(Contents(scratch / "a.h"), "old") << c.name;

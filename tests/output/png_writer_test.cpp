@@ -21,7 +21,7 @@ TEST(PngWriter, RefusedPictureIsAWriteError)
             ADD_FAILURE() << c.width << " x " << c.height << " was written";
         } catch (const WriteError& error) {
             EXPECT_EQ(error.Kind(), ErrorKind::WriteFailed);
-            EXPECT_EQ(std::string(error.what()), "Cannot write the PNG picture: Invalid IHDR data");
+            EXPECT_EQ(std::string(error.what()), "cannot write the PNG picture: Invalid IHDR data");
         }
     }
 

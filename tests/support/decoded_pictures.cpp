@@ -13,7 +13,7 @@ Picture DecodeSource(ByteSource& source, const std::string& name, Size visible, 
     try {
         return std::move(collector).Result();
     } catch (const PictureFault& fault) {
-        throw LoadError("Cannot load " + name + ": " + fault.what(), fault.Kind());
+        throw LoadError(Refusal(name, "cannot load", fault.what()), fault.Kind());
     }
 }
 

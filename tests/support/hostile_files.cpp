@@ -28,6 +28,40 @@ QByteArray PngClaiming(quint32 width, quint32 height, bool interlaced, int depth
     return bytes;
 }
 
+QByteArray JpegHeaderClaiming(quint16 width, quint16 height, const std::vector<JpegSampling>& components,
+                              bool progressive, bool blankComment)
+{
+    const auto marker = [](char code, const QByteArray& body) {
+        const int length = int(body.size()) + 2;
+        return QByteArray("\xFF", 1) + code + char(length >> 8) + char(length & 0xFF) + body;
+    };
+    QByteArray frame;
+    frame += char(8);  // bits a sample
+    frame += char(height >> 8);
+    frame += char(height & 0xFF);
+    frame += char(width >> 8);
+    frame += char(width & 0xFF);
+    frame += char(components.size());
+    QByteArray scan(1, char(components.size()));
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        frame += char(i + 1);
+        frame += char(components[i].horizontal << 4 | components[i].vertical);
+        frame += char(0);  // quantisation table 0
+        scan += char(i + 1);
+        scan += char(0);  // Huffman tables 0
+    }
+    // A progressive file's first scan holds the DC values alone.
+    scan += char(0);
+    scan += char(progressive ? 0 : 63);
+    scan += char(0);
+    QByteArray bytes("\xFF\xD8", 2);
+    if (blankComment)
+        bytes += QByteArray("\xFF\xFE\0\0", 4);
+    bytes += marker('\xDB', QByteArray(1, '\0') + QByteArray(64, '\1'));
+    bytes += marker(progressive ? '\xC2' : '\xC0', frame);
+    return bytes + marker('\xDA', scan);
+}
+
 namespace {
 
 // A PNG whose compressed data fails its check.

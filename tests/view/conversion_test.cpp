@@ -230,14 +230,14 @@ TEST(Conversion, RefusalsNameTheInput)
     };
     const Encoded text{"just some text\n"};
     MemorySource notes = text.Source();
-    EXPECT_EQ(refusal({notes, "notes.png"}, {}).rfind("Cannot load notes.png: not a picture in a format", 0), 0u);
-    EXPECT_EQ(refusal({"/nonexistent/missing.png", "missing.png"}, {}), "Cannot load missing.png: no such file");
+    EXPECT_EQ(refusal({notes, "notes.png"}, {}).rfind("notes.png: cannot load: not a picture in a format", 0), 0u);
+    EXPECT_EQ(refusal({"/nonexistent/missing.png", "missing.png"}, {}), "missing.png: cannot load: no such file");
     const Encoded png{EncodeWithQt(TestPattern(20, 20), "png")};
     MemorySource still = png.Source();
     ConversionSettings frames;
     frames.frames = true;
     EXPECT_EQ(refusal({still, "still.png"}, frames),
-              "Cannot load still.png: frames are read from a GIF or WebP, and this is PNG");
+              "still.png: cannot load: frames are read from a GIF or WebP, and this is PNG");
 }
 
 // A stream converts as the file of the same bytes does; past the limit of
@@ -267,7 +267,7 @@ TEST(Conversion, StreamsFilesAndTheLimit)
         return std::string("converted");
     };
     EXPECT_EQ(refusal({large.toStdString(), "large.jpg"}),
-              "Cannot load large.jpg: the file is 2 MB, more than the 1 MB this program reads");
+              "large.jpg: cannot load: the file is 2 MB, more than the 1 MB this program reads");
     // A stream is read only as far as the reader needs: bytes after the
     // picture are never reached, and bytes it needs past the limit are refused.
     std::istringstream paddedStream(padded.toStdString());
@@ -280,7 +280,7 @@ TEST(Conversion, StreamsFilesAndTheLimit)
     std::istringstream longStream(commented.toStdString());
     const std::unique_ptr<ByteSource> longSource = StreamInput(longStream, settings.limits.decodeBudget);
     EXPECT_EQ(refusal({*longSource, "standard input"}),
-              "Cannot load standard input: the input is more than the 1 MB this program reads");
+              "standard input: cannot load: the input is more than the 1 MB this program reads");
 }
 
 // A placed animation keeps each frame's whole screen, so the frames are

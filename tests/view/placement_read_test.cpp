@@ -174,8 +174,9 @@ TEST(PlacementRead, UnscaledPlacementsStreamAsScaledOnesDo)
 }
 
 // A placed progressive JPEG holds every block's coefficients, 64 of 2 bytes,
-// whatever the scale: a grey 64 x 48 one holds 8 x 6 blocks, 6144 bytes,
-// and is refused, naming its bound, once that is less.
+// whatever the scale: a grey 64 x 48 one holds 8 x 6 blocks, 6144 bytes
+// (6 KiB), and is refused, naming its need and its bound, once that is less
+// (6143 bytes, 5.999 KiB, said rounded down).
 TEST(PlacementRead, AProgressiveJpegsCoefficientsHaveTheirBound)
 {
     const QImage grey = Noise(64, 48).convertToFormat(QImage::Format_Grayscale8);
@@ -189,8 +190,7 @@ TEST(PlacementRead, AProgressiveJpegsCoefficientsHaveTheirBound)
         EXPECT_EQ(PlacedWithin(jpeg, placement, limits, ReadJpeg, dots), "");
         limits.jpegCoefficients = coefficients - 1;
         EXPECT_EQ(PlacedWithin(jpeg, placement, limits, ReadJpeg, dots),
-                  "the JPEG is 64 x 48 pixels in several scans, whose coefficients take 6144 bytes, more than the "
-                  "6143 bytes this program holds of them");
+                  "the JPEG is 64 x 48 pixels in several scans, which need 6 KiB to decode; the bound is 5.9 KiB");
     }
 }
 
