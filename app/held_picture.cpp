@@ -24,7 +24,7 @@ HeldPicture HeldPicture::Load(const QString& path)
         // The readers' own refusal where they have one (an empty file, one too large), as the load
         // command has always said it.
         ::Convert({file, picture.name_}, WindowSettings());
-        throw LoadError("Cannot load " + picture.name_ + ": " + error.what(), error.Kind());
+        throw LoadError(Refusal(picture.name_, "cannot load", error.what()), error.Kind());
     }
     // Converted once as the window always has, so that what the readers refuse is refused here.
     picture.loaded_ = picture.Convert(WindowSettings());
