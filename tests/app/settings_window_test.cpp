@@ -259,29 +259,42 @@ TEST(Settings, AFailureKeepsTheLastGoodConversion)
     const DisplayImage dots = GridDots(h.form);
     const ViewImage to = h.form.picTo.Surface().PersistentImage();
 
+    // Words the command line refuses (a usage error, or a conversion that fails: --frames of a PNG).
     const struct {
-        const char* option;
-        QString text;
+        std::vector<std::string> words;
+        std::function<void(SettingsHarness&, bool)> set;
         QString says;
     } failures[] = {
-        {"offset", "3,2", "--offset 3,2: --offset and --fit go separately"},
-        {"scale", "12x", "--scale 12x: --scale"},
-        {"name", "int", "--name int: "},
+        {{"--offset", "3,2"},
+         [](SettingsHarness& h, bool on) { h.Widget<QLineEdit>("offset").setText(on ? "3,2" : ""); },
+         "--offset 3,2: --offset and --fit go separately"},
+        {{"--scale", "12x"},
+         [](SettingsHarness& h, bool on) { h.Widget<QLineEdit>("scale").setText(on ? "12x" : ""); },
+         "--scale 12x: --scale"},
+        {{"--name", "int"},
+         [](SettingsHarness& h, bool on) { h.Widget<QLineEdit>("name").setText(on ? "int" : ""); },
+         "--name int: "},
+        {{"--frames"},
+         [](SettingsHarness& h, bool on) { h.Widget<QCheckBox>("frames").setChecked(on); },
+         "--frames: " + picture + ": cannot load: frames are read from a GIF or WebP"},
     };
     for (const auto& f : failures) {
-        h.Widget<QLineEdit>(f.option).setText(f.text);
+        const std::string what = f.words.front();
+        f.set(h, true);
         QApplication::processEvents();
         EXPECT_TRUE(h.form.Settings.Status.text().startsWith(f.says)) << h.form.Settings.Status.text().toStdString();
-        EXPECT_EQ(h.CodeBox() + "\n", fitted) << f.option;
-        EXPECT_EQ(GridDots(h.form), dots) << f.option;
-        EXPECT_TRUE(h.form.picTo.Surface().PersistentImage() == to) << f.option;
+        EXPECT_EQ(h.CodeBox() + "\n", fitted) << what;
+        EXPECT_EQ(GridDots(h.form), dots) << what;
+        EXPECT_TRUE(h.form.picTo.Surface().PersistentImage() == to) << what;
         EXPECT_TRUE(h.errors.isEmpty()) << "a failed setting went to a message box";
         // The command line refuses the same words.
-        const Outcome refused
-            = Command({"--fit", "--" + std::string(f.option), f.text.toStdString(), picture.toStdString()});
-        EXPECT_EQ(refused.status, 2) << f.option;
-        h.Widget<QLineEdit>(f.option).setText("");
-        EXPECT_EQ(h.form.Settings.Status.text(), "") << f.option;
+        std::vector<std::string> args{"--fit"};
+        args.insert(args.end(), f.words.begin(), f.words.end());
+        args.push_back(picture.toStdString());
+        const Outcome refused = Command(args);
+        EXPECT_NE(refused.status, 0) << what;
+        f.set(h, false);
+        EXPECT_EQ(h.form.Settings.Status.text(), "") << what;
     }
     // The copied command is still that of what is shown.
     h.form.Settings.CopyCommand.click();
@@ -453,4 +466,22 @@ TEST(Settings, OptionsGivenAtStartSetTheControls)
     h.Load(picture);
     args.back() = picture.toStdString();
     EXPECT_EQ(h.CodeBox() + "\n", Command(args).out);
+}
+
+// Each change converts the picture as it was loaded, kept in memory: not read from disk again.
+TEST(Settings, ChangesConvertThePictureAsLoaded)
+{
+    TestFiles files;
+    const QString picture = files.Save(TestPattern(300, 40), "logo.png");
+    const QString copy = files.Save(TestPattern(300, 40), "copy.png");
+    SettingsHarness h;
+    h.Load(picture);
+    files.Save(SolidPicture(300, 40, Qt::black), "logo.png");
+    h.Widget<QCheckBox>("fit").setChecked(true);
+    const std::string fitted = Command({"--fit", copy.toStdString()}).out;
+    EXPECT_EQ(h.CodeBox() + "\n", fitted);
+    ASSERT_TRUE(QFile::remove(picture));
+    h.Widget<QCheckBox>("invert").setChecked(true);
+    EXPECT_EQ(h.CodeBox() + "\n", Command({"--fit", "--invert", copy.toStdString()}).out);
+    EXPECT_EQ(h.form.Settings.Status.text(), "");
 }
