@@ -274,7 +274,7 @@ void Form1::SaveHeaderFile()
         const Options options = ParseOptions(args);
         if (QFileInfo(*chosen).exists() && QFileInfo(*chosen).canonicalFilePath() == picture.canonicalFilePath())
             throw UsageError("-o names the input " + held_->Name());
-        WriteFileAtomically(*options.output, PictureHeader(options, shown_->result.frames));
+        WriteFileAtomically(*options.output, PictureHeader(options, shown_->result));
         Settings.ShowLines({QStringLiteral("Written: ") + *chosen}, false);
     } catch (const std::exception& error) {
         Settings.ShowLines({QString::fromStdString(error.what())}, true);

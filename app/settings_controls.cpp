@@ -22,25 +22,18 @@ const OptionSpec& Spec(const std::string& name)
     throw std::logic_error("no option --" + name);
 }
 
-// The option's value in `options` as typed, or nothing at the default. --target shows in the
-// type it chose, so it is the preset of those words, unless --type gives others.
+// The option's value in `options` as typed (empty for one without a value, or one left out
+// before '='), or nothing at the default.
 std::optional<std::string> ValueIn(const std::string& option, const Options& options)
 {
-    const bool preset = std::any_of(kTargets.begin(), kTargets.end(),
-                                    [&](const auto& target) { return target.value.type == options.type; });
-    if (option == "target" || option == "type") {
-        if (options.type == kDefaultType || preset != (option == "target"))
-            return std::nullopt;
-        if (option == "type")
-            return options.type;
-        for (const auto& target : kTargets)
-            if (target.value.type == options.type)
-                return std::string(target.word);
-    }
+    const std::string name = "--" + option;
     const std::vector<std::string> words = OptionWords(options);
-    for (std::size_t i = 0; i < words.size(); ++i)
-        if (words[i] == "--" + option)
-            return i + 1 < words.size() && words[i + 1].rfind("--", 0) != 0 ? words[i + 1] : std::string();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i].rfind(name + "=", 0) == 0)
+            return words[i].substr(name.size() + 1);
+        if (words[i] == name)
+            return Spec(option).value.empty() || Spec(option).valueOptional ? std::string() : words.at(i + 1);
+    }
     return std::nullopt;
 }
 
@@ -91,14 +84,16 @@ private:
     QComboBox list_;
 };
 
-// A slider and a number that follow each other; the default, 128, gives no words.
+// A slider and a number that follow each other, and "automatic"; the default, 128, gives no words.
 class ThresholdControl final : public OptionControl {
 public:
     ThresholdControl(const ControlRow& row, QWidget& parent, QRect place, std::function<void()> changed)
-        : OptionControl(row.option, std::move(changed)), slider_(Qt::Horizontal, &parent), number_(&parent)
+        : OptionControl(row.option, std::move(changed)), slider_(Qt::Horizontal, &parent), number_(&parent),
+          automatic_(QStringLiteral("automatic"), &parent)
     {
-        slider_.setGeometry(place.adjusted(0, 0, -70, 0));
-        number_.setGeometry(QRect(place.right() - 63, place.top(), 64, place.height()));
+        slider_.setGeometry(place.adjusted(0, 0, -160, 0));
+        number_.setGeometry(QRect(place.right() - 153, place.top(), 64, place.height()));
+        automatic_.setGeometry(QRect(place.right() - 83, place.top(), 84, place.height()));
         slider_.setRange(0, 255);
         number_.setRange(0, 255);
         slider_.setValue(kDefaultThreshold);
@@ -112,22 +107,64 @@ public:
                 slider_.setValue(value);
             Changed();
         });
+        QObject::connect(&automatic_, &QCheckBox::toggled, &automatic_, [this](bool on) {
+            slider_.setEnabled(!on);
+            number_.setEnabled(!on);
+            Changed();
+        });
     }
     std::vector<std::string> Words() const override
     {
+        if (automatic_.isChecked())
+            return WithValue("auto");
         if (number_.value() == kDefaultThreshold)
             return {};
         return WithValue(std::to_string(number_.value()));
     }
     QWidget& Widget() override { return number_; }
+    QCheckBox& Automatic() { return automatic_; }
 
 private:
     void Show(const std::optional<std::string>& value) override
     {
-        number_.setValue(value ? std::stoi(*value) : kDefaultThreshold);
+        automatic_.setChecked(value == "auto");
+        number_.setValue(value && value != "auto" ? std::stoi(*value) : kDefaultThreshold);
     }
     QSlider slider_;
     QSpinBox number_;
+    QCheckBox automatic_;
+};
+
+// An option that may take a word after '=': off, on, or on with each of its words.
+class OptionalWordControl final : public OptionControl {
+public:
+    OptionalWordControl(const ControlRow& row, QWidget& parent, QRect place, std::function<void()> changed)
+        : OptionControl(row.option, std::move(changed)), list_(&parent)
+    {
+        list_.setGeometry(place);
+        list_.addItems({QStringLiteral("off"), QStringLiteral("on")});
+        for (const QString& word : QString::fromStdString(Spec(row.option).words).split(' ', Qt::SkipEmptyParts))
+            list_.addItem(word);
+        QObject::connect(&list_, &QComboBox::currentIndexChanged, &list_, [this] { Changed(); });
+    }
+    std::vector<std::string> Words() const override
+    {
+        if (list_.currentIndex() <= 0)
+            return {};
+        if (list_.currentIndex() == 1)
+            return {"--" + Option()};
+        return {"--" + Option() + "=" + list_.currentText().toStdString()};
+    }
+    QWidget& Widget() override { return list_; }
+
+private:
+    void Show(const std::optional<std::string>& value) override
+    {
+        list_.setCurrentIndex(!value               ? 0
+                                  : value->empty() ? 1
+                                                   : std::max(0, list_.findText(QString::fromStdString(*value))));
+    }
+    QComboBox list_;
 };
 
 // A line of text, as the option takes it; a colour is typed as the option takes it too, or
@@ -173,18 +210,21 @@ private:
 const std::vector<ControlRow>& ControlTable()
 {
     static const std::vector<ControlRow> table{
+        {"crop", ControlKind::Text, "Crop (WxH+X+Y)"},
+        {"trim", ControlKind::Flag, "Trim"},
         {"rotate", ControlKind::Choice, "Rotate"},
         {"mirror", ControlKind::Flag, "Mirror"},
         {"flip", ControlKind::Flag, "Flip"},
         {"fit", ControlKind::Flag, "Fit"},
         {"fill", ControlKind::Flag, "Fill"},
-        {"scale", ControlKind::Text, "Scale (WxH)"},
+        {"scale", ControlKind::Text, "Scale (WxH, Wx, xH)"},
         {"offset", ControlKind::Text, "Offset (X,Y)"},
         {"center", ControlKind::Flag, "Center"},
         {"channel", ControlKind::Choice, "Channel"},
+        {"gamma", ControlKind::Text, "Gamma"},
         {"threshold", ControlKind::Threshold, "Threshold"},
         {"dither", ControlKind::Choice, "Dither"},
-        {"invert", ControlKind::Flag, "Invert"},
+        {"invert", ControlKind::OptionalWord, "Invert"},
         {"background", ControlKind::Colour, "Background"},
         {"frames", ControlKind::Flag, "Play frames"},
         {"name", ControlKind::Text, "Name"},
@@ -218,6 +258,8 @@ std::unique_ptr<OptionControl> MakeControl(const ControlRow& row, QWidget& paren
     case ControlKind::Flag: return std::make_unique<FlagControl>(row, parent, place, std::move(changed));
     case ControlKind::Choice: return std::make_unique<ChoiceControl>(row, parent, place, std::move(changed));
     case ControlKind::Threshold: return std::make_unique<ThresholdControl>(row, parent, place, std::move(changed));
+    case ControlKind::OptionalWord:
+        return std::make_unique<OptionalWordControl>(row, parent, place, std::move(changed));
     case ControlKind::Text: return std::make_unique<TextControl>(row, parent, place, std::move(changed), nullptr);
     case ControlKind::Colour:
         return std::make_unique<TextControl>(row, parent, place, std::move(changed), &chooseColour);

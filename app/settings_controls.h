@@ -16,7 +16,8 @@
 enum class ControlKind {
     Flag,  // a check box: the option, or not
     Choice,  // a list of the option's words, after "default"
-    Threshold,  // a slider and a number
+    Threshold,  // a slider, a number and "automatic"
+    OptionalWord,  // off, on, or on with one of the option's words after '=' (--invert=auto)
     Text,  // a line of text, empty for the default
     Colour,  // a line of text and a colour dialog
 };

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr int kRowHeight = 26;
-constexpr int kLabelWidth = 110;
+constexpr int kLabelWidth = 140;
 constexpr int kControlWidth = 310;
 constexpr int kMargin = 8;
 constexpr int kWidth = kMargin + kLabelWidth + kControlWidth + kMargin;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,3 +8,6 @@
 // characters (from a file name or an input's bytes) are shown as \n, \t,
 // \e or \xNN instead of acting on the terminal.
 std::string Printable(std::string_view text);
+
+// A count as people write it: 2,240.
+std::string WithThousands(std::uint64_t value);

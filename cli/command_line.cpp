@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/printable.h"
 #include "cli/exit_status.h"
 #include "cli/inputs.h"
 #include "cli/made_with.h"
@@ -24,25 +25,13 @@
 #include "output/c_names.h"
 #include "output/dot_picture.h"
 #include "output/header_file.h"
+#include "view/settings_words.h"
 
 #ifndef VFDCONV_VERSION
 #define VFDCONV_VERSION "0"
 #endif
 
 namespace {
-
-// Dots are counted as people count them.
-std::string WithThousands(int value)
-{
-    const std::string digits = std::to_string(value);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
 
 // The array names: --name or logo for one picture, else each file's own.
 std::vector<std::string> ArrayNames(const Options& options)
@@ -85,7 +74,7 @@ std::string Difference(const DisplayImage& want, const DisplayImage& have)
             }
     if (count == 0)
         return {};
-    return WithThousands(count) + " of " + WithThousands(kDisplayColumns * kDisplayRows)
+    return WithThousands(std::uint64_t(count)) + " of " + WithThousands(kDisplayDots)
         + " dots differ from %s (first at column " + std::to_string(firstColumn) + ", row " + std::to_string(firstRow)
         + ")";
 }
@@ -106,12 +95,79 @@ const DisplayArray* ArrayOf(const std::vector<DisplayArray>& arrays, const std::
     return nullptr;
 }
 
-// --check: where the array file differs from what the pictures give, a line for each fault.
-std::vector<std::string> CheckArrays(const Options& options, std::istream& in, std::ostream& err)
+// Where a header's recorded picture is: beside the header, else in the first --search folder that holds it.
+std::string FoundPicture(const std::string& picture, const Options& options)
 {
-    const std::vector<DisplayArray> arrays = ReadArrayInput(*options.check, in);
+    const std::string& header = *options.check;
+    const std::size_t slash = header.rfind('/');
+    const std::string beside = slash == std::string::npos ? "" : header.substr(0, slash + 1);
+    std::vector<std::string> folders{beside};
+    folders.insert(folders.end(), options.search.begin(), options.search.end());
+    std::string looked;
+    for (const std::string& folder : folders) {
+        const std::string joined = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        struct stat status { };
+        if (::stat((joined + picture).c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+            return joined + picture;
+        looked += (looked.empty() ? "" : ", ") + (joined.empty() ? std::string("./") : joined);
+    }
+    throw VfdError(InputName(header) + ": the recorded picture " + picture + " is not found (looked in " + looked + ")",
+                   ErrorKind::Unreadable);
+}
+
+// What --check converts: the command's own pictures and options, or those the header records.
+// The recorded options count unless the command gives options that shape the dots; the
+// recorded pictures when the command names none. `recordedWords` are the dot-shaping options
+// taken from the header, said when dots differ.
+Options CheckedAgainst(const Options& options, const std::vector<std::uint8_t>& bytes,
+                       std::vector<std::string>& recordedWords)
+{
+    const std::optional<RecordedCommand> recorded
+        = RecordedIn(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::string where = InputName(*options.check) + ": ";
+    if (!recorded) {
+        if (options.inputs.empty())
+            throw UsageError(where + "records no pictures, as a header made by --header does: name the pictures");
+        return options;
+    }
+    const bool shaped = !SettingsArguments(options.settings).empty();
+    if (shaped && !options.inputs.empty())
+        return options;
+    std::vector<std::string> words = recorded->options;
+    words.push_back("--");
+    for (const std::string& picture : options.inputs.empty() ? recorded->pictures : options.inputs)
+        words.push_back(options.inputs.empty() ? FoundPicture(picture, options) : picture);
+    Options made;
+    try {
+        made = ParseOptions(words);
+    } catch (const UsageError& error) {
+        throw VfdError(where + "its recorded options are not those of this vfdconv " VFDCONV_VERSION " (it records "
+                           + recorded->version + "): " + error.what(),
+                       ErrorKind::Usage);
+    }
+    Options checked = options;
+    checked.inputs = made.inputs;
+    if (!shaped) {
+        checked.settings = made.settings;
+        checked.settings.limits = options.settings.limits;
+        checked.settings.readers = options.settings.readers;
+        recordedWords = SettingsArguments(made.settings);
+    }
+    if (!checked.name)
+        checked.name = made.name;
+    return checked;
+}
+
+// --check: where the array file differs from what the pictures give, a line for each fault.
+std::vector<std::string> CheckArrays(const Options& given, std::istream& in, std::ostream& err)
+{
+    const std::vector<std::uint8_t> bytes = ReadArrayBytes(*given.check, in);
+    const std::vector<DisplayArray> arrays = ArraysIn(*given.check, bytes);
+    std::vector<std::string> recordedWords;
+    const Options options = CheckedAgainst(given, bytes, recordedWords);
     const std::vector<std::string> names = ArrayNames(options);
     const std::string where = InputName(*options.check) + ": ";
+    const std::string with = recordedWords.empty() ? "" : " with " + ShellCommand(recordedWords);
     std::vector<std::string> report;
     // A picture dropped from the command or an array left in the file is a fault too.
     if (options.inputs.size() > 1 && arrays.size() != options.inputs.size())
@@ -119,7 +175,7 @@ std::vector<std::string> CheckArrays(const Options& options, std::istream& in, s
                          + " pictures");
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
         const std::string& picture = options.inputs[i];
-        const std::vector<DisplayFrame> frames = ConvertPicture(picture, in, err, options);
+        const std::vector<DisplayFrame> frames = ConvertPicture(picture, in, err, options).frames;
         const std::string fileName = picture == "-" ? names[i] : IdentifierFromFileName(picture);
         const DisplayArray* array = ArrayOf(arrays, names[i], fileName, options);
         if (array == nullptr) {
@@ -135,7 +191,7 @@ std::vector<std::string> CheckArrays(const Options& options, std::istream& in, s
             std::string line = Difference(frames[f].image, array->frames[f]);
             if (line.empty())
                 continue;
-            line.replace(line.find("%s"), 2, InputName(picture));
+            line.replace(line.find("%s"), 2, InputName(picture) + with);
             if (frames.size() > 1)
                 line = "frame " + std::to_string(f + 1) + ": " + line;
             report.push_back(where + line);
@@ -152,10 +208,11 @@ struct Product {
     std::string text, source;
 };
 
-HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& names)
+// `thresholds` are those that --threshold auto chose, a picture's each.
+HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& names, const std::vector<int>& thresholds)
 {
-    return {PictureNames(options), MadeWith(options), GuardName(options, names),
-            options.type,          VFDCONV_VERSION,   HeaderAttribute(options)};
+    return {PictureNames(options), MadeWith(options, thresholds), GuardName(options, names), options.type,
+            VFDCONV_VERSION,       HeaderAttribute(options)};
 }
 
 // A macro of the same name would stand in for an array.
@@ -179,8 +236,12 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
     const std::vector<std::string> names = ArrayNames(options);
     std::string text;
     std::vector<HeaderArray> arrays;
+    std::vector<int> thresholds;
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
-        std::vector<DisplayFrame> frames = ConvertPicture(options.inputs[i], in, err, options);
+        ConversionResult result = ConvertPicture(options.inputs[i], in, err, options);
+        if (result.threshold)
+            thresholds.push_back(*result.threshold);
+        std::vector<DisplayFrame> frames = std::move(result.frames);
         switch (options.kind) {
         case Kind::Binary:
             for (const DisplayFrame& frame : frames)
@@ -204,7 +265,7 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
         return {text + "\n", {}};
     if (!options.IsHeader())
         return {text, {}};
-    const HeaderFacts facts = FactsOf(options, names);
+    const HeaderFacts facts = FactsOf(options, names, thresholds);
     if (options.kind == Kind::Header)
         return {HeaderFile(arrays, facts), {}};
     const std::string& header = *options.output;
@@ -319,11 +380,14 @@ std::string PictureText(const Options& options, const std::vector<DisplayFrame>&
     return ArrayText(frames, ArrayNames(options).front(), options);
 }
 
-std::string PictureHeader(const Options& options, std::vector<DisplayFrame> frames)
+std::string PictureHeader(const Options& options, const ConversionResult& result)
 {
     CheckHeaderNames(options);
     const std::vector<std::string> names = ArrayNames(options);
-    return HeaderFile({{names.front(), std::move(frames), options.settings.frames}}, FactsOf(options, names));
+    std::vector<int> thresholds;
+    if (result.threshold)
+        thresholds.push_back(*result.threshold);
+    return HeaderFile({{names.front(), result.frames, options.settings.frames}}, FactsOf(options, names, thresholds));
 }
 
 int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)

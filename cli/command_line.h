@@ -4,6 +4,7 @@
 
 #include "cli/options.h"
 #include "display/encoder.h"
+#include "view/conversion.h"
 #include <string>
 #include <vector>
 
@@ -17,4 +18,4 @@ int RunCommandLine(int argc, char** argv);
 // For the window, which converts one picture itself: the array text that the command line writes
 // for its frames with these options (without the last line feed), and the header of --header.
 std::string PictureText(const Options& options, const std::vector<DisplayFrame>& frames);
-std::string PictureHeader(const Options& options, std::vector<DisplayFrame> frames);
+std::string PictureHeader(const Options& options, const ConversionResult& result);

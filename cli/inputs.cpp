@@ -20,43 +20,55 @@ bool IsOwnStandardInput(const std::istream& in) { return &in == &std::cin; }
 std::vector<std::string> ConversionNotes(const std::string& path, const ConversionResult& result,
                                          const Options& options)
 {
+    if (options.quiet)
+        return {};
     // Only the top-left part of a larger picture reaches the display; when all of its dots are
     // the same, the user most likely meant another part. The words hold for a picture that covers
-    // the whole display and reaches past it.
+    // the whole display and reaches past it. That note says the most, and comes alone.
     const Size whole = result.picture;
     const bool covers = whole.width >= kDisplayColumns && whole.height >= kDisplayRows;
-    if (options.quiet || options.settings.placement.Moves() || !covers
-        || (whole.width == kDisplayColumns && whole.height == kDisplayRows))
-        return {};
     const DisplayImage& image = result.Image();
-    if (!std::all_of(image.begin(), image.end(), [&](std::uint8_t byte) { return byte == image.front(); })
-        || (image.front() != 0 && image.front() != 0xFF))
-        return {};
-    return {Printable(InputName(path)) + ": nothing of its " + std::to_string(whole.width) + " x "
-            + std::to_string(whole.height) + " pixels but the top-left " + std::to_string(kDisplayColumns) + " x "
-            + std::to_string(kDisplayRows) + " reaches the display (see --fit or --offset)"};
+    if (!options.settings.placement.Moves() && !options.settings.crop && !options.settings.trim && covers
+        && !(whole.width == kDisplayColumns && whole.height == kDisplayRows)
+        && std::all_of(image.begin(), image.end(), [&](std::uint8_t byte) { return byte == image.front(); })
+        && (image.front() == 0 || image.front() == 0xFF))
+        return {Printable(InputName(path)) + ": nothing of its " + std::to_string(whole.width) + " x "
+                + std::to_string(whole.height) + " pixels but the top-left " + std::to_string(kDisplayColumns) + " x "
+                + std::to_string(kDisplayRows) + " reaches the display (see --fit or --offset)"};
+    std::vector<std::string> notes;
+    for (const std::string& note : result.notes)
+        notes.push_back(Printable(InputName(path)) + ": " + Printable(note));
+    return notes;
 }
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,
-                                         const Options& options)
+ConversionResult ConvertPicture(const std::string& path, std::istream& in, std::ostream& err, const Options& options)
 {
-    const ConversionResult result = path == "-" && !IsOwnStandardInput(in)
+    ConversionResult result = path == "-" && !IsOwnStandardInput(in)
         ? Convert({in, InputName(path)}, options.settings)
         : Convert({path, InputName(path)}, options.settings);
     for (const std::string& note : ConversionNotes(path, result, options))
         err << "vfdconv: " << note << "\n";
-    return result.frames;
+    return result;
+}
+
+std::vector<std::uint8_t> ReadArrayBytes(const std::string& path, std::istream& in)
+{
+    const std::string name = InputName(path);
+    const std::size_t limit = kDefaultLimits.arrayText;
+    return path == "-" && !IsOwnStandardInput(in) ? ReadWholeInput({in, name}, limit)
+                                                  : ReadWholeInput({path, name}, limit);
 }
 
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in)
 {
+    return ArraysIn(path, ReadArrayBytes(path, in));
+}
+
+std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
     const std::string name = InputName(path);
-    const std::size_t limit = kDefaultLimits.arrayText;
-    const std::vector<std::uint8_t> bytes = path == "-" && !IsOwnStandardInput(in)
-        ? ReadWholeInput({in, name}, limit)
-        : ReadWholeInput({path, name}, limit);
     // 280 numbers as text take at least twice as many bytes: this is the binary form.
     if (bytes.size() == kDisplayBytes) {
         DisplayImage image{};

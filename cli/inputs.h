@@ -12,16 +12,19 @@
 // How messages name an input.
 std::string InputName(const std::string& path);
 
-// The display bytes of a picture file, or of standard input for "-": one
-// frame, or with --frames every frame of an animated GIF or WebP. A picture larger
-// than the display whose dots all come out the same, with no placement,
-// gets a note on `err` unless --quiet.
-std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,
-                                         const Options& options);
+// The conversion of a picture file, or of standard input for "-": one
+// frame, or with --frames every frame of an animated GIF or WebP. The
+// conversion's notes, and for a picture larger than the display whose dots
+// all come out the same, with no placement, a note of that, go to `err`
+// unless --quiet.
+ConversionResult ConvertPicture(const std::string& path, std::istream& in, std::ostream& err, const Options& options);
 
 // The notes on a picture's conversion, each a line without the program's name; none with --quiet.
 std::vector<std::string> ConversionNotes(const std::string& path, const ConversionResult& result,
                                          const Options& options);
 
-// The arrays of an array text, or the one display of a 280-byte binary file.
+// The bytes of an array file, and its arrays: those of an array text, or the
+// one display of a 280-byte binary file.
+std::vector<std::uint8_t> ReadArrayBytes(const std::string& path, std::istream& in);
+std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in);

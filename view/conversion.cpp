@@ -1,13 +1,17 @@
 #include "view/conversion.h"
 
+#include <bit>
 #include <climits>
 #include <memory>
 #include <utility>
 
 #include "base/errors.h"
+#include "base/printable.h"
 #include "capture/capture.h"
+#include "display/dot_packing.h"
 #include "input/input_file.h"
 #include "input/picture_fault.h"
+#include "view/settings_words.h"
 #include "view/view_geometry.h"
 #include "view/view_surface.h"
 
@@ -81,51 +85,191 @@ template <typename Step> auto Named(const std::string& name, Step step) -> declt
     }
 }
 
-DotValues TonesOf(const DotColours& colours, const ConversionSettings& settings)
+// The values of a frame's dots, before the threshold decides them.
+struct TonedFrame {
+    DotValues values;
+    int delayMs = 0;
+};
+
+DotValues ValuesOf(const DotColours& colours, const ConversionSettings& settings, const GammaTable& gamma)
 {
     DotValues values{};
     for (std::size_t i = 0; i < colours.size(); ++i)
-        values[i] = ToneOf(colours[i], settings.channel);
+        values[i] = gamma[ToneOf(colours[i], settings.channel)];
     return values;
 }
 
-// The dots of a placed frame; the window also keeps the values of the first, which it shows.
-DisplayImage DotsOf(const DotColours& colours, const ConversionSettings& settings, ConversionResult& result)
+int LitDots(const DisplayImage& image)
 {
-    const DotValues values = TonesOf(colours, settings);
-    if (settings.view && !result.placedValues)
-        result.placedValues = values;
-    return DitherDots(values, settings.dither, settings.lit);
+    int lit = 0;
+    for (const std::uint8_t byte : image)
+        lit += std::popcount(byte);
+    return lit;
+}
+
+// The threshold, the dither and the inversion, each decided once for all the frames.
+void Decide(const std::vector<TonedFrame>& toned, const ConversionSettings& settings, ConversionResult& result)
+{
+    LitTest lit = settings.lit;
+    if (settings.autoThreshold) {
+        ToneHistogram histogram{};
+        for (const TonedFrame& frame : toned)
+            for (const std::uint8_t value : frame.values)
+                ++histogram[value];
+        lit.threshold = OtsuThreshold(histogram);
+        result.threshold = lit.threshold;
+    }
+    if (settings.autoInvert)
+        lit.invert = false;
+    std::uint64_t lighted = 0;
+    for (const TonedFrame& frame : toned) {
+        result.frames.push_back({DitherDots(frame.values, settings.dither, lit), frame.delayMs});
+        lighted += std::uint64_t(LitDots(result.frames.back().image));
+    }
+    // All 280 bytes are dots, so inverting a display is inverting its bytes.
+    if (settings.autoInvert && 2 * lighted > std::uint64_t(kDisplayDots) * toned.size()) {
+        result.inverted = true;
+        for (DisplayFrame& frame : result.frames)
+            for (std::uint8_t& byte : frame.image)
+                byte = static_cast<std::uint8_t>(~byte);
+    }
+}
+
+// The two mistakes a result shows most often: the background lighting the
+// dots through transparent pixels, and a placement or channel whose dots
+// all come out the same.
+void AddNotes(ConversionResult& result, const ConversionSettings& settings, const BackgroundShown& shown)
+{
+    const int lit = LitDots(result.Image());
+    int litThrough = 0;
+    for (int y = 0; y < kDisplayRows; ++y)
+        for (int x = 0; x < kDisplayColumns; ++x)
+            litThrough += shown.dots[std::size_t(y * kDisplayColumns + x)] && DotIsLit(result.Image(), y + 1, x);
+    const int threshold = result.threshold.value_or(settings.lit.threshold);
+    const bool inverted = settings.autoInvert ? result.inverted : settings.lit.invert;
+    const bool backgroundLit
+        = (MakeGammaTable(settings.gamma)[ToneOf(settings.background, settings.channel)] > threshold) != inverted;
+    if (shown.transparent && 2 * litThrough > lit && backgroundLit && 10 * lit > 9 * kDisplayDots) {
+        result.notes.push_back(WithThousands(std::uint64_t(lit)) + " of " + WithThousands(kDisplayDots)
+                               + " dots are lit, most by the background " + HexColour(settings.background)
+                               + " under its transparent pixels (see --background black or --invert auto)");
+        return;
+    }
+    if (!settings.Placed())
+        return;
+    const std::uint8_t first = result.Image().front();
+    for (const DisplayFrame& frame : result.frames)
+        for (const std::uint8_t byte : frame.image)
+            if (byte != first || (first != 0 && first != 0xFF))
+                return;
+    result.notes.push_back(std::string("every dot is ") + (first == 0 ? "dark" : "lit") + " with "
+                           + ShellCommand(SettingsArguments(settings))
+                           + (settings.autoThreshold ? "" : " (see --threshold auto)"));
 }
 
 // A placed frame is scaled from the whole screen; the reader bounds what
 // the frames hold.
 constexpr Size kWholeScreen{INT_MAX, INT_MAX};
 
+std::string CropGiven(const ConversionSettings& settings)
+{
+    return "--crop " + (settings.crop ? CutWords(*settings.crop) : std::string());
+}
+
+// Where a trim found the picture within a cut, in the picture's own pixels.
+Cut Within(const Cut& outer, const Cut& inner)
+{
+    return {inner.size, {outer.at.x + inner.at.x, outer.at.y + inner.at.y}};
+}
+
+// The part of a frame that --crop and --trim keep: the crop, then what differs within it.
+Cut TrimmedPart(const Picture& picture, const std::string& name, const ConversionSettings& settings)
+{
+    TrimSink trim(settings.background, settings.limits);
+    if (!settings.crop) {
+        Named(name, [&] { StreamPicture(picture, trim); });
+        return Named(name, [&] { return trim.Trimmed(); });
+    }
+    CutSink cut(trim, *settings.crop, CropGiven(settings), settings.limits);
+    Named(name, [&] { StreamPicture(picture, cut); });
+    return Within(cut.Kept(), Named(name, [&] { return trim.Trimmed(); }));
+}
+
 ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, const ConversionSettings& settings)
 {
     ConversionResult result;
+    const GammaTable gamma = MakeGammaTable(settings.gamma);
+    std::vector<TonedFrame> toned;
+    // Of the first frame, whose dots the notes count.
+    std::optional<BackgroundShown> showsBackground;
+    const auto place = [&](const PlacementSink& sink, int delayMs) {
+        toned.push_back({ValuesOf(Named(name, [&] { return sink.Result(); }), settings, gamma), delayMs});
+        if (!showsBackground)
+            showsBackground = sink.ShowsBackground();
+    };
     if (settings.frames) {
+        // A trim is the union over every frame, so the frames are read twice.
+        std::optional<Cut> part = settings.crop;
+        if (settings.trim) {
+            std::optional<Cut> trimmed;
+            DecodeAnimation(source, name, kWholeScreen, settings.limits,
+                            [&](const Picture& picture, int, const FramePlace&) {
+                                const Cut frame = TrimmedPart(picture, name, settings);
+                                trimmed = trimmed ? Union(*trimmed, frame) : frame;
+                            });
+            part = trimmed;
+        }
         // Each frame is placed as it is composed: the first whole, then only
         // the cells the part that changed reaches; only the dots are kept.
+        // A cut frame is placed whole each time.
         std::optional<PlacementSink> sink;
         DecodeAnimation(source, name, kWholeScreen, settings.limits,
                         [&](const Picture& picture, int delayMs, const FramePlace& changed) {
+                            if (part) {
+                                PlacementSink cutSink(settings.placement, settings.background, settings.limits);
+                                CutSink cut(cutSink, *part, CropGiven(settings), settings.limits);
+                                Named(name, [&] { StreamPicture(picture, cut); });
+                                place(cutSink, delayMs);
+                                return;
+                            }
                             if (!sink) {
                                 sink.emplace(settings.placement, settings.background, settings.limits);
                                 Named(name, [&] { StreamPicture(picture, *sink); });
                             } else {
                                 sink->Update(picture, changed);
                             }
-                            result.frames.push_back(
-                                {DotsOf(Named(name, [&] { return sink->Result(); }), settings, result), delayMs});
+                            place(*sink, delayMs);
                         });
-        return result;
+    } else {
+        // A trim reads the picture once to find what differs, and again to place it.
+        std::optional<Cut> part = settings.crop;
+        if (settings.trim) {
+            TrimSink trim(settings.background, settings.limits);
+            if (part) {
+                CutSink cut(trim, *part, CropGiven(settings), settings.limits);
+                ReadPicture(source, name, cut, settings.readers, settings.limits);
+                part = Within(cut.Kept(), Named(name, [&] { return trim.Trimmed(); }));
+            } else {
+                ReadPicture(source, name, trim, settings.readers, settings.limits);
+                part = Named(name, [&] { return trim.Trimmed(); });
+            }
+        }
+        PlacementSink sink(settings.placement, settings.background, settings.limits);
+        if (part) {
+            CutSink cut(sink, *part, CropGiven(settings), settings.limits);
+            ReadPicture(source, name, cut, settings.readers, settings.limits);
+            result.picture = cut.Whole();
+        } else {
+            ReadPicture(source, name, sink, settings.readers, settings.limits);
+            result.picture = Named(name, [&] { return sink.PictureSize(); });
+        }
+        place(sink, 0);
     }
-    PlacementSink sink(settings.placement, settings.background, settings.limits);
-    ReadPicture(source, name, sink, settings.readers, settings.limits);
-    result.picture = Named(name, [&] { return sink.PictureSize(); });
-    result.frames.push_back({DotsOf(sink.Result(), settings, result), 0});
+    // The window shows the values the first frame's dots were taken from.
+    if (settings.view && !toned.empty())
+        result.placedValues = toned.front().values;
+    Decide(toned, settings, result);
+    AddNotes(result, settings, showsBackground.value_or(BackgroundShown{}));
     return result;
 }
 
@@ -163,7 +307,10 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
         return ConvertPlaced(*source, input.name, settings);
 
     ConversionResult result;
+    std::optional<BackgroundShown> showsBackground;
     const auto add = [&](const Picture& picture, int delayMs) {
+        if (!showsBackground)
+            showsBackground = ShowsBackground(picture);
         Drawn drawn = Draw(picture, settings, settings.view && result.frames.empty());
         if (drawn.view) {
             result.view = std::move(drawn.view);
@@ -188,6 +335,7 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
         const ViewImage composed = Named(input.name, [&] { return std::move(composing).Result(); });
         result.frames.push_back({EncodeComposed(composed, settings), 0});
         result.picture = composing.PictureSize();
+        showsBackground = composing.ShowsBackground();
     } else {
         PictureCollector collector(kViewInterior);
         Measured measured(collector);
@@ -195,5 +343,6 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
         add(Named(input.name, [&] { return std::move(collector).Result(); }), 0);
         result.picture = measured.Whole();
     }
+    AddNotes(result, settings, showsBackground.value_or(BackgroundShown{}));
     return result;
 }

@@ -90,6 +90,9 @@ struct PassColumns {
     }
 };
 
+// The side an aspect kept makes, bounded as a side that --scale names is.
+constexpr int kLongestSide = 100000;
+
 // Each column of a row costs its samples, the reader's copy and its shares.
 constexpr std::size_t kBytesPerColumn = 64;
 
@@ -109,6 +112,10 @@ Landing Land(Size picture, const Placement& placement)
                                : Size{RoundHalfDown(w * kDisplayRows, h), kDisplayRows};
     } else if (placement.scale == Placement::Scale::Exact) {
         landing.size = placement.size;
+    } else if (placement.scale == Placement::Scale::Width) {
+        landing.size = {placement.size.width, std::min(RoundHalfDown(h * placement.size.width, w), kLongestSide)};
+    } else if (placement.scale == Placement::Scale::Height) {
+        landing.size = {std::min(RoundHalfDown(w * placement.size.height, h), kLongestSide), placement.size.height};
     }
     if (placement.offset) {
         landing.at = {-placement.offset->x, -placement.offset->y};
@@ -161,6 +168,7 @@ void PlacementSink::BeginReduced(const RowFormat& format, Size original)
     if (along_->Last() >= 0 && across.EndSource() > across.FirstSource())
         lastRow_ = acrossReversed_ ? across.Source() - 1 - across.FirstSource() : across.EndSource() - 1;
     line_.assign(std::size_t(3) * (alongIsX_ ? kDisplayColumns : kDisplayRows), 0);
+    lineShows_.assign(alongIsX_ ? kDisplayColumns : kDisplayRows, 0);
     whole_ = {0, along_->Runs().size(), along_->LowCell(), along_->HighCell(), INT_MIN, INT_MAX};
 }
 
@@ -175,7 +183,9 @@ void PlacementSink::AddComposed(const Sample* samples, const Columns& columns, c
         if (run.share.cell < window.lowAlong || run.share.cell > window.highAlong)
             continue;
         std::uint64_t red = 0, green = 0, blue = 0;
+        char& shows = lineShows_[std::size_t(run.share.cell)];
         for (std::int64_t x = columns.Index(run.begin); x < columns.Index(run.end); ++x) {
+            shows = shows || std::min<std::uint32_t>(samples[4 * x + 3], max) < max;
             const Rgb colour = ComposePixel(samples + 4 * x, max, premultiplied, background_);
             red += colour.red;
             green += colour.green;
@@ -235,8 +245,13 @@ void PlacementSink::AddRow(const PictureRow& row, const Window& window)
             std::uint64_t* sum = alongIsX_ ? sums_.At(cell, share.cell) : sums_.At(share.cell, cell);
             for (int c = 0; c < 3; ++c)
                 sum[c] += line[c] * share.weight;
+            if (lineShows_[std::size_t(cell)] != 0)
+                showsBackground_[std::size_t(alongIsX_ ? share.cell * kDisplayColumns + cell
+                                                       : cell * kDisplayColumns + share.cell)]
+                    = true;
         }
         line[0] = line[1] = line[2] = 0;
+        lineShows_[std::size_t(cell)] = 0;
     }
 }
 
@@ -290,6 +305,7 @@ void PlacementSink::Update(const Picture& picture, const FramePlace& changed)
         for (int b = window.lowAcross; b <= window.highAcross; ++b) {
             std::uint64_t* sum = alongIsX_ ? sums_.At(a, b) : sums_.At(b, a);
             sum[0] = sum[1] = sum[2] = 0;
+            showsBackground_[std::size_t(alongIsX_ ? b * kDisplayColumns + a : a * kDisplayColumns + b)] = false;
         }
     std::int64_t from = 0, to = 0;
     across.SourcesOf(window.lowAcross, window.highAcross, from, to);
@@ -328,4 +344,18 @@ DotColours PlacementSink::Result() const
             dots[std::size_t(y * kDisplayColumns + x)]
                 = {sums_.Average(x, y, 0, total), sums_.Average(x, y, 1, total), sums_.Average(x, y, 2, total)};
     return dots;
+}
+
+BackgroundShown PlacementSink::ShowsBackground() const
+{
+    BackgroundShown shown{showsBackground_, false};
+    for (int y = 0; y < kDisplayRows; ++y)
+        for (int x = 0; x < kDisplayColumns; ++x) {
+            bool& dot = shown.dots[std::size_t(y * kDisplayColumns + x)];
+            shown.transparent = shown.transparent || dot;
+            const bool landed = xAxis_ && yAxis_ && x >= xAxis_->FirstCell() && x < xAxis_->EndCell()
+                && y >= yAxis_->FirstCell() && y < yAxis_->EndCell();
+            dot = dot || !landed;
+        }
+    return shown;
 }

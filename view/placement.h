@@ -20,12 +20,13 @@ struct Point {
 // Where a picture goes on the display: turned, then mirrored, then flipped,
 // then scaled, then placed.
 struct Placement {
-    enum class Scale { None, Fit, Fill, Exact };
+    // Width and Height keep the aspect: the other side follows size's one.
+    enum class Scale { None, Fit, Fill, Exact, Width, Height };
     int rotate = 0;  // clockwise: 0, 90, 180 or 270
     bool mirror = false;  // left to right
     bool flip = false;  // top to bottom
     Scale scale = Scale::None;
-    Size size;  // with Scale::Exact
+    Size size;  // with Scale::Exact, Width or Height
     // The pixel of the turned (and scaled) picture on the display's top-left dot.
     std::optional<Point> offset;
     bool center = false;
@@ -78,6 +79,9 @@ public:
     // The whole picture's size; throws PictureFault if no reader began one.
     Size PictureSize() const;
     DotColours Result() const;
+    // The dots that a pixel which lets the background through reaches.
+    // What of the background the dots show: under such pixels, or where the picture does not land.
+    BackgroundShown ShowsBackground() const;
 
 private:
     // The cells a row's pixels are added to: those of the runs
@@ -113,4 +117,6 @@ private:
     BoxSums sums_{kDisplayColumns, kDisplayRows};
     std::vector<std::uint64_t> line_;  // one row's sums along it, three channels a cell
     std::vector<BoxAxis::Share> across_;
+    std::vector<char> lineShows_;  // a cell along the row that such a pixel of it reaches
+    DotMask showsBackground_{};
 };

@@ -175,35 +175,74 @@ TEST(Settings, RightClickAndF2OpenThem)
 TEST(Settings, EachControlGivesTheCommandLinesBytes)
 {
     TestFiles files;
-    // A name with a space and a quote, which the copied command must quote.
-    const QString picture = files.Save(TestPattern(300, 40), "it's a logo.png");
-    const std::string path = picture.toStdString();
     using Harness = SettingsHarness;
+    // A black box in a white margin, which --trim cuts away.
+    const QImage boxed = PatternPicture(300, 40, [](int x, int y) {
+        return x >= 100 && x < 220 && y >= 10 && y < 30 ? QColor(Qt::black) : QColor(Qt::white);
+    });
+    const QImage pattern = TestPattern(300, 40);
+    // Two greys below the default threshold, which Otsu's threshold parts.
+    const QImage greys
+        = PatternPicture(300, 40, [](int x, int) { return x < 70 ? QColor(20, 20, 20) : QColor(100, 100, 100); });
     const struct {
         const char* what;
         std::function<void(Harness&)> change;
         std::vector<std::string> words;
+        const QImage& picture;
     } cases[] = {
-        {"rotate", [](Harness& h) { h.Widget<QComboBox>("rotate").setCurrentText("90"); }, {"--rotate", "90"}},
-        {"mirror", [](Harness& h) { h.Widget<QCheckBox>("mirror").setChecked(true); }, {"--mirror"}},
-        {"flip", [](Harness& h) { h.Widget<QCheckBox>("flip").setChecked(true); }, {"--flip"}},
-        {"fit", [](Harness& h) { h.Widget<QCheckBox>("fit").setChecked(true); }, {"--fit"}},
-        {"fill", [](Harness& h) { h.Widget<QCheckBox>("fill").setChecked(true); }, {"--fill"}},
-        {"scale", [](Harness& h) { h.Widget<QLineEdit>("scale").setText("70x20"); }, {"--scale", "70x20"}},
-        {"offset", [](Harness& h) { h.Widget<QLineEdit>("offset").setText("-3,5"); }, {"--offset", "-3,5"}},
-        {"center", [](Harness& h) { h.Widget<QCheckBox>("center").setChecked(true); }, {"--center"}},
-        {"channel", [](Harness& h) { h.Widget<QComboBox>("channel").setCurrentText("red"); }, {"--channel", "red"}},
-        {"threshold", [](Harness& h) { h.Widget<QSpinBox>("threshold").setValue(40); }, {"--threshold", "40"}},
+        {"crop",
+         [](Harness& h) { h.Widget<QLineEdit>("crop").setText("100x20-5+7"); },
+         {"--crop", "100x20-5+7"},
+         pattern},
+        {"trim",
+         [](Harness& h) {
+             h.Widget<QCheckBox>("trim").setChecked(true);
+             h.Widget<QCheckBox>("fit").setChecked(true);
+         },
+         {"--trim", "--fit"},
+         boxed},
+        {"rotate", [](Harness& h) { h.Widget<QComboBox>("rotate").setCurrentText("90"); }, {"--rotate", "90"}, pattern},
+        {"mirror", [](Harness& h) { h.Widget<QCheckBox>("mirror").setChecked(true); }, {"--mirror"}, pattern},
+        {"flip", [](Harness& h) { h.Widget<QCheckBox>("flip").setChecked(true); }, {"--flip"}, pattern},
+        {"fit", [](Harness& h) { h.Widget<QCheckBox>("fit").setChecked(true); }, {"--fit"}, pattern},
+        {"fill", [](Harness& h) { h.Widget<QCheckBox>("fill").setChecked(true); }, {"--fill"}, pattern},
+        {"scale", [](Harness& h) { h.Widget<QLineEdit>("scale").setText("70x20"); }, {"--scale", "70x20"}, pattern},
+        {"scale Wx", [](Harness& h) { h.Widget<QLineEdit>("scale").setText("90x"); }, {"--scale", "90x"}, pattern},
+        {"offset", [](Harness& h) { h.Widget<QLineEdit>("offset").setText("-3,5"); }, {"--offset", "-3,5"}, pattern},
+        {"center", [](Harness& h) { h.Widget<QCheckBox>("center").setChecked(true); }, {"--center"}, pattern},
+        {"channel",
+         [](Harness& h) { h.Widget<QComboBox>("channel").setCurrentText("red"); },
+         {"--channel", "red"},
+         pattern},
+        {"gamma", [](Harness& h) { h.Widget<QLineEdit>("gamma").setText("2.5"); }, {"--gamma", "2.5"}, pattern},
+        {"threshold", [](Harness& h) { h.Widget<QSpinBox>("threshold").setValue(40); }, {"--threshold", "40"}, pattern},
+        {"threshold auto",
+         [](Harness& h) {
+             for (QCheckBox* box : h.form.Settings.findChildren<QCheckBox*>())
+                 if (box->text() == "automatic")
+                     box->setChecked(true);
+         },
+         {"--threshold", "auto"},
+         greys},
         {"dither",
          [](Harness& h) { h.Widget<QComboBox>("dither").setCurrentText("atkinson"); },
-         {"--dither", "atkinson"}},
-        {"invert", [](Harness& h) { h.Widget<QCheckBox>("invert").setChecked(true); }, {"--invert"}},
+         {"--dither", "atkinson"},
+         pattern},
+        {"invert", [](Harness& h) { h.Widget<QComboBox>("invert").setCurrentText("on"); }, {"--invert"}, pattern},
+        {"invert auto",
+         [](Harness& h) {
+             h.Widget<QComboBox>("invert").setCurrentText("auto");
+             h.Widget<QCheckBox>("fit").setChecked(true);
+         },
+         {"--invert=auto", "--fit"},
+         boxed},
         {"background typed",
          [](Harness& h) {
              h.Widget<QLineEdit>("background").setText("Black");
              h.Widget<QCheckBox>("center").setChecked(true);
          },
-         {"--background", "black", "--center"}},
+         {"--background", "black", "--center"},
+         pattern},
         {"background chosen",
          [](Harness& h) {
              h.colours.push_back(QColor(200, 10, 250));
@@ -212,13 +251,23 @@ TEST(Settings, EachControlGivesTheCommandLinesBytes)
                  if (button->text() == "...")
                      button->click();
          },
-         {"--background", "#c80afa", "--center"}},
-        {"name", [](Harness& h) { h.Widget<QLineEdit>("name").setText("splash"); }, {"--name", "splash"}},
-        {"target", [](Harness& h) { h.Widget<QComboBox>("target").setCurrentText("avr"); }, {"--target", "avr"}},
-        {"type", [](Harness& h) { h.Widget<QLineEdit>("type").setText("const char"); }, {"--type", "const char"}},
+         {"--background", "#c80afa", "--center"},
+         pattern},
+        {"name", [](Harness& h) { h.Widget<QLineEdit>("name").setText("splash"); }, {"--name", "splash"}, pattern},
+        {"target",
+         [](Harness& h) { h.Widget<QComboBox>("target").setCurrentText("avr"); },
+         {"--target", "avr"},
+         pattern},
+        {"type",
+         [](Harness& h) { h.Widget<QLineEdit>("type").setText("const char"); },
+         {"--type", "const char"},
+         pattern},
     };
-    const std::string plain = Command({path}).out;
     for (const auto& c : cases) {
+        // A name with a space and a quote, which the copied command must quote.
+        const QString picture = files.Save(c.picture, "it's a logo.png");
+        const std::string path = picture.toStdString();
+        const std::string plain = Command({path}).out;
         SettingsHarness h;
         h.Load(picture);
         ASSERT_TRUE(h.errors.isEmpty()) << h.errors.join("; ").toStdString();
@@ -334,9 +383,12 @@ TEST(Settings, NotesAreShownInTheSettings)
     h.Load(picture);
     EXPECT_EQ(h.form.Settings.Status.text().toStdString() + "\n", run.err.substr(9));
     EXPECT_TRUE(h.errors.isEmpty());
-    // With --fit the picture reaches the display, and the note goes.
+    // With --fit the picture reaches the display, and its every dot is lit: another note.
     h.Widget<QCheckBox>("fit").setChecked(true);
-    EXPECT_EQ(h.form.Settings.Status.text(), "");
+    const Outcome fitted = Command({"--fit", picture.toStdString()});
+    ASSERT_EQ(fitted.err.rfind("vfdconv: ", 0), 0u) << fitted.err;
+    EXPECT_NE(fitted.err, run.err);
+    EXPECT_EQ(h.form.Settings.Status.text().toStdString() + "\n", fitted.err.substr(9));
 }
 
 // "Save header..." writes the header of --header with the chosen target, as the command line does.
@@ -349,16 +401,21 @@ TEST(Settings, SaveHeaderWritesTheCommandLinesHeader)
     h.Load(picture);
     h.Widget<QComboBox>("target").setCurrentText("avr");
     h.Widget<QCheckBox>("fit").setChecked(true);
+    for (QCheckBox* box : h.form.Settings.findChildren<QCheckBox*>())
+        if (box->text() == "automatic")
+            box->setChecked(true);
     const QString saved = files.Path("window/splash.h");
     h.saves.push_back(saved);
     h.form.Settings.SaveHeader.click();
     EXPECT_TRUE(h.saves.empty());
     const std::string command = files.Path("command/splash.h").toStdString();
-    const Outcome run = Command({"--target", "avr", "--fit", "--header", "-o", command, picture.toStdString()});
+    const Outcome run = Command(
+        {"--target", "avr", "--fit", "--threshold", "auto", "--header", "-o", command, picture.toStdString()});
     ASSERT_EQ(run.status, 0) << run.err;
     const QByteArray header = ReadFile(saved);
     EXPECT_EQ(header, ReadFile(QString::fromStdString(command)));
     EXPECT_TRUE(header.contains("PROGMEM")) << header.toStdString();
+    EXPECT_TRUE(header.contains("--threshold auto (")) << header.toStdString();
 
     // A cancel writes nothing; the picture itself is never written over.
     h.saves.push_back(std::nullopt);
@@ -481,7 +538,7 @@ TEST(Settings, ChangesConvertThePictureAsLoaded)
     const std::string fitted = Command({"--fit", copy.toStdString()}).out;
     EXPECT_EQ(h.CodeBox() + "\n", fitted);
     ASSERT_TRUE(QFile::remove(picture));
-    h.Widget<QCheckBox>("invert").setChecked(true);
+    h.Widget<QComboBox>("invert").setCurrentText("on");
     EXPECT_EQ(h.CodeBox() + "\n", Command({"--fit", "--invert", copy.toStdString()}).out);
     EXPECT_EQ(h.form.Settings.Status.text(), "");
 }

@@ -64,7 +64,11 @@ TEST(CommandLine, PrintsWhatTheCodeBoxShows)
         const QString path = files.Write(bytes, name);
         const Outcome run = Command({path.toStdString()});
         EXPECT_EQ(run.status, 0) << name << ": " << run.err;
-        EXPECT_EQ(run.err, "") << name;
+        // The translucent square lights every dot, most of them by the background around it.
+        const std::string note = "vfdconv: " + path.toStdString()
+            + ": 2,240 of 2,240 dots are lit, most by the background #EFEFEF under its transparent pixels (see "
+              "--background black or --invert auto)\n";
+        EXPECT_EQ(run.err, std::string(name) == "half blue.png" ? note : "") << name;
         EXPECT_EQ(run.out, CodeBoxText(path) + "\n") << name;
     }
 }
@@ -849,7 +853,7 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
     EXPECT_EQ(Completions({"vfdconv", "--"}, folder), help.names.filter(QRegularExpression("^--")));
     EXPECT_EQ(Completions({"vfdconv", "--fr"}, folder), QStringList{"--frames"});
     EXPECT_EQ(Completions({"vfdconv", "--invert", ""}, folder), QStringList{"pic.png"});
-    EXPECT_EQ(Completions({"vfdconv", "--invert="}, folder), QStringList{});
+    EXPECT_EQ(Completions({"vfdconv", "--invert="}, folder), QStringList{"--invert=auto"});
     // --preview's style is given after '=' alone: the word after it is a picture.
     EXPECT_EQ(Completions({"vfdconv", "--preview", ""}, folder), QStringList{"pic.png"});
     EXPECT_EQ(Completions({"vfdconv", "--preview="}, folder),
@@ -865,7 +869,7 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
 
     // The values the options take, by the names --help gives them.
     const std::map<QString, QStringList> valueWords{
-        {"FILE", {"pic.png"}}, {"ARRAY", {"pic.png"}}, {"COLOUR", ColourNames()}};
+        {"FILE", {"pic.png"}}, {"ARRAY", {"pic.png"}}, {"DIR", {"pic.png"}}, {"COLOUR", ColourNames()}};
     struct Valued {
         QString name, value;
         QStringList words;
@@ -920,8 +924,12 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
             = [&](const QString& line, const QString& in) { return LineCompletions(shell, line, in, functions); };
         // fish offers an option whose value may be left out twice, with '=' and without.
         QStringList names = help.names;
-        if (shell == LineShell::Fish)
-            names = Sorted(names << "--preview=");
+        if (shell == LineShell::Fish) {
+            for (const QString& label : help.labels)
+                if (label.contains("[="))
+                    names << label.left(label.indexOf("[=")) + "=";
+            names = Sorted(names);
+        }
         EXPECT_EQ(offered("vfdconv -", folder), names) << shellName;
         EXPECT_EQ(offered("vfdconv --", folder), names.filter(QRegularExpression("^--"))) << shellName;
         EXPECT_EQ(offered("vfdconv --fr", folder), QStringList{"--frames"}) << shellName;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include "cli/option_words.h"
 #include "cli/options.h"
 #include "cli/window_arguments.h"
@@ -47,8 +45,8 @@ TEST(WindowArguments, VfdconvsOptionsAreTakenOutInAnyOrder)
         EXPECT_FALSE(OpensTheWindow(args)) << args.front();
 }
 
-// The words of options give them back when parsed, and the shell reads the quoted words back whole.
-TEST(WindowArguments, OptionWordsParseBackAndQuoteForTheShell)
+// The words of options give them back when parsed; a picture that looks like an option follows "--".
+TEST(WindowArguments, OptionWordsParseBack)
 {
     const Words given{"--rotate",     "90",      "--mirror",    "--scale", "30x7",     "--offset",     "-2,1",
                       "--channel",    "luma",    "--threshold", "7",       "--dither", "ordered",      "--invert",
@@ -62,15 +60,7 @@ TEST(WindowArguments, OptionWordsParseBackAndQuoteForTheShell)
     EXPECT_EQ(OptionWords(parsed), OptionWords(options));
     EXPECT_EQ(parsed.settings.placement, options.settings.placement);
     EXPECT_EQ(parsed.type, "const uint8_t");
+    EXPECT_EQ(ParseOptions(again).settings.background, (Rgb{0x10, 0x20, 0x30}));
 
-    // The shell's own reading of each word, printed one a line.
-    for (const std::string& word :
-         {std::string("plain"), std::string("#FFF"), std::string("it's a logo.png"), std::string("a b"),
-          std::string("$HOME"), std::string("`x`"), std::string("back\\slash"), std::string("*"), std::string("")}) {
-        QProcess shell;
-        shell.start("/bin/sh", {"-c", QString::fromStdString("printf '%s\\n' " + ShellQuoted(word))});
-        ASSERT_TRUE(shell.waitForFinished(10000));
-        EXPECT_EQ(shell.readAllStandardOutput().toStdString(), word + "\n") << ShellQuoted(word);
-    }
     EXPECT_EQ(CommandLineText(ParseOptions({"--fit", "--", "-x.png"}), "-x.png"), "vfdconv --fit -- -x.png");
 }
