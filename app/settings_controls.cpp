@@ -7,8 +7,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <algorithm>
+#include <stdexcept>
 
-#include "cli/choices.h"
 #include "cli/option_table.h"
 #include "cli/option_words.h"
 
