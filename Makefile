@@ -27,7 +27,7 @@ FUZZ_TARGETS := fuzz_picture fuzz_array fuzz_command
 SOURCES = $(shell git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print)
 
 .PHONY: deps deps-run deps-deb deps-shot deps-format build build-run build-test build-asan build-fuzz run test format-check bench \
-        screenshot icons deb fuzz fuzz-run install install-packages clean
+        screenshot icons pictures deb fuzz fuzz-run install install-packages clean
 
 deps-run:
 	@$(MAKE) --no-print-directory install-packages PACKAGES="$(RUN_PACKAGES)"
@@ -130,6 +130,12 @@ screenshot: deps-shot
 
 icons: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/vfdconv_draw_icons app/icons
+
+# README's sample pictures and their dots, with the options README gives them.
+pictures: build
+	QT_QPA_PLATFORM=offscreen ./$(BUILD)/vfdconv_draw_samples docs
+	./$(BUILD)/vfdconv --fit --background black --preview -o docs/logo-dots.png docs/logo.png
+	./$(BUILD)/vfdconv --fill --channel luma --dither floyd-steinberg --preview -o docs/photo-dots.png docs/photo.jpg
 
 # The programs alone, packed; lintian must find nothing to say.
 deb: deps-deb

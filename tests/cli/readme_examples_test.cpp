@@ -109,6 +109,7 @@ TEST_P(ReadmeExample, RunsAsWritten)
     TestFiles files;
     const QString folder = files.Path("");
     files.Save(Logo(), "logo.png");
+    files.Save(Logo(), "photo.jpg");
     QDir().mkpath(files.Path("assets"));
     QDir().mkpath(files.Path("src"));
     files.Save(Logo(), "assets/logo.png");
@@ -146,9 +147,9 @@ TEST_P(ReadmeExample, RunsAsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExample,
-                         testing::Values(Example{"make", "firmware"}, Example{"cmake", "build/firmware"},
-                                         Example{"ci", nullptr}, Example{"avr", "firmware.elf"},
-                                         Example{"arm", "firmware.elf"}),
+                         testing::Values(Example{"first", "firmware"}, Example{"make", "firmware"},
+                                         Example{"cmake", "build/firmware"}, Example{"ci", nullptr},
+                                         Example{"avr", "firmware.elf"}, Example{"arm", "firmware.elf"}),
                          [](const testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
 
 // An example that no test runs could drift unseen.
@@ -157,6 +158,6 @@ TEST(Readme, EveryExampleIsRun)
     const std::map<QString, std::vector<Block>> examples = ReadmeExamples();
     ASSERT_FALSE(examples.empty()) << "no examples found in README.md";
     for (const auto& [name, blocks] : examples)
-        EXPECT_TRUE(QStringList({"make", "cmake", "ci", "avr", "arm"}).contains(name))
+        EXPECT_TRUE(QStringList({"first", "make", "cmake", "ci", "avr", "arm"}).contains(name))
             << "README.md's example " << name.toStdString() << " is run by no test";
 }
