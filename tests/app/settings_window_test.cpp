@@ -113,6 +113,20 @@ Outcome RunInShell(const QString& command)
     return {shell.exitCode(), shell.readAllStandardOutput().toStdString(), shell.readAllStandardError().toStdString()};
 }
 
+// The installed program's own run, as a user runs it.
+Outcome RunProgram(const std::vector<std::string>& args)
+{
+    QStringList list;
+    for (const std::string& arg : args)
+        list << QString::fromStdString(arg);
+    QProcess program;
+    program.start(VFDCONV_PROGRAM, list);
+    if (!program.waitForFinished(30000))
+        return {-1, "", "the program did not finish"};
+    return {program.exitCode(), program.readAllStandardOutput().toStdString(),
+            program.readAllStandardError().toStdString()};
+}
+
 }  // namespace
 
 // A right click anywhere but on the code box, or F2, opens the settings beside the window; the code
@@ -267,7 +281,7 @@ TEST(Settings, EachControlGivesTheCommandLinesBytes)
         // A name with a space and a quote, which the copied command must quote.
         const QString picture = files.Save(c.picture, "it's a logo.png");
         const std::string path = picture.toStdString();
-        const std::string plain = Command({path}).out;
+        const std::string plain = RunProgram({path}).out;
         SettingsHarness h;
         h.Load(picture);
         ASSERT_TRUE(h.errors.isEmpty()) << h.errors.join("; ").toStdString();
@@ -276,7 +290,7 @@ TEST(Settings, EachControlGivesTheCommandLinesBytes)
         QApplication::processEvents();
         std::vector<std::string> args = c.words;
         args.push_back(path);
-        const Outcome want = Command(args);
+        const Outcome want = RunProgram(args);
         ASSERT_EQ(want.status, 0) << c.what << ": " << want.err;
         EXPECT_NE(want.out, plain) << c.what << " changes nothing here: no test of its control";
         EXPECT_EQ(h.CodeBox() + "\n", want.out) << c.what << ": " << h.form.Settings.Status.text().toStdString();
