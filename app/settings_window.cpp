@@ -27,6 +27,8 @@ SaveChooser InteractiveSaveChooser()
 SettingsWindow::SettingsWindow(Actions actions, const ColourChooser& chooseColour) : actions_(std::move(actions))
 {
     setWindowTitle(QStringLiteral("Conversion settings"));
+    // Closing the main window ends the program, whether or not this one is open.
+    setAttribute(Qt::WA_QuitOnClose, false);
     int y = kMargin;
     for (const ControlRow& row : ControlTable()) {
         const QRect place = row.kind == ControlKind::Flag
