@@ -556,3 +556,18 @@ TEST(Settings, ChangesConvertThePictureAsLoaded)
     EXPECT_EQ(h.CodeBox() + "\n", Command({"--fit", "--invert", copy.toStdString()}).out);
     EXPECT_EQ(h.form.Settings.Status.text(), "");
 }
+
+// Closing the window ends the program's event loop even while the settings are open.
+TEST(Settings, ClosingTheWindowEndsWithTheSettingsOpen)
+{
+    SettingsHarness h;
+    h.form.OpenSettings();
+    bool timedOut = false;
+    QTimer::singleShot(0, &h.form, [&] { h.form.close(); });
+    QTimer::singleShot(3000, qApp, [&] {
+        timedOut = true;
+        QApplication::quit();
+    });
+    QApplication::exec();
+    EXPECT_FALSE(timedOut);
+}
