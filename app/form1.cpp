@@ -200,6 +200,9 @@ void Form1::Show(WindowConversion conversion)
         picTo.Show(result.capture->copy);
     } else if (result.placedValues) {
         picTo.Show(ValuesView(*result.placedValues));
+    } else {
+        // A scroll's strip is no 140 x 16 picture.
+        picTo.Show(ViewImage(kViewInterior, ButtonFace()));
     }
     ShowDots(result.Image());
     Text1.setPlainText(QString::fromStdString(conversion.text));
@@ -212,7 +215,7 @@ void Form1::Show(WindowConversion conversion)
 void Form1::Play()
 {
     const int generation = ++playing_;
-    if (shown_->options.settings.frames && shown_->result.frames.size() > 1)
+    if (shown_->options.Animated() && shown_->result.frames.size() > 1)
         ShowFrame(generation, 0);
 }
 

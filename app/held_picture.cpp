@@ -9,6 +9,7 @@
 #include "cli/inputs.h"
 #include "input/input_file.h"
 #include "input/picture_loader.h"
+#include "view/strip_source.h"
 
 HeldPicture HeldPicture::Load(const QString& path)
 {
@@ -35,6 +36,12 @@ ConversionResult HeldPicture::Convert(const ConversionSettings& settings) const
 {
     MemorySource source(bytes_.data(), bytes_.size());
     return ::Convert({source, name_}, settings);
+}
+
+std::vector<DisplayFrame> HeldPicture::Scroll(const ConversionSettings& settings, ScrollTiming timing) const
+{
+    MemorySource source(bytes_.data(), bytes_.size());
+    return ScrollFrames(MakeStrip(PictureStrip({source, name_}, settings).Dots()), timing);
 }
 
 ConversionSettings WindowSettings()
@@ -64,8 +71,12 @@ Options WindowOptions(const std::vector<std::string>& words, const std::string& 
 WindowConversion ConvertHeld(const HeldPicture& picture, const std::vector<std::string>& words)
 {
     WindowConversion conversion{WindowOptions(words, picture.Name()), {}, {}, {}};
+    const Options& options = conversion.options;
     // No words is the window's own conversion, which the load made.
-    conversion.result = words.empty() ? picture.Loaded() : picture.Convert(conversion.options.settings);
+    if (options.scroll)
+        conversion.result.frames = picture.Scroll(options.settings, *options.scroll);
+    else
+        conversion.result = words.empty() ? picture.Loaded() : picture.Convert(options.settings);
     conversion.text = PictureText(conversion.options, conversion.result.frames);
     conversion.notes = ConversionNotes(picture.Name(), conversion.result, conversion.options);
     return conversion;

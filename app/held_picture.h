@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "display/strip.h"
 #include "view/conversion.h"
 
 // A picture the window converts again at each change of its settings: read whole once, when it
@@ -19,6 +20,8 @@ public:
     // The path as the command line takes it, and as messages name the picture.
     const std::string& Name() const { return name_; }
     ConversionResult Convert(const ConversionSettings& settings) const;
+    // The frames of --scroll: the picture placed at its full width, through the display.
+    std::vector<DisplayFrame> Scroll(const ConversionSettings& settings, ScrollTiming timing) const;
     // The window's own conversion of it, made at the load.
     const ConversionResult& Loaded() const { return loaded_; }
     const ViewImage& View() const { return *loaded_.view; }

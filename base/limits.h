@@ -48,6 +48,12 @@ struct Limits {
     // view: a 16-megapixel picture with full-resolution colour, or twice
     // that with the usual half-resolution colour.
     std::size_t jpegCoefficients = std::size_t(96) << 20;
+    // The widest strip that a picture scrolls through, with the display's width of dark columns on
+    // both sides: a 16-bit offset reaches every column of it.
+    std::int64_t stripColumns = 65535;
+    // The most frames a picture of frames draws (an animated GIF, or a contact sheet of some
+    // 137 rows of 1121 pixels a frame): a scroll of a picture 1,860 columns wide, a column a frame.
+    int previewFrames = 2000;
 
     // The most bytes of rows (as RGBA, a byte before each) that libpng may
     // inflate, unfilter and transform for one picture, over the rows it has

@@ -24,7 +24,9 @@
 #include "output/atomic_file.h"
 #include "output/c_names.h"
 #include "output/dot_picture.h"
+#include "output/gif_writer.h"
 #include "output/header_file.h"
+#include "output/strip_header.h"
 #include "view/settings_words.h"
 
 #ifndef VFDCONV_VERSION
@@ -57,7 +59,7 @@ std::string GuardName(const Options& options, const std::vector<std::string>& na
 
 std::string ArrayText(const std::vector<DisplayFrame>& frames, const std::string& name, const Options& options)
 {
-    if (options.settings.frames)
+    if (options.Animated())
         return FormatDisplayFrames(frames, name, options.type);
     return FormatDisplayImage(frames.front().image, name, options.type);
 }
@@ -96,9 +98,16 @@ const DisplayArray* ArrayOf(const std::vector<DisplayArray>& arrays, const std::
 }
 
 // Where a header's recorded picture is: beside the header, else in the first --search folder that holds it.
-std::string FoundPicture(const std::string& picture, const Options& options)
+std::string FoundPicture(const std::string& recorded, const Options& options)
 {
     const std::string& header = *options.check;
+    // A header names its pictures by file name alone, "./" before one that would read as an
+    // option: a name with folders in it is none it wrote, and is not followed.
+    const std::string picture = recorded.rfind("./", 0) == 0 ? recorded.substr(2) : recorded;
+    if (picture.empty() || picture == "." || picture == ".." || picture.find('/') != std::string::npos)
+        throw VfdError(InputName(header) + ": the recorded picture " + recorded
+                           + " is no file name, as a header made by --header records them",
+                       ErrorKind::Damaged);
     const std::size_t slash = header.rfind('/');
     const std::string beside = slash == std::string::npos ? "" : header.substr(0, slash + 1);
     std::vector<std::string> folders{beside};
@@ -107,7 +116,7 @@ std::string FoundPicture(const std::string& picture, const Options& options)
     for (const std::string& folder : folders) {
         const std::string joined = folder.empty() || folder.back() == '/' ? folder : folder + "/";
         struct stat status { };
-        if (::stat((joined + picture).c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+        if (::stat((joined + picture).c_str(), &status) == 0 && S_ISREG(status.st_mode))
             return joined + picture;
         looked += (looked.empty() ? "" : ", ") + (joined.empty() ? std::string("./") : joined);
     }
@@ -130,28 +139,40 @@ Options CheckedAgainst(const Options& options, const std::vector<std::uint8_t>& 
             throw UsageError(where + "records no pictures, as a header made by --header does: name the pictures");
         return options;
     }
-    const bool shaped = !SettingsArguments(options.settings).empty();
+    const bool shaped = !SettingsArguments(options.settings).empty() || options.scroll;
     if (shaped && !options.inputs.empty())
         return options;
+    const std::vector<std::string>& pictures = options.inputs.empty() ? recorded->pictures : options.inputs;
     std::vector<std::string> words = recorded->options;
     words.push_back("--");
-    for (const std::string& picture : options.inputs.empty() ? recorded->pictures : options.inputs)
-        words.push_back(options.inputs.empty() ? FoundPicture(picture, options) : picture);
+    words.insert(words.end(), pictures.begin(), pictures.end());
+    const std::string notOurs = where
+        + "its recorded options are not those of this vfdconv " VFDCONV_VERSION " (it records " + recorded->version
+        + "): ";
     Options made;
     try {
         made = ParseOptions(words);
     } catch (const UsageError& error) {
-        throw VfdError(where + "its recorded options are not those of this vfdconv " VFDCONV_VERSION " (it records "
-                           + recorded->version + "): " + error.what(),
-                       ErrorKind::Usage);
+        throw VfdError(notOurs + error.what(), ErrorKind::Usage);
     }
+    // What --header records is a conversion's options; any other kind of run is none of them.
+    if (made.kind != Options::Kind::CText || made.output || made.inputs != pictures)
+        throw VfdError(notOurs + ShellCommand(recorded->options) + " is not a conversion", ErrorKind::Usage);
     Options checked = options;
-    checked.inputs = made.inputs;
+    checked.inputs.clear();
+    for (const std::string& picture : pictures)
+        checked.inputs.push_back(options.inputs.empty() ? FoundPicture(picture, options) : picture);
     if (!shaped) {
         checked.settings = made.settings;
         checked.settings.limits = options.settings.limits;
         checked.settings.readers = options.settings.readers;
+        checked.scroll = made.scroll;
         recordedWords = SettingsArguments(made.settings);
+        if (made.scroll) {
+            recordedWords.push_back("--scroll");
+            if (made.scroll->step != ScrollTiming{}.step)
+                recordedWords.insert(recordedWords.end(), {"--step", std::to_string(made.scroll->step)});
+        }
     }
     if (!checked.name)
         checked.name = made.name;
@@ -208,8 +229,9 @@ struct Product {
     std::string text, source;
 };
 
-// `thresholds` are those that --threshold auto chose, a picture's each.
-HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& names, const std::vector<int>& thresholds)
+// What the header's comment says; `thresholds` are those --threshold auto chose.
+HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& names,
+                    const std::vector<int>& thresholds = {})
 {
     return {PictureNames(options), MadeWith(options, thresholds), GuardName(options, names), options.type,
             VFDCONV_VERSION,       HeaderAttribute(options)};
@@ -219,19 +241,42 @@ HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& name
 void CheckHeaderNames(const Options& options)
 {
     const std::vector<std::string> names = ArrayNames(options);
-    const std::vector<std::string> macros = HeaderMacros(names, options.settings.frames, GuardName(options, names));
+    const std::vector<std::string> macros = HeaderMacros(names, options.Animated(), GuardName(options, names));
     for (const std::string& name : names)
         if (std::find(macros.begin(), macros.end(), name) != macros.end())
             throw UsageError("the array " + name + " would have the name of a macro of the header");
 }
 
+// --strip: the strip and NAME_window, in the header or with --source beside it.
+Product ProduceStrip(const Options& options, std::istream& in)
+{
+    const std::vector<std::string> names = ArrayNames(options);
+    const StripArray array{names.front(), StripOfPicture(options.inputs.front(), in, options), *options.scroll};
+    if (options.kind == Options::Kind::Header)
+        return {StripHeaderFile(array, FactsOf(options, names)), {}};
+    const std::string& header = *options.output;
+    const HeaderAndSource both
+        = StripHeaderWithSource(array, FactsOf(options, names), header.substr(header.rfind('/') + 1));
+    return {both.header, both.source};
+}
+
 Product Produce(const Options& options, std::istream& in, std::ostream& err)
 {
     using Kind = Options::Kind;
+    if (options.strip)
+        return ProduceStrip(options, in);
     if (options.kind == Kind::Decode) {
+        // Every frame of the first array, drawn as a picture of the frames or printed one after another.
         const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
-        const DisplayImage& image = arrays.front().frames.front();
-        return {options.output ? DotPicturePng(image) : PreviewText(image, options.previewStyle), {}};
+        std::vector<DisplayFrame> frames;
+        for (const DisplayImage& image : arrays.front().frames)
+            frames.push_back({image, 0});
+        if (options.output)
+            return {ContactSheetPng(frames, FrameDrawing::Dots, kDefaultLimits.previewFrames), {}};
+        std::string text;
+        for (const DisplayFrame& frame : frames)
+            text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);
+        return {text, {}};
     }
     const std::vector<std::string> names = ArrayNames(options);
     std::string text;
@@ -247,13 +292,17 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
             for (const DisplayFrame& frame : frames)
                 text.append(frame.image.begin(), frame.image.end());
             break;
-        case Kind::PreviewPng: return {DotMatrixPng(frames.front().image), {}};
+        case Kind::PreviewPng:
+            if (options.Animated())
+                return {ContactSheetPng(frames, FrameDrawing::DotMatrix, kDefaultLimits.previewFrames), {}};
+            return {DotMatrixPng(frames.front().image), {}};
+        case Kind::PreviewGif: return {AnimatedDotMatrixGif(frames, kDefaultLimits.previewFrames), {}};
         case Kind::PreviewText:
             for (const DisplayFrame& frame : frames)
                 text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);
             break;
         case Kind::Header:
-        case Kind::HeaderAndSource: arrays.push_back({names[i], std::move(frames), options.settings.frames}); break;
+        case Kind::HeaderAndSource: arrays.push_back({names[i], std::move(frames), options.Animated()}); break;
         case Kind::CText: text += (text.empty() ? "" : "\n\n") + ArrayText(frames, names[i], options); break;
         case Kind::Help:
         case Kind::Version:
@@ -387,7 +436,7 @@ std::string PictureHeader(const Options& options, const ConversionResult& result
     std::vector<int> thresholds;
     if (result.threshold)
         thresholds.push_back(*result.threshold);
-    return HeaderFile({{names.front(), result.frames, options.settings.frames}}, FactsOf(options, names, thresholds));
+    return HeaderFile({{names.front(), result.frames, options.Animated()}}, FactsOf(options, names, thresholds));
 }
 
 int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)

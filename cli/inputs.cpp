@@ -7,6 +7,7 @@
 
 #include "base/limits.h"
 #include "view/conversion.h"
+#include "view/strip_source.h"
 
 namespace {
 
@@ -14,6 +15,24 @@ namespace {
 // its descriptor, which tells a closed input or a folder from an empty one,
 // and another stream (a test's) as what it is.
 bool IsOwnStandardInput(const std::istream& in) { return &in == &std::cin; }
+
+// Whether bytes are binary rather than C text that is wrong: a control character other than white
+// space before any '{' (after it, the array reader names the byte where it stands).
+bool IsBinary(const std::vector<std::uint8_t>& bytes)
+{
+    const auto brace = std::find(bytes.begin(), bytes.end(), std::uint8_t('{'));
+    return std::any_of(bytes.begin(), brace, [](std::uint8_t byte) {
+        return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' && byte != '\v';
+    });
+}
+
+std::vector<DisplayImage> BinaryFrames(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<DisplayImage> frames(bytes.size() / kDisplayBytes);
+    for (std::size_t f = 0; f < frames.size(); ++f)
+        std::copy_n(bytes.begin() + std::ptrdiff_t(f * kDisplayBytes), kDisplayBytes, frames[f].begin());
+    return frames;
+}
 
 }  // namespace
 
@@ -43,8 +62,20 @@ std::vector<std::string> ConversionNotes(const std::string& path, const Conversi
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
+Strip StripOfPicture(const std::string& path, std::istream& in, const Options& options)
+{
+    const ConversionInput input = path == "-" && !IsOwnStandardInput(in) ? ConversionInput(in, InputName(path))
+                                                                         : ConversionInput(path, InputName(path));
+    return MakeStrip(PictureStrip(input, options.settings).Dots());
+}
+
 ConversionResult ConvertPicture(const std::string& path, std::istream& in, std::ostream& err, const Options& options)
 {
+    if (options.scroll) {
+        ConversionResult scrolled;
+        scrolled.frames = ScrollFrames(StripOfPicture(path, in, options), *options.scroll);
+        return scrolled;
+    }
     ConversionResult result = path == "-" && !IsOwnStandardInput(in)
         ? Convert({in, InputName(path)}, options.settings)
         : Convert({path, InputName(path)}, options.settings);
@@ -79,6 +110,13 @@ std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<st
         // Lists that are no display, such as an animation's delays, are passed over.
         return ReadDisplayArrays(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const ArrayFormatError& error) {
+        // Not C text: the displays of frames one after another, as --format bin writes them.
+        if (bytes.size() % kDisplayBytes == 0)
+            return {{"", BinaryFrames(bytes)}};
+        if (IsBinary(bytes))
+            throw VfdError(name + ": " + std::to_string(bytes.size()) + " bytes are no C text, and no whole number of "
+                               + std::to_string(kDisplayBytes) + "-byte displays",
+                           ErrorKind::Damaged);
         throw VfdError(name + ": " + error.what(), error.Kind());
     }
 }

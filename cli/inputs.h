@@ -13,18 +13,21 @@
 std::string InputName(const std::string& path);
 
 // The conversion of a picture file, or of standard input for "-": one
-// frame, or with --frames every frame of an animated GIF or WebP. The
-// conversion's notes, and for a picture larger than the display whose dots
-// all come out the same, with no placement, a note of that, go to `err`
-// unless --quiet.
+// frame, or with --frames every frame of an animated GIF or WebP, or with
+// --scroll the frames of its strip. The conversion's notes, and for a
+// picture larger than the display whose dots all come out the same, with no
+// placement, a note of that, go to `err` unless --quiet.
 ConversionResult ConvertPicture(const std::string& path, std::istream& in, std::ostream& err, const Options& options);
 
 // The notes on a picture's conversion, each a line without the program's name; none with --quiet.
 std::vector<std::string> ConversionNotes(const std::string& path, const ConversionResult& result,
                                          const Options& options);
 
+// The strip of --scroll or --strip: the picture placed at its full width, between dark columns.
+Strip StripOfPicture(const std::string& path, std::istream& in, const Options& options);
+
 // The bytes of an array file, and its arrays: those of an array text, or the
-// one display of a 280-byte binary file.
+// displays of a binary file.
 std::vector<std::uint8_t> ReadArrayBytes(const std::string& path, std::istream& in);
 std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in);

@@ -279,6 +279,43 @@ Binary is not written to a terminal.)",
          R"(Every frame of an animated GIF or WebP, composed as a viewer shows it, as
 \fINAME\fR[\fIFRAMES\fR][280] with each frame's delay in a comment.)",
          Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.settings.frames = true; }},
+        {"scroll", 0, "",
+         "scroll a picture wider than the display through it, as frames:\n"
+         "it enters at the right edge and leaves at the left",
+         R"(Scroll the picture, placed with the placement options at its full width (\fB\-\-fit\fR
+and \fB\-\-fill\fR scale its height to the 16 rows, its width unbounded), through the
+display: the strip is the picture between 140 dark columns before and after it, and
+frame \fIk\fR shows the strip's 140 columns from \fIk\fR \(mu \fB\-\-step\fR, for
+\(lc(\fIW\fR + 140) / step\(rc frames, each \fB\-\-delay\fR long. The frames are
+written as \fB\-\-frames\fR writes them. A strip may have )"
+             + std::to_string(kDefaultLimits.stripColumns) + R"( columns.)",
+         Completion::None, "", [](TypedOptions& t, const std::string&) { t.scroll = true; },
+         [](const Options& o) { return ShownIf(o.scroll && !o.strip); }},
+        {"strip", 0, "",
+         "with --header: the strip of --scroll as NAME_strip_upper and\n"
+         "NAME_strip_lower, and NAME_window(image, offset) to show it",
+         R"(With \fB\-\-header\fR: instead of the frames of \fB\-\-scroll\fR, the strip itself,
+each band's bytes of every column as \fINAME\fB_strip_upper\fR[\fINAME\fB_STRIP_WIDTH\fR] and
+\fINAME\fB_strip_lower\fR, and \fBstatic inline void \fINAME\fB_window(unsigned char
+image[280], offset)\fR, which copies the strip's 140 columns from \fIoffset\fR into a
+display image: frame \fIk\fR of \fB\-\-scroll\fR is \fINAME\fB_window(image, \fIk\fR \(mu step).)",
+         Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.strip = true; },
+         [](const Options& o) { return ShownIf(o.strip); }},
+        {"step", 0, "N", "with --scroll: the columns a frame moves (default 1)",
+         R"(With \fB\-\-scroll\fR or \fB\-\-strip\fR: the columns the strip moves a frame,
+from 1 (the default) to the strip's width.)",
+         Completion::None, "", [](TypedOptions& t, const std::string& v) { t.step = ParseStep(v); },
+         [](const Options& o) {
+             return ShownIf(o.scroll && o.scroll->step != ScrollTiming{}.step, std::to_string(o.scroll->step));
+         }},
+        {"delay", 0, "MS", "with --scroll: each frame's time in milliseconds (default 40)",
+         R"(With \fB\-\-scroll\fR or \fB\-\-strip\fR: each frame's time in milliseconds,
+from 1 to )" + std::to_string(kMostDelayMs)
+             + R"( (default 40).)",
+         Completion::None, "", [](TypedOptions& t, const std::string& v) { t.delay = ParseDelay(v); },
+         [](const Options& o) {
+             return ShownIf(o.scroll && o.scroll->delayMs != ScrollTiming{}.delayMs, std::to_string(o.scroll->delayMs));
+         }},
         {"preview", 0, JoinedWords(kPreviewStyles, "|"),
          "print the dots as text:\n"
          "ascii 16 rows of 140, '#' lit, '.' dark (the default),\n"
@@ -291,7 +328,9 @@ Binary is not written to a terminal.)",
 \fB\-\-preview=braille\fR prints 2 \(mu 4 dots a character in 4 lines of
 70 braille cells, which fit a terminal of 80 columns. Both are UTF-8, and the value is
 given only after \(oq=\(cq. With \fB\-o\fR \fINAME\fR.png and no style, write a picture of the dot matrix as
-the window draws it.)",
+the window draws it. Of frames (\fB\-\-frames\fR, \fB\-\-scroll\fR), \fB\-o\fR \fINAME\fR.png draws every
+frame one below the other, and \fB\-o\fR \fINAME\fR.gif writes an animated GIF that loops, each frame
+shown for its delay to the nearest hundredth of a second, at least 0.02 s.)",
          Completion::Words, JoinedWords(kPreviewStyles, " "),
          [](TypedOptions& t, const std::string& v) {
              t.preview = true;
@@ -323,7 +362,8 @@ options that shape the dots, which then replace them all.)",
         {"decode", 0, "ARRAY", "read a C array (or 280 raw bytes) and draw its dots",
          R"(Read a C array of 280 numbers (hex, decimal, octal, or binary as \fB0b10100000\fR
 or Arduino's \fBB10100000\fR), or 280 raw bytes, and draw its dots, with
-\fB\-o\fR \fIPICTURE\fR.png or \fB\-\-preview\fR.)",
+\fB\-o\fR \fIPICTURE\fR.png or \fB\-\-preview\fR. Of frames (a frames header, or a file of whole
+280-byte displays that does not read as C text), every frame is drawn, one below the other.)",
          Completion::Files, "", [](TypedOptions& t, const std::string& v) { t.decode = v; }},
         {"search", 0, "DIR", "with --check and a header: look for its pictures in DIR too",
          R"(With \fB\-\-check\fR: look for the pictures a header records in \fIDIR\fR

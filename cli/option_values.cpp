@@ -294,3 +294,22 @@ int ParseAligned(const std::string& text)
                          + Printable(text.substr(0, 16)) + "'");
     return value;
 }
+
+int ParseStep(const std::string& text)
+{
+    const int most = static_cast<int>(kDefaultLimits.stripColumns);
+    const int value = text.empty() || text.size() > 5 || !AllDigits(text) ? 0 : std::stoi(text);
+    if (value < 1 || value > most)
+        throw UsageError("--step takes a whole number of columns from 1 to " + std::to_string(most) + ", not '"
+                         + Printable(text.substr(0, 16)) + "'");
+    return value;
+}
+
+int ParseDelay(const std::string& text)
+{
+    const int value = text.empty() || text.size() > 5 || !AllDigits(text) ? 0 : std::stoi(text);
+    if (value < 1 || value > kMostDelayMs)
+        throw UsageError("--delay takes a whole number of milliseconds from 1 to " + std::to_string(kMostDelayMs)
+                         + ", not '" + Printable(text.substr(0, 16)) + "'");
+    return value;
+}

@@ -23,6 +23,10 @@ std::string ParseType(const std::string& text);
 std::string ParseAttribute(const std::string& text);
 std::string ParseSection(const std::string& text);
 int ParseAligned(const std::string& text);
+// --scroll's columns a frame and milliseconds a frame.
+inline constexpr int kMostDelayMs = 60000;
+int ParseStep(const std::string& text);
+int ParseDelay(const std::string& text);
 
 // The value of a word of `list`, or "OPTION takes a, b or c, not 'WORD'" (with `commas`, "a, b, c, not").
 template <class T, std::size_t N>

@@ -112,6 +112,30 @@ void CheckAttribute(const TypedOptions& typed)
         throw UsageError("--section is not for avr: avr-gcc keeps a PROGMEM array in its own .progmem section");
 }
 
+// --scroll and --strip: one still picture, and --step and --delay only with them.
+void CheckScroll(TypedOptions& typed)
+{
+    Options& options = typed.options;
+    const bool scrolls = typed.scroll || options.strip;
+    if (!scrolls && (typed.step || typed.delay))
+        throw UsageError(std::string(typed.step ? "--step" : "--delay") + " goes with --scroll or --strip");
+    if (!scrolls)
+        return;
+    const char* given = options.strip ? "--strip" : "--scroll";
+    if (options.settings.frames)
+        throw UsageError(std::string(given) + " scrolls one still picture: it takes no --frames");
+    if (typed.decode)
+        throw UsageError(std::string(given) + " scrolls a picture: it takes no --decode");
+    if (options.inputs.size() > 1)
+        throw UsageError(std::string(given) + " scrolls one picture, not " + std::to_string(options.inputs.size()));
+    // The strip is stored raw: a --compress of frames, when it comes, is refused beside --strip here.
+    if (options.strip && (!typed.header || options.check || typed.preview))
+        throw UsageError("--strip writes the strip and NAME_window into a header: it needs --header, and takes no "
+                         "--check or --preview");
+    options.scroll
+        = ScrollTiming{typed.step.value_or(ScrollTiming{}.step), typed.delay.value_or(ScrollTiming{}.delayMs)};
+}
+
 // What --watch, --decode and --check allow beside them, and then the output's one kind.
 Options::Kind CheckedKind(TypedOptions& typed)
 {
@@ -160,7 +184,9 @@ Options::Kind CheckedKind(TypedOptions& typed)
     if (typed.preview && options.output && options.previewStyle != kPreviewStyles.front().value)
         throw UsageError("--preview=" + std::string(WordOf(kPreviewStyles, options.previewStyle))
                          + " prints text: -o NAME.png draws the dots with --preview alone");
-    if (typed.preview && options.output && !png)
+    const bool gif = options.output && options.output->size() > 4
+        && options.output->compare(options.output->size() - 4, 4, ".gif") == 0 && options.Animated();
+    if (typed.preview && options.output && !png && !gif)
         throw UsageError("--preview writes a PNG picture to -o: its name must end in .png");
     if (typed.preview && options.output && pictures > 1)
         throw UsageError("--preview -o draws one picture, not " + std::to_string(pictures));
@@ -170,6 +196,8 @@ Options::Kind CheckedKind(TypedOptions& typed)
         throw UsageError("--frames reads one GIF or WebP, not " + std::to_string(pictures));
     if (bin)
         return Options::Kind::Binary;
+    if (typed.preview && gif)
+        return Options::Kind::PreviewGif;
     if (typed.preview)
         return options.output ? Options::Kind::PreviewPng : Options::Kind::PreviewText;
     if (typed.header)
@@ -191,6 +219,7 @@ Options Decided(TypedOptions typed)
     typed.options.type = typed.type.value_or(typed.targetType.value_or(typed.options.type));
     CheckStorage(typed);
     CheckAttribute(typed);
+    CheckScroll(typed);
     typed.options.kind = CheckedKind(typed);
     return std::move(typed.options);
 }

@@ -8,6 +8,7 @@
 
 #include "cli/choices.h"
 #include "display/preview.h"
+#include "display/strip.h"
 #include "view/conversion.h"
 
 struct Options {
@@ -20,7 +21,8 @@ struct Options {
         HeaderAndSource,  // --header --source FILE.c
         Binary,  // --format bin
         PreviewText,  // --preview, in previewStyle
-        PreviewPng,  // --preview -o NAME.png
+        PreviewPng,  // --preview -o NAME.png: of frames, a contact sheet
+        PreviewGif,  // --preview -o NAME.gif of frames: an animated GIF
         Decode,  // --decode, drawn as text or, with -o, as a PNG
         Check,  // --check
     };
@@ -39,8 +41,12 @@ struct Options {
     PreviewStyle previewStyle = kPreviewStyles.front().value;  // --preview=STYLE
     bool watch = false;
     bool quiet = false;  // no notes
+    std::optional<ScrollTiming> scroll;  // --scroll or --strip, with --step and --delay
+    bool strip = false;  // --strip: the strip and NAME_window instead of the frames
 
     bool IsHeader() const { return kind == Kind::Header || kind == Kind::HeaderAndSource; }
+    // Whether the output is frames: of an animation, or of a scroll.
+    bool Animated() const { return settings.frames || (scroll && !strip); }
 };
 
 // The options one by one as the command gives them, before they are decided together.
@@ -48,6 +54,8 @@ struct TypedOptions {
     Options options;
     std::optional<std::string> decode, type, targetType;
     bool preview = false, header = false, fit = false, fill = false, scale = false;
+    bool scroll = false;
+    std::optional<int> step, delay;  // --step, --delay
     DataFormat format = DataFormat::C;
 };
 

@@ -18,8 +18,9 @@ constexpr const char* kTogether
       "With several pictures each array is named after its file. --check compares the\n"
       "bytes, so the array's formatting and type do not matter; --name, --frames and\n"
       "every option that changes the dots apply to it as to a conversion. Placement\n"
-      "runs in this order: --rotate, --mirror, --flip, then --fit, --fill or --scale,\n"
-      "then --offset or --center.\n"
+      "runs in this order: --crop, --trim, --rotate, --mirror, --flip, then --fit,\n"
+      "--fill or --scale, then --offset or --center; then --channel, --gamma and\n"
+      "--threshold, --dither, --invert.\n"
       "\n"
       "Exit status: 0 done, 1 the input could not be converted or does not match, 2 usage error.\n";
 

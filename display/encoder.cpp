@@ -20,11 +20,11 @@ DisplayImage EncodeDisplayImage(const PixelArray& pixels, LitTest lit)
 namespace {
 
 // The items of one display, a line feed after every eighth.
-void AppendItems(std::string& text, const DisplayImage& image)
+void AppendItems(std::string& text, std::span<const std::uint8_t> bytes)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     int onLine = 0;
-    for (const std::uint8_t byte : image) {
+    for (const std::uint8_t byte : bytes) {
         text += "0x";
         if (byte >= 16)
             text += kDigits[byte >> 4];
@@ -44,6 +44,14 @@ std::string DisplayInitialiser(const DisplayImage& image)
     std::string text = "{";
     text.reserve(image.size() * 5 + 8);
     AppendItems(text, image);
+    return text + "}";
+}
+
+std::string BytesInitialiser(std::span<const std::uint8_t> bytes)
+{
+    std::string text = "{";
+    text.reserve(bytes.size() * 5 + 8);
+    AppendItems(text, bytes);
     return text + "}";
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,7 @@ std::string FormatDisplayFrames(const std::vector<DisplayFrame>& frames, std::st
 // The braces and items of one display, as the two above write them.
 std::string DisplayInitialiser(const DisplayImage& image);
 std::string FramesInitialiser(const std::vector<DisplayFrame>& frames);
+// Any bytes in the same lines, such as a strip's band.
+std::string BytesInitialiser(std::span<const std::uint8_t> bytes);
 
 std::string CountText(int byteCount);

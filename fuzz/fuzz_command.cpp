@@ -1,6 +1,6 @@
 // Any bytes as the standard input of the command line, under one of a fixed
 // set of commands that the first byte chooses: every output kind, the frames,
-// the placement steps, and the bytes as the array text of --check and
+// the placement steps, the scroll and its strip, and the bytes as the array text of --check and
 // --decode. A run ends with status 0 or 1, its messages are whole lines of
 // our own, a named file is written whole or not at all, and nothing else is
 // written.

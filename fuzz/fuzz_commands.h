@@ -21,7 +21,7 @@ struct FuzzCommand {
     std::vector<std::string> writes;  // the files it names, in `folder`
 };
 
-// Every output kind, the frames, the placement steps, and standard input as
+// Every output kind, the frames, the placement steps, the scroll and its strip, and standard input as
 // the array text of --check and --decode; `folder/dots.h` and
 // `folder/dots.png` are a fixed array and the picture of its dots.
 inline std::vector<FuzzCommand> FuzzCommands(const std::string& folder)
@@ -65,5 +65,23 @@ inline std::vector<FuzzCommand> FuzzCommands(const std::string& folder)
         {{"--check", "-", in("dots.png")}, Gives::Nothing, Reads::Array, {}},
         {{"--check", in("dots.h"), "-"}, Gives::Nothing, Reads::Picture, {}},
         {{"--check", in("dots.h"), "--fit", "--center", "-"}, Gives::Nothing, Reads::Picture, {}},
+        // After the others, so that a first byte keeps the command it chose before.
+        {{"--scroll", "--step", "37", "-"}, Gives::Frames, Reads::Picture, {}},
+        {{"--scroll", "--fit", "--step", "50", "--preview", "-o", in("scroll.gif"), "-"},
+         Gives::Nothing,
+         Reads::Picture,
+         {"scroll.gif"}},
+        {{"--strip", "--header", "--target", "avr", "--fit", "--dither", "ordered", "-"},
+         Gives::Header,
+         Reads::Picture,
+         {}},
+        {{"--frames", "--preview", "-o", in("sheet.png"), "-"}, Gives::Nothing, Reads::Animation, {"sheet.png"}},
+        {{"--trim", "--fit", "--threshold", "auto", "--invert=auto", "-"}, Gives::Text, Reads::Picture, {}},
+        {{"--crop", "50x20-5+3", "--trim", "--scale", "70x", "--gamma", "2.2", "-"}, Gives::Text, Reads::Picture, {}},
+        {{"--frames", "--trim", "--crop", "40x40+2+2", "--threshold", "auto", "-"},
+         Gives::Frames,
+         Reads::Animation,
+         {}},
+        {{"--check", "-", "--search", folder}, Gives::Nothing, Reads::Array, {}},
     };
 }

@@ -60,11 +60,21 @@ std::vector<std::string> TypeIncludes(const std::string& type)
     return includes;
 }
 
-std::string Unsigned32Type(const std::string& type)
+namespace {
+
+bool IncludesStdint(const std::string& type)
 {
     const std::vector<std::string> includes = TypeIncludes(type);
-    const bool stdint = std::find(includes.begin(), includes.end(), "stdint.h") != includes.end();
-    const std::string value = stdint ? "uint32_t" : "unsigned long";
+    return std::find(includes.begin(), includes.end(), "stdint.h") != includes.end();
+}
+
+}  // namespace
+
+std::string Unsigned16Name(const std::string& type) { return IncludesStdint(type) ? "uint16_t" : "unsigned int"; }
+
+std::string Unsigned32Type(const std::string& type)
+{
+    const std::string value = IncludesStdint(type) ? "uint32_t" : "unsigned long";
     std::string result;
     bool placed = false;
     for (const std::string& word : Words(type)) {

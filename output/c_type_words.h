@@ -17,3 +17,7 @@ std::vector<std::string> TypeIncludes(const std::string& type);
 // A 32-bit unsigned type with the storage words of `type`, in their places: uint32_t where
 // <stdint.h> is included, else unsigned long.
 std::string Unsigned32Type(const std::string& type);
+
+// The name of a 16-bit unsigned type for code beside arrays of `type`: uint16_t where <stdint.h>
+// is included, else unsigned int (16 bits on the 8- and 16-bit targets, and more elsewhere).
+std::string Unsigned16Name(const std::string& type);

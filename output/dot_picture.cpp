@@ -1,32 +1,60 @@
 #include "output/dot_picture.h"
 
-#include <vector>
+#include <array>
 
-#include "display/preview.h"
+#include "base/errors.h"
+#include "output/frame_drawing.h"
 #include "output/png_writer.h"
 
-std::string DotPicturePng(const DisplayImage& image)
+namespace {
+
+// Dark and outlines, lit dots, and the gap between frames.
+constexpr std::array<PngColour, 3> kPalette{{{0, 0, 0}, {0, 0, 255}, {128, 128, 128}}};
+constexpr std::uint8_t kGap = 2;
+constexpr int kGapRows = 8;
+
+std::string FramePng(const DisplayImage& image, FrameDrawing drawing)
 {
-    std::vector<std::uint8_t> rgb(std::size_t(3) * kDisplayColumns * kDisplayRows, 0);
-    for (int row = 1; row <= kDisplayRows; ++row)
-        for (int column = 0; column < kDisplayColumns; ++column)
-            if (DotIsLit(image, row, column))
-                rgb[std::size_t(3) * std::size_t((row - 1) * kDisplayColumns + column) + 2] = 255;
-    return EncodeRgbPng(kDisplayColumns, kDisplayRows, rgb);
+    const FrameDrawer drawer{drawing};
+    const int width = drawer.Width(), height = drawer.Height();
+    std::vector<std::uint8_t> rgb(std::size_t(3) * std::size_t(width) * std::size_t(height));
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        drawer.Row(image, y, row.data());
+        for (int x = 0; x < width; ++x) {
+            const PngColour colour = kPalette[row[std::size_t(x)]];
+            std::uint8_t* pixel = rgb.data() + std::size_t(3) * (std::size_t(y) * std::size_t(width) + std::size_t(x));
+            pixel[0] = colour.red;
+            pixel[1] = colour.green;
+            pixel[2] = colour.blue;
+        }
+    }
+    return EncodeRgbPng(width, height, rgb);
 }
 
-std::string DotMatrixPng(const DisplayImage& image)
+}  // namespace
+
+std::string DotPicturePng(const DisplayImage& image) { return FramePng(image, FrameDrawing::Dots); }
+
+std::string DotMatrixPng(const DisplayImage& image) { return FramePng(image, FrameDrawing::DotMatrix); }
+
+std::string ContactSheetPng(const std::vector<DisplayFrame>& frames, FrameDrawing drawing, int mostFrames)
 {
-    constexpr int kPitch = 8, kDot = 9;
-    constexpr int width = kPitch * (kDisplayColumns - 1) + kDot, height = kPitch * (kDisplayRows - 1) + kDot;
-    std::vector<std::uint8_t> rgb(std::size_t(3) * width * height, 0);
-    for (int row = 1; row <= kDisplayRows; ++row)
-        for (int column = 0; column < kDisplayColumns; ++column) {
-            if (!DotIsLit(image, row, column))
-                continue;
-            for (int y = 1; y < kDot - 1; ++y)
-                for (int x = 1; x < kDot - 1; ++x)
-                    rgb[std::size_t(3) * std::size_t((kPitch * (row - 1) + y) * width + kPitch * column + x) + 2] = 255;
-        }
-    return EncodeRgbPng(width, height, rgb);
+    if (frames.size() == 1)
+        return FramePng(frames.front().image, drawing);
+    if (frames.size() > std::size_t(mostFrames))
+        throw VfdError("a picture of the frames draws at most " + std::to_string(mostFrames) + " of them, not "
+                           + std::to_string(frames.size()),
+                       ErrorKind::TooLarge);
+    const FrameDrawer drawer{drawing};
+    const int pitch = drawer.Height() + kGapRows;
+    const int height = static_cast<int>(frames.size()) * pitch - kGapRows;
+    // Drawn a row at a time as libpng asks: a sheet of many frames is never held whole.
+    return EncodePalettePng(drawer.Width(), height, kPalette, [&](int y, std::uint8_t* row) {
+        const int frame = y / pitch, within = y % pitch;
+        if (within >= drawer.Height())
+            std::fill_n(row, drawer.Width(), kGap);
+        else
+            drawer.Row(frames[std::size_t(frame)].image, within, row);
+    });
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "display/display_geometry.h"
+#include "display/encoder.h"
 
 // A 140 x 16 PNG of the display: lit dots blue, dark dots black.
 std::string DotPicturePng(const DisplayImage& image);
@@ -10,3 +11,10 @@ std::string DotPicturePng(const DisplayImage& image);
 // The dot matrix as the window draws it: a pitch of 8 px, 9 x 9 dots whose
 // outlines are shared black lines, lit interiors blue, dark ones black.
 std::string DotMatrixPng(const DisplayImage& image);
+
+// How a picture of frames draws each one: as the dot matrix, or as the 140 x 16 dots.
+enum class FrameDrawing { DotMatrix, Dots };
+
+// Every frame one below the other, drawn as `drawing` draws one, with a grey gap between them.
+// One frame is the picture of that frame alone. Refused over `mostFrames` frames.
+std::string ContactSheetPng(const std::vector<DisplayFrame>& frames, FrameDrawing drawing, int mostFrames);

@@ -6,6 +6,7 @@
 #include "base/printable.h"
 #include "output/c_names.h"
 #include "output/c_type_words.h"
+#include "output/header_parts.h"
 
 namespace {
 
@@ -32,26 +33,12 @@ std::string MadeByComment(const HeaderFacts& facts)
         + (made.empty() ? "" : " with " + InComment(made)) + ". */\n";
 }
 
-std::string Capitals(const std::string& name)
-{
-    std::string capitals;
-    for (const char c : name)
-        capitals += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return capitals;
-}
-
 std::string Guard(const std::string& name)
 {
     std::string guard = Capitals(GuardWordFromFileName(name));
     if (guard.front() == '_')
         guard.insert(0, "VFD");  // a leading underscore and capital is reserved
     return guard + "_H";
-}
-
-// The words before a definition: the type, with `storage` before it unless it says so itself.
-std::string Storage(const std::string& storage, const std::string& type)
-{
-    return storage.empty() || HasTypeWord(type, storage) ? type : storage + " " + type;
 }
 
 // The sizes, as code can use them: NAME_WIDTH, NAME_HEIGHT, NAME_SIZE and NAME_FRAMES.
@@ -67,12 +54,6 @@ std::string Sizes(const HeaderArray& array)
 
 // The hook after each declarator of an array: a build may define NAME_ATTR (a section, an
 // alignment), and the header gives the default only where it does not.
-std::string AttributeMacro(const HeaderArray& array, const std::string& attribute)
-{
-    const std::string macro = Capitals(array.name) + "_ATTR";
-    return "#ifndef " + macro + "\n#define " + macro + (attribute.empty() ? "" : " " + attribute) + "\n#endif\n";
-}
-
 std::string Attribute(const HeaderArray& array) { return " " + Capitals(array.name) + "_ATTR"; }
 
 // NAME[NAME_SIZE], or NAME[NAME_FRAMES][NAME_SIZE] for an animation.
@@ -108,7 +89,7 @@ std::string Definitions(const std::vector<HeaderArray>& arrays, const std::strin
 {
     std::string text;
     for (const HeaderArray& array : arrays) {
-        text += "\n" + (attribute ? Sizes(array) + AttributeMacro(array, *attribute) + "\n" : "");
+        text += "\n" + (attribute ? Sizes(array) + AttributeMacro(array.name, *attribute) + "\n" : "");
         text += Storage(storage, type) + " " + Declarator(array) + Attribute(array) + "=" + Initialiser(array) + ";\n";
         if (array.animated)
             text += "\n" + Storage(storage, Unsigned32Type(type)) + " " + DelaysDeclarator(array) + Attribute(array)
@@ -121,7 +102,7 @@ std::string Declarations(const std::vector<HeaderArray>& arrays, const HeaderFac
 {
     std::string text;
     for (const HeaderArray& array : arrays) {
-        text += "\n" + Sizes(array) + AttributeMacro(array, facts.attribute) + "\n" + Storage("extern", facts.type)
+        text += "\n" + Sizes(array) + AttributeMacro(array.name, facts.attribute) + "\n" + Storage("extern", facts.type)
             + " " + Declarator(array) + Attribute(array) + ";\n";
         if (array.animated)
             text += Storage("extern", Unsigned32Type(facts.type)) + " " + DelaysDeclarator(array) + Attribute(array)
@@ -130,7 +111,32 @@ std::string Declarations(const std::vector<HeaderArray>& arrays, const HeaderFac
     return text;
 }
 
-// The header around its arrays: comment, guard and includes before them, the guard's end after.
+}  // namespace
+
+std::string Capitals(const std::string& name)
+{
+    std::string capitals;
+    for (const char c : name)
+        capitals += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return capitals;
+}
+
+std::string Storage(const std::string& storage, const std::string& type)
+{
+    return storage.empty() || HasTypeWord(type, storage) ? type : storage + " " + type;
+}
+
+std::string AttributeMacro(const std::string& name, const std::string& attribute)
+{
+    const std::string macro = Capitals(name) + "_ATTR";
+    return "#ifndef " + macro + "\n#define " + macro + (attribute.empty() ? "" : " " + attribute) + "\n#endif\n";
+}
+
+std::string SourceTop(const HeaderFacts& facts, const std::string& headerName)
+{
+    return MadeByComment(facts) + "#include \"" + headerName + "\"\n";
+}
+
 std::string Around(const std::string& arrays, const HeaderFacts& facts)
 {
     const std::string guard = Guard(facts.guardName);
@@ -143,8 +149,6 @@ std::string Around(const std::string& arrays, const HeaderFacts& facts)
     return text + arrays + "\n#endif /* " + guard + " */\n";
 }
 
-}  // namespace
-
 std::string HeaderFile(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts)
 {
     return Around(Definitions(arrays, facts.type, "static", facts.attribute), facts);
@@ -153,8 +157,7 @@ std::string HeaderFile(const std::vector<HeaderArray>& arrays, const HeaderFacts
 HeaderAndSource HeaderWithSource(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts,
                                  const std::string& headerName)
 {
-    const std::string source = MadeByComment(facts) + "#include \"" + headerName + "\"\n"
-        + Definitions(arrays, facts.type, "", std::nullopt);
+    const std::string source = SourceTop(facts, headerName) + Definitions(arrays, facts.type, "", std::nullopt);
     return {Around(Declarations(arrays, facts), facts), source};
 }
 

@@ -1,5 +1,6 @@
 #include "output/png_writer.h"
 
+#include <functional>
 #include <new>
 #include <png.h>
 
@@ -36,9 +37,18 @@ struct Written {
     std::string bytes, failure = "out of memory";
 };
 
+// The picture's header and rows for libpng: `header` sets the IHDR and what goes with it, `row`
+// gives row y.
+struct Rows {
+    int height;
+    std::function<void(png_structp, png_infop)> header;
+    std::function<png_bytep(int y)> row;
+    bool packed = false;  // pixels of fewer bits than a byte come a byte each
+};
+
 // Whether libpng wrote the picture. `written` lives in the caller's frame, which libpng's jump
-// back to the setjmp here leaves as it was.
-bool Write(Written& written, int width, int height, const std::vector<std::uint8_t>& rgb)
+// back to the setjmp here leaves as it was; the functions are called only between the jumps.
+bool Write(Written& written, const Rows& rows)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &written.failure, OnError, OnWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -47,11 +57,12 @@ bool Write(Written& written, int width, int height, const std::vector<std::uint8
         return false;
     }
     png_set_write_fn(png, &written.bytes, Append, Flush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    rows.header(png, info);
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, rgb.data() + std::size_t(3) * std::size_t(width) * std::size_t(y));
+    if (rows.packed)
+        png_set_packing(png);
+    for (int y = 0; y < rows.height; ++y)
+        png_write_row(png, rows.row(y));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -62,7 +73,42 @@ bool Write(Written& written, int width, int height, const std::vector<std::uint8
 std::string EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb)
 {
     Written written;
-    if (!Write(written, width, height, rgb))
+    const Rows rows{height,
+                    [&](png_structp png, png_infop info) {
+                        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                                     PNG_FILTER_TYPE_DEFAULT);
+                    },
+                    [&](int y) {
+                        return const_cast<png_bytep>(rgb.data() + std::size_t(3) * std::size_t(width) * std::size_t(y));
+                    }};
+    if (!Write(written, rows))
+        throw WriteError("cannot write the PNG picture: " + written.failure);
+    return std::move(written.bytes);
+}
+
+std::string EncodePalettePng(int width, int height, std::span<const PngColour> palette,
+                             const std::function<void(int y, std::uint8_t* row)>& row)
+{
+    std::vector<png_color> colours;
+    for (const PngColour& colour : palette)
+        colours.push_back({colour.red, colour.green, colour.blue});
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(width));
+    Written written;
+    // Two bits a pixel, which libpng packs from a byte each.
+    const Rows rows{height,
+                    [&](png_structp png, png_infop info) {
+                        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 2,
+                                     PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                                     PNG_FILTER_TYPE_DEFAULT);
+                        png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+                    },
+                    [&](int y) {
+                        row(y, line.data());
+                        return line.data();
+                    },
+                    true};
+    if (!Write(written, rows))
         throw WriteError("cannot write the PNG picture: " + written.failure);
     return std::move(written.bytes);
 }

@@ -182,17 +182,29 @@ Cut Within(const Cut& outer, const Cut& inner)
     return {inner.size, {outer.at.x + inner.at.x, outer.at.y + inner.at.y}};
 }
 
-// The part of a frame that --crop and --trim keep: the crop, then what differs within it.
-Cut TrimmedPart(const Picture& picture, const std::string& name, const ConversionSettings& settings)
+// Reads the picture into the sink, cut by --crop and --trim: a trim reads it once to find what
+// differs, and again to place it. Gives the whole picture's size.
+Size ReadPlaced(ByteSource& source, const std::string& name, const ConversionSettings& settings, PlacementSink& sink)
 {
-    TrimSink trim(settings.background, settings.limits);
-    if (!settings.crop) {
-        Named(name, [&] { StreamPicture(picture, trim); });
-        return Named(name, [&] { return trim.Trimmed(); });
+    std::optional<Cut> part = settings.crop;
+    if (settings.trim) {
+        TrimSink trim(settings.background, settings.limits);
+        if (part) {
+            CutSink cut(trim, *part, CropGiven(settings), settings.limits);
+            ReadPicture(source, name, cut, settings.readers, settings.limits);
+            part = Within(cut.Kept(), Named(name, [&] { return trim.Trimmed(); }));
+        } else {
+            ReadPicture(source, name, trim, settings.readers, settings.limits);
+            part = Named(name, [&] { return trim.Trimmed(); });
+        }
     }
-    CutSink cut(trim, *settings.crop, CropGiven(settings), settings.limits);
-    Named(name, [&] { StreamPicture(picture, cut); });
-    return Within(cut.Kept(), Named(name, [&] { return trim.Trimmed(); }));
+    if (!part) {
+        ReadPicture(source, name, sink, settings.readers, settings.limits);
+        return Named(name, [&] { return sink.PictureSize(); });
+    }
+    CutSink cut(sink, *part, CropGiven(settings), settings.limits);
+    ReadPicture(source, name, cut, settings.readers, settings.limits);
+    return cut.Whole();
 }
 
 ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, const ConversionSettings& settings)
@@ -211,58 +223,35 @@ ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, cons
         // A trim is the union over every frame, so the frames are read twice.
         std::optional<Cut> part = settings.crop;
         if (settings.trim) {
-            std::optional<Cut> trimmed;
+            FramesTrim trim(settings.background, settings.crop, CropGiven(settings));
             DecodeAnimation(source, name, kWholeScreen, settings.limits,
-                            [&](const Picture& picture, int, const FramePlace&) {
-                                const Cut frame = TrimmedPart(picture, name, settings);
-                                trimmed = trimmed ? Union(*trimmed, frame) : frame;
+                            [&](const Picture& picture, int, const FramePlace& changed) {
+                                Named(name, [&] { trim.Add(picture, changed); });
                             });
-            part = trimmed;
+            part = Named(name, [&] { return trim.Trimmed(); });
         }
         // Each frame is placed as it is composed: the first whole, then only
         // the cells the part that changed reaches; only the dots are kept.
-        // A cut frame is placed whole each time.
         std::optional<PlacementSink> sink;
+        Point origin;  // of the cut part on the screen
         DecodeAnimation(source, name, kWholeScreen, settings.limits,
                         [&](const Picture& picture, int delayMs, const FramePlace& changed) {
-                            if (part) {
-                                PlacementSink cutSink(settings.placement, settings.background, settings.limits);
-                                CutSink cut(cutSink, *part, CropGiven(settings), settings.limits);
+                            if (sink) {
+                                sink->Update(picture, changed, origin);
+                            } else if (part) {
+                                sink.emplace(settings.placement, settings.background, settings.limits);
+                                CutSink cut(*sink, *part, CropGiven(settings), settings.limits);
                                 Named(name, [&] { StreamPicture(picture, cut); });
-                                place(cutSink, delayMs);
-                                return;
-                            }
-                            if (!sink) {
+                                origin = cut.Kept().at;
+                            } else {
                                 sink.emplace(settings.placement, settings.background, settings.limits);
                                 Named(name, [&] { StreamPicture(picture, *sink); });
-                            } else {
-                                sink->Update(picture, changed);
                             }
                             place(*sink, delayMs);
                         });
     } else {
-        // A trim reads the picture once to find what differs, and again to place it.
-        std::optional<Cut> part = settings.crop;
-        if (settings.trim) {
-            TrimSink trim(settings.background, settings.limits);
-            if (part) {
-                CutSink cut(trim, *part, CropGiven(settings), settings.limits);
-                ReadPicture(source, name, cut, settings.readers, settings.limits);
-                part = Within(cut.Kept(), Named(name, [&] { return trim.Trimmed(); }));
-            } else {
-                ReadPicture(source, name, trim, settings.readers, settings.limits);
-                part = Named(name, [&] { return trim.Trimmed(); });
-            }
-        }
         PlacementSink sink(settings.placement, settings.background, settings.limits);
-        if (part) {
-            CutSink cut(sink, *part, CropGiven(settings), settings.limits);
-            ReadPicture(source, name, cut, settings.readers, settings.limits);
-            result.picture = cut.Whole();
-        } else {
-            ReadPicture(source, name, sink, settings.readers, settings.limits);
-            result.picture = Named(name, [&] { return sink.PictureSize(); });
-        }
+        result.picture = ReadPlaced(source, name, settings, sink);
         place(sink, 0);
     }
     // The window shows the values the first frame's dots were taken from.
@@ -345,4 +334,14 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
     }
     AddNotes(result, settings, showsBackground.value_or(BackgroundShown{}));
     return result;
+}
+
+PlacedStrip PlaceOnStrip(const ConversionInput& input, const ConversionSettings& settings)
+{
+    std::unique_ptr<ByteSource> opened;
+    ByteSource& source = OpenConversionInput(input, settings.limits.decodeBudget, opened);
+    PlacementSink sink(settings.placement, settings.background, settings.limits, Field::Strip);
+    ReadPlaced(source, input.name, settings, sink);
+    std::vector<Rgb> cells = Named(input.name, [&] { return sink.Cells(); });
+    return {sink.FieldColumns(), std::move(cells)};
 }

@@ -108,3 +108,12 @@ struct ConversionResult {
 // ("NAME: cannot load: reason") for an input that cannot be read, and
 // VfdError for a step that fails; nothing is half done.
 ConversionResult Convert(const ConversionInput& input, const ConversionSettings& settings);
+
+// The picture placed on a strip of 16 rows as wide as it lands (Field::Strip), with every
+// placement option: each cell's colour, row by row. A strip wider than the limits allow is
+// refused from the picture's size, before its rows are read.
+struct PlacedStrip {
+    int columns = 0;
+    std::vector<Rgb> cells;
+};
+PlacedStrip PlaceOnStrip(const ConversionInput& input, const ConversionSettings& settings);

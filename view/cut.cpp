@@ -21,15 +21,7 @@ Size CutSink::Needs() const
 void CutSink::Begin(const RowFormat& format)
 {
     whole_ = format.size;
-    const int left = std::max(cut_.at.x, 0), top = std::max(cut_.at.y, 0);
-    const int right = static_cast<int>(std::min<std::int64_t>(std::int64_t(cut_.at.x) + cut_.size.width, whole_.width));
-    const int bottom
-        = static_cast<int>(std::min<std::int64_t>(std::int64_t(cut_.at.y) + cut_.size.height, whole_.height));
-    if (right <= left || bottom <= top)
-        throw PictureFault(given_ + " leaves no pixel of the " + std::to_string(whole_.width) + " x "
-                               + std::to_string(whole_.height) + " picture",
-                           ErrorKind::Usage);
-    kept_ = {{right - left, bottom - top}, {left, top}};
+    kept_ = KeptPart(cut_, whole_, given_);
     // Every row down to the cut's last is read, however few of it are kept.
     CheckPixelRows(whole_, VisiblePart(whole_, Needs()), limits_);
     RowFormat inner = format;
@@ -52,11 +44,9 @@ bool CutSink::Take(const PictureRow& row)
     return inner_.Take(inner) && row.y + 1 < kept_.at.y + kept_.size.height;
 }
 
-// Each column costs what it costs the placement, which reads the same rows.
 Size TrimSink::Needs() const
 {
-    constexpr std::size_t kBytesPerColumn = 64;
-    return {static_cast<int>(std::min<std::size_t>(limits_.decodeBudget / kBytesPerColumn, INT_MAX)), INT_MAX};
+    return {static_cast<int>(std::min<std::size_t>(limits_.decodeBudget / kPlacedBytesPerColumn, INT_MAX)), INT_MAX};
 }
 
 void TrimSink::Begin(const RowFormat& format)
@@ -66,7 +56,7 @@ void TrimSink::Begin(const RowFormat& format)
     if (format.size.width > Needs().width)
         throw TooLargeToDecode("the picture is " + std::to_string(format.size.width) + " x "
                                    + std::to_string(format.size.height) + " pixels",
-                               double(format.size.width) * 64, double(limits_.decodeBudget));
+                               double(format.size.width) * kPlacedBytesPerColumn, double(limits_.decodeBudget));
     CheckPixelRows(format.size, format.size, limits_);
     format_ = format;
 }
@@ -112,19 +102,51 @@ Cut TrimSink::Trimmed() const
     return {{right_ - left_ + 1, bottom_ - top_ + 1}, {left_, top_}};
 }
 
-Cut Union(const Cut& a, const Cut& b)
+Cut KeptPart(const Cut& cut, Size whole, const std::string& given)
 {
-    const int left = std::min(a.at.x, b.at.x), top = std::min(a.at.y, b.at.y);
-    const int right = std::max(a.at.x + a.size.width, b.at.x + b.size.width);
-    const int bottom = std::max(a.at.y + a.size.height, b.at.y + b.size.height);
+    const int left = std::max(cut.at.x, 0), top = std::max(cut.at.y, 0);
+    const int right = static_cast<int>(std::min<std::int64_t>(std::int64_t(cut.at.x) + cut.size.width, whole.width));
+    const int bottom = static_cast<int>(std::min<std::int64_t>(std::int64_t(cut.at.y) + cut.size.height, whole.height));
+    if (right <= left || bottom <= top)
+        throw PictureFault(given + " leaves no pixel of the " + std::to_string(whole.width) + " x "
+                               + std::to_string(whole.height) + " picture",
+                           ErrorKind::Usage);
     return {{right - left, bottom - top}, {left, top}};
 }
 
-Picture CutPicture(const Picture& picture, const Cut& cut)
+void FramesTrim::Add(const Picture& frame, const FramePlace& changed)
 {
-    Picture part(cut.size.width, cut.size.height, picture.Bits(), picture.AlphaKind());
-    for (int y = 0; y < cut.size.height; ++y)
-        std::copy_n(picture.Row(cut.at.y + y) + std::size_t(4) * std::size_t(cut.at.x),
-                    std::size_t(4) * std::size_t(cut.size.width), part.Row(y));
-    return part;
+    const bool premultiplied = frame.AlphaKind() == Picture::Alpha::Premultiplied;
+    const auto colour = [&](int x, int y) {
+        return ComposePixel(frame.Row(y) + std::size_t(4) * std::size_t(x), frame.Max(), premultiplied, background_);
+    };
+    // The first frame's changed part is all of it.
+    const FramePlace& look = changed;
+    if (!area_) {
+        const Size whole{frame.Width(), frame.Height()};
+        area_ = crop_ ? KeptPart(*crop_, whole, given_) : Cut{whole, {0, 0}};
+        corner_ = colour(area_->at.x, area_->at.y);
+    }
+    const int x0 = std::max(look.left, area_->at.x), y0 = std::max(look.top, area_->at.y);
+    const int x1 = static_cast<int>(
+        std::min<std::int64_t>(std::int64_t(look.left) + look.width, area_->at.x + area_->size.width));
+    const int y1 = static_cast<int>(
+        std::min<std::int64_t>(std::int64_t(look.top) + look.height, area_->at.y + area_->size.height));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (!(colour(x, y) == corner_)) {
+                left_ = std::min(left_, x);
+                right_ = std::max(right_, x);
+                top_ = std::min(top_, y);
+                bottom_ = std::max(bottom_, y);
+            }
+}
+
+Cut FramesTrim::Trimmed() const
+{
+    if (!area_)
+        throw PictureFault("the reader gave no frame", ErrorKind::Internal);
+    if (right_ < 0)
+        return *area_;
+    return {{right_ - left_ + 1, bottom_ - top_ + 1}, {left_, top_}};
 }

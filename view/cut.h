@@ -1,9 +1,11 @@
 #pragma once
 
+#include <climits>
 #include <optional>
 #include <string>
 
 #include "base/limits.h"
+#include "input/frame_canvas.h"
 #include "input/row_sink.h"
 #include "view/placement.h"
 #include "view/view_composition.h"
@@ -29,6 +31,12 @@ public:
     void Begin(const RowFormat& format) override;
     bool Take(const PictureRow& row) override;
     bool TakesBytes() const override { return inner_.TakesBytes(); }
+    // A sink that streams the whole picture, as the inner one does, at its own
+    // size: the cut is in the file's pixels.
+    std::optional<Size> LeastSize(Size full) const override
+    {
+        return inner_.LeastSize(full) ? std::optional(full) : std::nullopt;
+    }
     // The whole picture's size, and the part of it kept.
     Size Whole() const { return whole_; }
     Cut Kept() const { return kept_; }
@@ -52,6 +60,8 @@ public:
     void Begin(const RowFormat& format) override;
     bool Take(const PictureRow& row) override;
     bool TakesBytes() const override { return true; }
+    // It streams the whole picture, at its own size.
+    std::optional<Size> LeastSize(Size full) const override { return full; }
     // Throws PictureFault if no reader began a picture.
     Cut Trimmed() const;
 
@@ -65,8 +75,29 @@ private:
     int left_ = INT_MAX, top_ = INT_MAX, right_ = -1, bottom_ = -1;
 };
 
-// The smallest rectangle that holds both (a trim's union over frames).
-Cut Union(const Cut& a, const Cut& b);
+// What of `cut` lies in a picture of `whole` size; refused, naming `given`
+// (the option as typed), when that is no pixel.
+Cut KeptPart(const Cut& cut, Size whole, const std::string& given);
 
-// The part of `picture` inside `cut`, which must lie within it.
-Picture CutPicture(const Picture& picture, const Cut& cut);
+// The trim of an animation's frames: the smallest rectangle that holds
+// every pixel of every frame, within the crop, whose colour over the
+// background differs from the first frame's top-left pixel there. After
+// the first frame only the part each frame changed is looked at.
+class FramesTrim {
+public:
+    FramesTrim(Rgb background, std::optional<Cut> crop, std::string given)
+        : background_(background), crop_(crop), given_(std::move(given))
+    {
+    }
+    void Add(const Picture& frame, const FramePlace& changed);
+    // In the frames' own pixels; the crop's part when nothing differs.
+    Cut Trimmed() const;
+
+private:
+    Rgb background_;
+    std::optional<Cut> crop_;
+    std::string given_;
+    std::optional<Cut> area_;
+    Rgb corner_;
+    int left_ = INT_MAX, top_ = INT_MAX, right_ = -1, bottom_ = -1;
+};

@@ -18,17 +18,25 @@ struct Spread {
     int numerator;  // of sixteenths or eighths; 0 for what is left of the error
 };
 
-// Error diffusion left to right on every row; what would leave the display is dropped.
+// 16 rows of `columns` values, row by row.
+struct Rows {
+    const std::uint8_t* values;
+    int columns;
+    std::size_t At(int x, int y) const { return std::size_t(y) * std::size_t(columns) + std::size_t(x); }
+};
+
+// Error diffusion left to right on every row; what would leave the rows is dropped.
 template <std::size_t N>
-DisplayDots Diffuse(const DotValues& values, int threshold, const std::array<Spread, N>& spread, int denominator)
+std::vector<bool> Diffuse(const Rows& rows, int threshold, const std::array<Spread, N>& spread, int denominator)
 {
-    std::vector<int> v(values.begin(), values.end());
-    DisplayDots lit{};
+    const int columns = rows.columns;
+    std::vector<int> v(rows.values, rows.values + rows.At(0, kDisplayRows));
+    std::vector<bool> lit(v.size());
     for (int y = 0; y < kDisplayRows; ++y) {
-        for (int x = 0; x < kDisplayColumns; ++x) {
-            const int value = v[std::size_t(y * kDisplayColumns + x)];
+        for (int x = 0; x < columns; ++x) {
+            const int value = v[rows.At(x, y)];
             const bool on = value > threshold;
-            lit[std::size_t(y * kDisplayColumns + x)] = on;
+            lit[rows.At(x, y)] = on;
             const int error = value - (on ? 255 : 0);
             int left = error;
             for (const Spread& s : spread) {
@@ -36,34 +44,34 @@ DisplayDots Diffuse(const DotValues& values, int threshold, const std::array<Spr
                 const int share = s.numerator != 0 ? error * s.numerator / denominator : left;
                 left -= share;
                 const int tx = x + s.dx, ty = y + s.dy;
-                if (tx >= 0 && tx < kDisplayColumns && ty < kDisplayRows)
-                    v[std::size_t(ty * kDisplayColumns + tx)] += share;
+                if (tx >= 0 && tx < columns && ty < kDisplayRows)
+                    v[rows.At(tx, ty)] += share;
             }
         }
     }
     return lit;
 }
 
-DisplayDots Choose(const DotValues& values, Dither dither, int threshold)
+std::vector<bool> Choose(const Rows& rows, Dither dither, int threshold)
 {
     static constexpr std::array<Spread, 4> kFloydSteinberg{{{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 0}}};
     static constexpr std::array<Spread, 6> kAtkinson{
         {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1}, {0, 1, 1}, {1, 1, 1}, {0, 2, 1}}};
-    DisplayDots lit{};
+    std::vector<bool> lit(rows.At(0, kDisplayRows));
     switch (dither) {
-    case Dither::FloydSteinberg: return Diffuse(values, threshold, kFloydSteinberg, 16);
-    case Dither::Atkinson: return Diffuse(values, threshold, kAtkinson, 8);
+    case Dither::FloydSteinberg: return Diffuse(rows, threshold, kFloydSteinberg, 16);
+    case Dither::Atkinson: return Diffuse(rows, threshold, kAtkinson, 8);
     case Dither::Ordered:
         for (int y = 0; y < kDisplayRows; ++y)
-            for (int x = 0; x < kDisplayColumns; ++x) {
-                const std::size_t i = std::size_t(y * kDisplayColumns + x);
-                lit[i] = values[i] > threshold - 128 + 4 * kBayer[y % 8][x % 8] + 2;
+            for (int x = 0; x < rows.columns; ++x) {
+                const std::size_t i = rows.At(x, y);
+                lit[i] = rows.values[i] > threshold - 128 + 4 * kBayer[y % 8][x % 8] + 2;
             }
         return lit;
     case Dither::None: break;
     }
     for (std::size_t i = 0; i < lit.size(); ++i)
-        lit[i] = values[i] > threshold;
+        lit[i] = rows.values[i] > threshold;
     return lit;
 }
 
@@ -71,8 +79,17 @@ DisplayDots Choose(const DotValues& values, Dither dither, int threshold)
 
 DisplayImage DitherDots(const DotValues& values, Dither dither, LitTest lit)
 {
-    DisplayDots dots = Choose(values, dither, lit.threshold);
-    for (bool& dot : dots)
-        dot = dot != lit.invert;
+    const std::vector<bool> chosen = Choose({values.data(), kDisplayColumns}, dither, lit.threshold);
+    DisplayDots dots{};
+    for (std::size_t i = 0; i < dots.size(); ++i)
+        dots[i] = chosen[i] != lit.invert;
     return PackDots(dots);
+}
+
+std::vector<bool> DitherRows(const std::vector<std::uint8_t>& values, int columns, Dither dither, LitTest lit)
+{
+    std::vector<bool> dots = Choose({values.data(), columns}, dither, lit.threshold);
+    for (std::size_t i = 0; i < dots.size(); ++i)
+        dots[i] = dots[i] != lit.invert;
+    return dots;
 }

@@ -93,12 +93,9 @@ struct PassColumns {
 // The side an aspect kept makes, bounded as a side that --scale names is.
 constexpr int kLongestSide = 100000;
 
-// Each column of a row costs its samples, the reader's copy and its shares.
-constexpr std::size_t kBytesPerColumn = 64;
-
 }  // namespace
 
-Landing Land(Size picture, const Placement& placement)
+Landing Land(Size picture, const Placement& placement, Field field)
 {
     Landing landing;
     const bool turned = placement.rotate == 90 || placement.rotate == 270;
@@ -107,7 +104,9 @@ Landing Land(Size picture, const Placement& placement)
     landing.size = landing.turned;
     if (placement.scale == Placement::Scale::Fit || placement.scale == Placement::Scale::Fill) {
         // s = 140 / w when that is the smaller (Fit) or the larger (Fill) of 140 / w and 16 / h.
-        const bool byWidth = (kDisplayColumns * h <= kDisplayRows * w) == (placement.scale == Placement::Scale::Fit);
+        // A strip is as wide as the picture needs: only its 16 rows bound the scale.
+        const bool byWidth = field == Field::Display
+            && (kDisplayColumns * h <= kDisplayRows * w) == (placement.scale == Placement::Scale::Fit);
         landing.size = byWidth ? Size{kDisplayColumns, RoundHalfDown(h * kDisplayColumns, w)}
                                : Size{RoundHalfDown(w * kDisplayRows, h), kDisplayRows};
     } else if (placement.scale == Placement::Scale::Exact) {
@@ -121,16 +120,18 @@ Landing Land(Size picture, const Placement& placement)
         landing.at = {-placement.offset->x, -placement.offset->y};
     } else if (placement.center || placement.scale == Placement::Scale::Fit
                || placement.scale == Placement::Scale::Fill) {
-        landing.at = {static_cast<int>(FloorDiv(kDisplayColumns - std::int64_t(landing.size.width), 2)),
+        const std::int64_t columns = field == Field::Display ? kDisplayColumns : landing.size.width;
+        landing.at = {static_cast<int>(FloorDiv(columns - std::int64_t(landing.size.width), 2)),
                       static_cast<int>(FloorDiv(kDisplayRows - std::int64_t(landing.size.height), 2))};
     }
     return landing;
 }
 
-PlacementSink::PlacementSink(const Placement& placement, Rgb background, const Limits& limits)
-    : placement_(placement), background_(background),
-      limits_(limits), needs_{static_cast<int>(std::min<std::size_t>(limits.decodeBudget / kBytesPerColumn, INT_MAX)),
-                              INT_MAX}
+PlacementSink::PlacementSink(const Placement& placement, Rgb background, const Limits& limits, Field field)
+    : placement_(placement), background_(background), limits_(limits),
+      field_(field), needs_{
+                         static_cast<int>(std::min<std::size_t>(limits.decodeBudget / kPlacedBytesPerColumn, INT_MAX)),
+                         INT_MAX}
 {
 }
 
@@ -141,15 +142,26 @@ void PlacementSink::BeginReduced(const RowFormat& format, Size original)
     if (format.size.width > needs_.width)
         throw TooLargeToDecode("the picture is " + std::to_string(format.size.width) + " x "
                                    + std::to_string(format.size.height) + " pixels",
-                               double(format.size.width) * kBytesPerColumn, double(limits_.decodeBudget));
+                               double(format.size.width) * kPlacedBytesPerColumn, double(limits_.decodeBudget));
     CheckPixelRows(original, format.size, limits_);
     format_ = format;
     original_ = original;
     // The size and place come from the picture's own size; a reduced one
     // only spreads fewer pixels over the same dots.
-    const Landing landing = Land(original, placement_);
-    const Landing delivered = Land(format.size, placement_);
-    xAxis_.emplace(delivered.turned.width, landing.size.width, landing.at.x, kDisplayColumns);
+    const Landing landing = Land(original, placement_, field_);
+    const Landing delivered = Land(format.size, placement_, field_);
+    if (field_ == Field::Strip) {
+        // The dark columns on both sides are the strip's too.
+        const std::int64_t strip = std::int64_t(landing.size.width) + 2 * kDisplayColumns;
+        if (strip > limits_.stripColumns)
+            throw PictureFault("the picture placed is " + std::to_string(landing.size.width)
+                                   + " columns wide, and a strip with its dark columns on both sides may have "
+                                   + std::to_string(limits_.stripColumns - 2 * kDisplayColumns),
+                               ErrorKind::TooLarge);
+        columns_ = landing.size.width;
+        sums_ = BoxSums(columns_, kDisplayRows);
+    }
+    xAxis_.emplace(delivered.turned.width, landing.size.width, landing.at.x, columns_);
     yAxis_.emplace(delivered.turned.height, landing.size.height, landing.at.y, kDisplayRows);
 
     // Where a pixel (x, y) of a row goes once turned, mirrored and flipped:
@@ -167,8 +179,9 @@ void PlacementSink::BeginReduced(const RowFormat& format, Size original)
     // The rows that reach a dot are the ones before the last of them.
     if (along_->Last() >= 0 && across.EndSource() > across.FirstSource())
         lastRow_ = acrossReversed_ ? across.Source() - 1 - across.FirstSource() : across.EndSource() - 1;
-    line_.assign(std::size_t(3) * (alongIsX_ ? kDisplayColumns : kDisplayRows), 0);
-    lineShows_.assign(alongIsX_ ? kDisplayColumns : kDisplayRows, 0);
+    line_.assign(std::size_t(3) * std::size_t(alongIsX_ ? columns_ : kDisplayRows), 0);
+    lineShows_.assign(alongIsX_ ? std::size_t(columns_) : std::size_t(kDisplayRows), 0);
+    showsBackground_.assign(std::size_t(columns_) * kDisplayRows, 0);
     whole_ = {0, along_->Runs().size(), along_->LowCell(), along_->HighCell(), INT_MIN, INT_MAX};
 }
 
@@ -246,9 +259,8 @@ void PlacementSink::AddRow(const PictureRow& row, const Window& window)
             for (int c = 0; c < 3; ++c)
                 sum[c] += line[c] * share.weight;
             if (lineShows_[std::size_t(cell)] != 0)
-                showsBackground_[std::size_t(alongIsX_ ? share.cell * kDisplayColumns + cell
-                                                       : cell * kDisplayColumns + share.cell)]
-                    = true;
+                showsBackground_[std::size_t(alongIsX_ ? share.cell * columns_ + cell : cell * columns_ + share.cell)]
+                    = 1;
         }
         line[0] = line[1] = line[2] = 0;
         lineShows_[std::size_t(cell)] = 0;
@@ -267,8 +279,9 @@ bool PlacementSink::Take(const PictureRow& row)
     return row.y < lastRow_;
 }
 
-void PlacementSink::Update(const Picture& picture, const FramePlace& changed)
+void PlacementSink::Update(const Picture& picture, const FramePlace& whole, Point origin)
 {
+    const FramePlace changed{whole.left - origin.x, whole.top - origin.y, whole.width, whole.height};
     if (!format_ || changed.Empty() || along_->Last() < 0)
         return;
     // Along a row: the cells its changed pixels reach, and the runs that reach those cells.
@@ -305,7 +318,7 @@ void PlacementSink::Update(const Picture& picture, const FramePlace& changed)
         for (int b = window.lowAcross; b <= window.highAcross; ++b) {
             std::uint64_t* sum = alongIsX_ ? sums_.At(a, b) : sums_.At(b, a);
             sum[0] = sum[1] = sum[2] = 0;
-            showsBackground_[std::size_t(alongIsX_ ? b * kDisplayColumns + a : a * kDisplayColumns + b)] = false;
+            showsBackground_[std::size_t(alongIsX_ ? b * columns_ + a : a * columns_ + b)] = 0;
         }
     std::int64_t from = 0, to = 0;
     across.SourcesOf(window.lowAcross, window.highAcross, from, to);
@@ -313,13 +326,13 @@ void PlacementSink::Update(const Picture& picture, const FramePlace& changed)
         const int y = static_cast<int>(acrossReversed_ ? rows - 1 - c : c);
         across_.clear();
         across.SharesOf(c, across_);
-        AddRow({y, picture.Row(y), picture.Width()}, window);
+        AddRow({y, picture.Row(origin.y + y) + std::size_t(4) * std::size_t(origin.x), format_->size.width}, window);
     }
 }
 
 std::optional<Size> PlacementSink::LeastSize(Size full) const
 {
-    const Size size = Land(full, placement_).size;
+    const Size size = Land(full, placement_, field_).size;
     const bool turned = placement_.rotate == 90 || placement_.rotate == 270;
     return Size{2 * (turned ? size.height : size.width), 2 * (turned ? size.width : size.height)};
 }
@@ -331,27 +344,35 @@ Size PlacementSink::PictureSize() const
     return original_;
 }
 
-DotColours PlacementSink::Result() const
+std::vector<Rgb> PlacementSink::Cells() const
 {
     if (!format_)
         throw PictureFault("the reader gave no picture", ErrorKind::Internal);
     const Size size = format_->size;
     const std::uint64_t total = std::uint64_t(size.width) * std::uint64_t(size.height);
-    DotColours dots;
-    dots.fill(background_);
+    std::vector<Rgb> cells(std::size_t(columns_) * kDisplayRows, background_);
     for (int y = yAxis_->FirstCell(); y < yAxis_->EndCell(); ++y)
         for (int x = xAxis_->FirstCell(); x < xAxis_->EndCell(); ++x)
-            dots[std::size_t(y * kDisplayColumns + x)]
+            cells[std::size_t(y) * std::size_t(columns_) + std::size_t(x)]
                 = {sums_.Average(x, y, 0, total), sums_.Average(x, y, 1, total), sums_.Average(x, y, 2, total)};
+    return cells;
+}
+
+DotColours PlacementSink::Result() const
+{
+    const std::vector<Rgb> cells = Cells();
+    DotColours dots;
+    std::copy_n(cells.begin(), dots.size(), dots.begin());
     return dots;
 }
 
 BackgroundShown PlacementSink::ShowsBackground() const
 {
-    BackgroundShown shown{showsBackground_, false};
+    BackgroundShown shown;
     for (int y = 0; y < kDisplayRows; ++y)
-        for (int x = 0; x < kDisplayColumns; ++x) {
+        for (int x = 0; x < kDisplayColumns && x < columns_; ++x) {
             bool& dot = shown.dots[std::size_t(y * kDisplayColumns + x)];
+            dot = !showsBackground_.empty() && showsBackground_[std::size_t(y * columns_ + x)] != 0;
             shown.transparent = shown.transparent || dot;
             const bool landed = xAxis_ && yAxis_ && x >= xAxis_->FirstCell() && x < xAxis_->EndCell()
                 && y >= yAxis_->FirstCell() && y < yAxis_->EndCell();

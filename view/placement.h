@@ -44,7 +44,15 @@ struct Landing {
     Point at;
 };
 
-Landing Land(Size picture, const Placement& placement);
+// What a picture is placed on: the display, or a strip of 16 rows as wide as the placed picture,
+// where --fit and --fill scale the height to the rows and nothing bounds the width.
+enum class Field { Display, Strip };
+
+Landing Land(Size picture, const Placement& placement, Field field = Field::Display);
+
+// What each column of a row costs a sink that reads the whole picture: its
+// samples, the reader's copy and its shares.
+constexpr std::size_t kPlacedBytesPerColumn = 64;
 
 // One colour a dot, row by row from the top left.
 using DotColours = std::array<Rgb, kDisplayColumns * kDisplayRows>;
@@ -58,7 +66,8 @@ using DotColours = std::array<Rgb, kDisplayColumns * kDisplayRows>;
 // are summed as they come, without composing or widening them.
 class PlacementSink final : public RowSink {
 public:
-    PlacementSink(const Placement& placement, Rgb background, const Limits& limits);
+    // On a strip, a placed width over the limits' strip is refused from the picture's size.
+    PlacementSink(const Placement& placement, Rgb background, const Limits& limits, Field field = Field::Display);
     Size Needs() const override { return needs_; }
     void Begin(const RowFormat& format) override { BeginReduced(format, format.size); }
     void BeginReduced(const RowFormat& format, Size original) override;
@@ -73,14 +82,19 @@ public:
     // For the picture begun, changed in the part `changed` since: the sums
     // of the cells that part reaches are worked out again from the rows of
     // `picture`, the picture as it is now, and no others, which gives the
-    // dots that streaming it whole would.
-    void Update(const Picture& picture, const FramePlace& changed);
+    // dots that streaming it whole would. With `origin`, the picture begun
+    // is the part of `picture` from that pixel on (a cut), and `changed` is
+    // in `picture`'s own pixels.
+    void Update(const Picture& picture, const FramePlace& changed, Point origin = {});
 
     // The whole picture's size; throws PictureFault if no reader began one.
     Size PictureSize() const;
     DotColours Result() const;
-    // The dots that a pixel which lets the background through reaches.
-    // What of the background the dots show: under such pixels, or where the picture does not land.
+    // Every cell of the field, row by row: FieldColumns() x 16.
+    std::vector<Rgb> Cells() const;
+    int FieldColumns() const { return columns_; }
+    // What of the background the display's dots show: under a pixel that lets it through,
+    // or where the picture does not land.
     BackgroundShown ShowsBackground() const;
 
 private:
@@ -105,6 +119,8 @@ private:
     Placement placement_;
     Rgb background_;
     Limits limits_;
+    Field field_;
+    int columns_ = kDisplayColumns;  // of the field
     Size needs_;
     std::optional<RowFormat> format_;  // of the rows that come
     Size original_;
@@ -118,5 +134,5 @@ private:
     std::vector<std::uint64_t> line_;  // one row's sums along it, three channels a cell
     std::vector<BoxAxis::Share> across_;
     std::vector<char> lineShows_;  // a cell along the row that such a pixel of it reaches
-    DotMask showsBackground_{};
+    std::vector<char> showsBackground_;  // a cell that such a pixel reaches, row by row
 };

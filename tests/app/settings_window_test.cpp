@@ -508,7 +508,7 @@ TEST(Settings, FramesPlayWithTheirDelays)
 // not the window's.
 TEST(Settings, EveryOptionOfTheArrayHasAControl)
 {
-    const std::vector<std::string> headerOnly{"attribute", "section", "aligned"};
+    const std::vector<std::string> headerOnly{"attribute", "section", "aligned", "strip"};
     for (const OptionSpec& option : OptionTable()) {
         if (option.shown == nullptr || std::find(headerOnly.begin(), headerOnly.end(), option.name) != headerOnly.end())
             continue;
@@ -570,4 +570,38 @@ TEST(Settings, ClosingTheWindowEndsWithTheSettingsOpen)
     });
     QApplication::exec();
     EXPECT_FALSE(timedOut);
+}
+
+// --scroll plays the strip's frames: frame k shows the strip's 140 columns from k x step, the
+// picture between 140 dark columns before and after it, each frame for the delay.
+TEST(Settings, ScrollPlaysItsFrames)
+{
+    TestFiles files;
+    // A 200 x 16 picture lit in its columns 0 to 9: the strip's columns 140 to 149.
+    const QString picture = files.Save(
+        PatternPicture(200, 16, [](int x, int) { return x < 10 ? QColor(Qt::white) : QColor(Qt::black); }), "wide.png");
+    SettingsHarness h;
+    h.Load(picture);
+    h.Widget<QCheckBox>("scroll").setChecked(true);
+    h.Widget<QLineEdit>("step").setText("50");
+    h.Widget<QLineEdit>("delay").setText("70");
+    EXPECT_EQ(h.CodeBox() + "\n", RunProgram({"--scroll", "--step", "50", "--delay", "70", picture.toStdString()}).out);
+    // ceil((200 + 140) / 50) frames.
+    EXPECT_EQ(h.form.Label1.text(), QString::fromStdString(CountText(7 * 280)));
+    // Each change converted and played again: the ticks of the earlier ones change nothing.
+    while (h.ticks.size() > 1) {
+        Tick stale = h.Take(h.ticks);
+        stale.run();
+    }
+    const auto litFrom = [](int first) {
+        return DotsWhere([first](int column, int) { return column >= first && column < first + 10; });
+    };
+    const DisplayImage expected[] = {litFrom(140), litFrom(90), litFrom(40), litFrom(-10), litFrom(-60)};
+    for (const DisplayImage& frame : expected) {
+        EXPECT_EQ(GridDots(h.form), frame);
+        ASSERT_EQ(h.ticks.size(), 1u);
+        EXPECT_EQ(h.ticks.front().ms, 70);
+        Tick tick = h.Take(h.ticks);
+        tick.run();
+    }
 }

@@ -1056,6 +1056,7 @@ TEST(Program, DebianPackageRuns)
     const QByteArray depends = fields.readAllStandardOutput();
     EXPECT_TRUE(depends.contains("libqt6widgets6")) << "no dependencies from the libraries";
     EXPECT_TRUE(depends.contains("libtiff6")) << "the TIFF module's library is missing";
+    EXPECT_TRUE(depends.contains("libgif7")) << "giflib, which writes the animated previews, is missing";
 
     const QString root = files.Path("root");
     QProcess unpack;

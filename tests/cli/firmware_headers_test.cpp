@@ -231,15 +231,11 @@ std::vector<Build> Builds()
     return builds;
 }
 
-// The compiler's commands for the units, the last one linking them.
-std::vector<QStringList> Commands(const Build& build)
+// The compiler's commands for the units (main.c first), the last one linking them.
+std::vector<QStringList> Commands(const Build& build, const QStringList& units)
 {
     const QStringList warnings
         = QStringList{"-Wall", "-Wextra", "-Wpedantic", "-Werror", "-std=" + build.standard} + build.placing.defines;
-    QStringList units{"main.c", "other.c"};
-    if (build.source)
-        units << "logo.c"
-              << "anim.c";
     switch (build.compiler) {
     case Compiler::Gcc:
     case Compiler::Gxx: {
@@ -306,6 +302,9 @@ std::vector<std::pair<QString, unsigned long long>> Placed(const std::string& ta
     return copies;
 }
 
+// <avr/pgmspace.h> for the host's compilers, whose data is all in one memory.
+constexpr const char* kPgmspaceStub = "#define PROGMEM\n#define pgm_read_byte(address) (*(address))\n";
+
 class HeaderBuilds : public testing::TestWithParam<Build> { };
 
 }  // namespace
@@ -332,11 +331,13 @@ TEST_P(HeaderBuilds, CompileAndLinkFromTwoUnits)
     }
     const bool host = build.compiler == Compiler::Gcc || build.compiler == Compiler::Gxx;
     QDir().mkpath(files.Path("avr-stub/avr"));
-    files.Write("#define PROGMEM\n", "avr-stub/avr/pgmspace.h");
+    files.Write(kPgmspaceStub, "avr-stub/avr/pgmspace.h");
     files.Write(kUnits, "units.h");
     files.Write(kOther, "other.c");
     files.Write(host ? kHostMain : kFirmwareMain, "main.c");
-    for (const QStringList& command : Commands(build)) {
+    const QStringList units
+        = build.source ? QStringList{"main.c", "other.c", "logo.c", "anim.c"} : QStringList{"main.c", "other.c"};
+    for (const QStringList& command : Commands(build, units)) {
         const ToolRun run = RunTool(folder, command);
         ASSERT_TRUE(run.ran);
         ASSERT_EQ(run.status, 0) << command.join(' ').toStdString() << "\n"
@@ -425,27 +426,24 @@ QStringList ConsoleLines(const QByteArray& console)
     return text.split('\n');
 }
 
-}  // namespace
+// What firmware.elf in `folder` sends over the UART of an emulated ATmega328P at 16 MHz: the hex
+// digits of its lines up to the line END, and whether that line came.
+struct Sent {
+    std::string hex, console;
+    bool ended = false;
+};
 
-TEST(Firmware, AnAtmegaSendsTheArrayFromItsFlash)
+Sent RunOnAtmega(const QString& folder)
 {
-    TestFiles files;
-    SavePictures(files);
-    const Outcome made = Command({"--header", "--target", "avr", "-o", files.Path("logo.h").toStdString(),
-                                  files.Path("logo.png").toStdString()});
-    ASSERT_EQ(made.status, 0) << made.err;
-    files.Write(kUartFirmware, "firmware.c");
-    const ToolRun built = RunTool(files.Path(""),
-                                  {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL", "-std=c11", "-Wall",
-                                   "-Wextra", "-Wpedantic", "-Werror", "-o", "firmware.elf", "firmware.c"});
-    ASSERT_TRUE(built.ran);
-    ASSERT_EQ(built.status, 0) << built.output;
-
+    Sent result;
     QProcess simavr;
-    simavr.setWorkingDirectory(files.Path(""));
+    simavr.setWorkingDirectory(folder);
     simavr.setProcessChannelMode(QProcess::MergedChannels);
     simavr.start("simavr", {"-m", "atmega328p", "-f", "16000000", "firmware.elf"});
-    ASSERT_TRUE(simavr.waitForStarted()) << "simavr is missing: install Debian's simavr (make deps)";
+    if (!simavr.waitForStarted()) {
+        ADD_FAILURE() << "simavr is missing: install Debian's simavr (make deps)";
+        return result;
+    }
     // The run ends by itself when the program sleeps; a generous guard ends one that does not.
     QByteArray console;
     QElapsedTimer guard;
@@ -462,19 +460,38 @@ TEST(Firmware, AnAtmegaSendsTheArrayFromItsFlash)
     console += simavr.readAll();
 
     // The UART's lines are hex digits, each shown with a '.' for its line feed.
-    std::string sent;
-    bool ended = false;
     for (const QString& line : ConsoleLines(console)) {
         const QString bare = QString(line).remove('.');
         if (bare == "END") {
-            ended = true;
+            result.ended = true;
             break;
         }
         if (!bare.isEmpty() && QRegularExpression("^[0-9a-f]+$").match(bare).hasMatch())
-            sent += bare.toStdString();
+            result.hex += bare.toStdString();
     }
-    EXPECT_TRUE(ended) << console.toStdString();
-    EXPECT_EQ(sent, HexBytes(LogoDot)) << console.toStdString();
+    result.console = console.toStdString();
+    return result;
+}
+
+}  // namespace
+
+TEST(Firmware, AnAtmegaSendsTheArrayFromItsFlash)
+{
+    TestFiles files;
+    SavePictures(files);
+    const Outcome made = Command({"--header", "--target", "avr", "-o", files.Path("logo.h").toStdString(),
+                                  files.Path("logo.png").toStdString()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    files.Write(kUartFirmware, "firmware.c");
+    const ToolRun built = RunTool(files.Path(""),
+                                  {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL", "-std=c11", "-Wall",
+                                   "-Wextra", "-Wpedantic", "-Werror", "-o", "firmware.elf", "firmware.c"});
+    ASSERT_TRUE(built.ran);
+    ASSERT_EQ(built.status, 0) << built.output;
+
+    const Sent sent = RunOnAtmega(files.Path(""));
+    EXPECT_TRUE(sent.ended) << sent.console;
+    EXPECT_EQ(sent.hex, HexBytes(LogoDot)) << sent.console;
 }
 
 namespace {
@@ -524,4 +541,192 @@ TEST(Firmware, AnArmLinkerScriptPlacesTheSectionThatTheHeaderNames)
     const ToolRun symbols = RunTool(folder, {"arm-none-eabi-nm", "placed.elf"});
     ASSERT_TRUE(symbols.ran);
     EXPECT_NE(symbols.output.find("08010000 r logo\n"), std::string::npos) << symbols.output;
+}
+
+namespace {
+
+// --strip's header in firmware: a strip of the logo's dots, 23 columns wide.
+constexpr int kStripColumns = 23;
+
+std::string StripPicture(TestFiles& files)
+{
+    return files
+        .Save(PatternPicture(kStripColumns, 16,
+                             [](int x, int y) { return LogoDot(x, y) ? QColor(0, 0, 255) : QColor(0, 0, 0); }),
+              "wide.png")
+        .toStdString();
+}
+
+// The frames of --scroll as hex, a line each.
+std::string ScrollHex(const std::string& picture, int step)
+{
+    const Outcome run = Command({"--scroll", "--step", std::to_string(step), "--format", "bin", picture});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string hex;
+    for (std::size_t i = 0; i < run.out.size(); ++i)
+        hex += QString::asprintf("%02x", static_cast<unsigned char>(run.out[i])).toStdString()
+            + (i % 280 == 279 ? "\n" : "");
+    return hex;
+}
+
+// Two units call NAME_window: the main one for odd frames, the other for even ones.
+constexpr const char* kStripOther = R"(#include "logo.h"
+void other_window(unsigned char image[280], unsigned offset);
+void other_window(unsigned char image[280], unsigned offset) { logo_window(image, offset); }
+)";
+
+constexpr const char* kStripHostMain = R"(#include <stdio.h>
+#include "logo.h"
+void other_window(unsigned char image[280], unsigned offset);
+int main(void)
+{
+    unsigned char image[280];
+    unsigned k, i;
+    for (k = 0; k < LOGO_FRAMES; ++k) {
+        if (k % 2)
+            logo_window(image, k * LOGO_STEP);
+        else
+            other_window(image, k * LOGO_STEP);
+        for (i = 0; i < LOGO_SIZE; ++i)
+            printf("%02x", image[i]);
+        printf("\n");
+    }
+    return 0;
+}
+)";
+
+constexpr const char* kStripFirmwareMain = R"(#include "logo.h"
+#ifdef __SDCC
+#define FAR __xdata
+#else
+#define FAR
+#endif
+void other_window(unsigned char image[280], unsigned offset);
+volatile unsigned char sink;
+static FAR unsigned char image[LOGO_SIZE];
+int main(void)
+{
+    unsigned k, i;
+    for (k = 0; k < LOGO_FRAMES; ++k) {
+        if (k % 2)
+            logo_window(image, k * LOGO_STEP);
+        else
+            other_window(image, k * LOGO_STEP);
+        for (i = 0; i < LOGO_SIZE; ++i)
+            sink = image[i];
+    }
+    return 0;
+}
+)";
+
+class StripBuilds : public testing::TestWithParam<Build> { };
+
+}  // namespace
+
+// Every preset's --strip header, with every compiler, from two units; on the host, frame k is
+// NAME_window(image, k * NAME_STEP), the bytes of --scroll.
+TEST_P(StripBuilds, EveryFrameFromTheStrip)
+{
+    const Build& build = GetParam();
+    TestFiles files;
+    const std::string picture = StripPicture(files);
+    const QString folder = files.Path("");
+    std::vector<std::string> args{"--strip",  "--step",     "5",  "--header",
+                                  "--target", build.target, "-o", files.Path("logo.h").toStdString()};
+    if (build.source)
+        args.insert(args.end(), {"--source", files.Path("logo.c").toStdString()});
+    args.insert(args.end(), build.placing.options.begin(), build.placing.options.end());
+    args.push_back(picture);
+    const Outcome made = Command(args);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const bool host = build.compiler == Compiler::Gcc || build.compiler == Compiler::Gxx;
+    QDir().mkpath(files.Path("avr-stub/avr"));
+    files.Write(kPgmspaceStub, "avr-stub/avr/pgmspace.h");
+    files.Write(kStripOther, "other.c");
+    files.Write(host ? kStripHostMain : kStripFirmwareMain, "main.c");
+    const QStringList units
+        = build.source ? QStringList{"main.c", "other.c", "logo.c"} : QStringList{"main.c", "other.c"};
+    for (const QStringList& command : Commands(build, units)) {
+        const ToolRun run = RunTool(folder, command);
+        ASSERT_TRUE(run.ran);
+        ASSERT_EQ(run.status, 0) << command.join(' ').toStdString() << "\n"
+                                 << run.output << "\nlogo.h:\n"
+                                 << ReadFile(files.Path("logo.h")).right(900).toStdString();
+    }
+    if (!host)
+        return;
+    const ToolRun run = RunTool(folder, {folder + "/program"});
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, ScrollHex(picture, 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, StripBuilds, testing::ValuesIn(Builds()),
+                         [](const testing::TestParamInfo<Build>& info) { return info.param.name; });
+
+namespace {
+
+// Makes each frame from the strip in flash and sends it as hex, a line a frame, then END.
+constexpr const char* kStripUartFirmware = R"(#include <avr/interrupt.h>
+#include <avr/io.h>
+#include <avr/sleep.h>
+#include "logo.h"
+
+static void put(char c)
+{
+    while (!(UCSR0A & (1 << UDRE0)))
+        ;
+    UDR0 = c;
+}
+
+int main(void)
+{
+    static const char digits[] = "0123456789abcdef";
+    static unsigned char image[LOGO_SIZE];
+    unsigned k, i;
+    UBRR0 = 8; /* 115200 baud at 16 MHz */
+    UCSR0B = 1 << TXEN0;
+    UCSR0C = 3 << UCSZ00;
+    for (k = 0; k < LOGO_FRAMES; ++k) {
+        logo_window(image, k * LOGO_STEP);
+        for (i = 0; i < LOGO_SIZE; ++i) {
+            put(digits[image[i] >> 4]);
+            put(digits[image[i] & 15]);
+        }
+        put('\n');
+    }
+    put('E');
+    put('N');
+    put('D');
+    put('\n');
+    while (!(UCSR0A & (1 << TXC0)))
+        ;
+    cli();
+    sleep_mode();
+    for (;;) {
+    }
+}
+)";
+
+}  // namespace
+
+TEST(Firmware, AnAtmegaPlaysTheScrollFromTheStripInItsFlash)
+{
+    TestFiles files;
+    const std::string picture = StripPicture(files);
+    const Outcome made = Command(
+        {"--strip", "--step", "20", "--header", "--target", "avr", "-o", files.Path("logo.h").toStdString(), picture});
+    ASSERT_EQ(made.status, 0) << made.err;
+    files.Write(kStripUartFirmware, "firmware.c");
+    const ToolRun built = RunTool(files.Path(""),
+                                  {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL", "-std=c11", "-Wall",
+                                   "-Wextra", "-Wpedantic", "-Werror", "-o", "firmware.elf", "firmware.c"});
+    ASSERT_TRUE(built.ran);
+    ASSERT_EQ(built.status, 0) << built.output;
+    const Sent sent = RunOnAtmega(files.Path(""));
+    EXPECT_TRUE(sent.ended) << sent.console;
+    std::string frames = ScrollHex(picture, 20);
+    frames.erase(std::remove(frames.begin(), frames.end(), '\n'), frames.end());
+    EXPECT_EQ(frames.size(), std::size_t(9 * 560));  // ceil((23 + 140) / 20) frames
+    EXPECT_EQ(sent.hex, frames) << sent.console;
 }

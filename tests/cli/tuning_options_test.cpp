@@ -3,10 +3,12 @@
 #include <QDir>
 #include <cmath>
 
+#include "cli/options.h"
 #include "command_runner.h"
 #include "display/display_geometry.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
+#include "view/settings_words.h"
 
 namespace {
 
@@ -29,6 +31,14 @@ std::string LitIn(Box box)
         for (int x = box.left; x <= box.right; ++x)
             bytes[std::size_t(y / 8 * 140 + x)] = char(bytes[std::size_t(y / 8 * 140 + x)] | (0x80 >> (y % 8)));
     return bytes;
+}
+
+// The dots lit in either.
+std::string Either(std::string a, const std::string& b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a[i] = char(a[i] | b[i]);
+    return a;
 }
 
 std::string Inverted(std::string bytes)
@@ -142,9 +152,18 @@ TEST(Tuning, CropAndTrimKeepTheBoxesMadeForThem)
         = files.Save(Boxed(600, 150, {200, 50, 479, 81}, kWhite, kClear), "clear.png").toStdString();
     EXPECT_EQ(BytesOf({"--trim", "--fit", "--background", "black", clear}), std::string(280, '\xff'));
     EXPECT_NE(BytesOf({"--fit", "--background", "black", clear}), std::string(280, '\xff'));
+    // A picture whose rows take more than the rows a reader inflates for the view streams
+    // through the crop and the trim as through --fit: 4200 x 4200, a 2800 x 320 box in it.
+    QImage large(4200, 4200, QImage::Format_RGB32);
+    large.fill(kBlack);
+    for (int y = 3800; y < 4120; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(large.scanLine(y)) + 1000, 2800, qRgb(255, 255, 255));
+    const std::string big = files.Save(large, "large.png").toStdString();
+    EXPECT_EQ(BytesOf({"--trim", "--fit", big}), std::string(280, '\xff'));
+    EXPECT_EQ(BytesOf({"--crop", "2800x320+1000+3800", "--fit", big}), std::string(280, '\xff'));
     // One colour is left whole.
     const std::string solid = files.Save(SolidPicture(200, 20, kWhite), "solid.png").toStdString();
-    EXPECT_EQ(BytesOf({"--trim", "--fit", solid}), BytesOf({"--fit", solid}));
+    EXPECT_EQ(BytesOf({"--trim", "--fit", "--background", "black", solid}), LitIn({0, 1, 139, 14}));
     // An animation is trimmed to the union of its frames: boxes at 20-29 and 100-109 in two frames.
     const QList<QRgb> colours{qRgb(0, 0, 0), qRgb(255, 255, 255)};
     QImage first(300, 40, QImage::Format_Indexed8), second(300, 40, QImage::Format_Indexed8);
@@ -161,6 +180,16 @@ TEST(Tuning, CropAndTrimKeepTheBoxesMadeForThem)
         = files.Write(EncodeAnimatedGif(300, 40, colours, {{first}, {second}}), "moving.gif").toStdString();
     EXPECT_EQ(BytesOf({"--frames", "--trim", "--background", "black", gif}),
               LitIn({0, 0, 9, 15}) + LitIn({80, 0, 89, 15}));
+    // A later frame that changes a part alone: the placed cut follows it there.
+    QImage patch(10, 16, QImage::Format_Indexed8);
+    patch.setColorTable(colours);
+    patch.fill(1u);
+    const std::string partly
+        = files.Write(EncodeAnimatedGif(300, 40, colours, {{first}, {patch, 100, 20, 1}}), "partly.gif").toStdString();
+    EXPECT_EQ(BytesOf({"--frames", "--trim", "--background", "black", partly}),
+              LitIn({0, 0, 9, 15}) + Either(LitIn({0, 0, 9, 15}), LitIn({80, 0, 89, 15})));
+    EXPECT_EQ(BytesOf({"--frames", "--crop", "60x16+60+20", "--background", "black", partly}),
+              std::string(280, '\0') + LitIn({40, 0, 49, 15}));
 }
 
 // --scale Wx and xH give what --scale with the side worked out by hand gives.
@@ -201,11 +230,15 @@ TEST(Tuning, NotesSayWhatWentWrong)
           "--background black or --invert auto)\n";
     const std::string yellow
         = files.Save(Boxed(140, 16, {10, 2, 60, 12}, QColor(255, 255, 0), kWhite), "yellow.png").toStdString();
+    // Opaque white but for one clear pixel: every dot lit, but by the picture.
+    const std::string pinhole = files.Save(Boxed(140, 16, {70, 8, 70, 8}, kClear, kWhite), "pinhole.png").toStdString();
     const struct {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
         {{logo}, lit},
+        {{pinhole}, ""},
+        {{"--fit", pinhole}, "vfdconv: " + pinhole + ": every dot is lit with --fit (see --threshold auto)\n"},
         {{"--preview", logo}, lit},
         {{"--fit", logo}, lit},
         {{"--quiet", logo}, ""},
@@ -350,6 +383,39 @@ TEST(Tuning, CheckRefusesARecordItCannotRun)
     const std::string bad = withComment("/* Made by vfdconv 9.0 from logo.png with --gamma 20. */", "bad.h");
     EXPECT_NE(Command({"--check", bad}).err.find("(it records 9.0): --gamma takes a number from 0.1 to 10"),
               std::string::npos);
+    // A record of another kind of run than a conversion is refused, before any picture is looked for.
+    for (const char* options : {"--preview", "--format bin", "-o x.h", "--check x.h"}) {
+        const std::string other
+            = withComment(std::string("/* Made by vfdconv 9.0 from nowhere.png with ") + options + ". */", "other.h");
+        const Outcome refused = Command({"--check", other});
+        EXPECT_EQ(refused.status, 2) << options;
+        EXPECT_EQ(refused.err,
+                  "vfdconv: " + other
+                      + ": its recorded options are not those of this vfdconv " VFDCONV_VERSION " (it records 9.0): "
+                      + options + " is not a conversion (see vfdconv --help)\n")
+            << options;
+    }
+    const std::string decode
+        = withComment("/* Made by vfdconv 9.0 from nowhere.png with --decode /dev/zero --preview. */", "decode.h");
+    EXPECT_EQ(Command({"--check", decode}).err,
+              "vfdconv: " + decode
+                  + ": its recorded options are not those of this vfdconv " VFDCONV_VERSION
+                    " (it records 9.0): --decode takes no picture (see vfdconv --help)\n");
+    // A name with folders is none a header records, and is not followed.
+    for (const char* name : {"../logo.png", "/dev/zero", "./sub/logo.png", ".."}) {
+        const std::string odd = withComment(std::string("/* Made by vfdconv 9.0 from ") + name + ". */", "odd.h");
+        const Outcome refused = Command({"--check", odd});
+        EXPECT_EQ(refused.status, 1) << name;
+        EXPECT_EQ(refused.err,
+                  "vfdconv: " + odd + ": the recorded picture " + name
+                      + " is no file name, as a header made by --header records them\n");
+    }
+    // A folder of the picture's name is passed over for the file in --search.
+    QDir().mkpath(files.Path("one/logo.png"));
+    QDir().mkpath(files.Path("two"));
+    files.Save(TestPattern(140, 16), "two/logo.png");
+    const std::string searched = withComment(FirstLine(made.out), "one/searched.h");
+    EXPECT_EQ(Command({"--check", searched, "--search", files.Path("two").toStdString()}).status, 0);
     // Without a record the pictures must be named.
     const std::string plain = files.Write(QByteArray::fromStdString(body), "plain.h").toStdString();
     const Outcome none = Command({"--check", plain});
@@ -359,4 +425,105 @@ TEST(Tuning, CheckRefusesARecordItCannotRun)
     // The header as made checks alone.
     const std::string good = withComment(FirstLine(made.out), "good.h");
     EXPECT_EQ(Command({"--check", good}).status, 0);
+}
+
+// The words of any settings, as the window copies them and a header records them, parse back
+// to the same settings.
+TEST(Tuning, SettingsWordsParseBackToTheSameSettings)
+{
+    const auto with = [](auto change) {
+        ConversionSettings settings;
+        change(settings);
+        return settings;
+    };
+    const ConversionSettings cases[] = {
+        ConversionSettings{},
+        with([](ConversionSettings& s) {
+            s.background = {1, 2, 3};
+            s.lit.threshold = 0;
+            s.lit.invert = true;
+            s.channel = Channel::Luma;
+            s.dither = Dither::Ordered;
+            s.frames = true;
+        }),
+        with([](ConversionSettings& s) {
+            s.autoThreshold = true;
+            s.autoInvert = true;
+            s.crop = Cut{{120, 16}, {-10, 4}};
+            s.trim = true;
+            s.gamma = 450;
+            s.placement.scale = Placement::Scale::Width;
+            s.placement.size = {70, 0};
+        }),
+        with([](ConversionSettings& s) {
+            s.gamma = 10000;
+            s.placement.rotate = 270;
+            s.placement.mirror = s.placement.flip = true;
+            s.placement.scale = Placement::Scale::Height;
+            s.placement.size = {0, 8};
+            s.placement.offset = Point{-3, 100000};
+        }),
+        with([](ConversionSettings& s) {
+            s.gamma = 100;
+            s.lit.threshold = 255;
+            s.placement.scale = Placement::Scale::Fill;
+            s.channel = Channel::Green;
+        }),
+        with([](ConversionSettings& s) {
+            s.crop = Cut{{1, 1}, {0, -100000}};
+            s.placement.scale = Placement::Scale::Exact;
+            s.placement.size = {140, 16};
+            s.placement.center = true;
+        }),
+        with([](ConversionSettings& s) { s.placement.scale = Placement::Scale::Fit; }),
+    };
+    for (const ConversionSettings& settings : cases) {
+        const std::vector<std::string> words = SettingsArguments(settings);
+        const std::string command = ShellCommand(words);
+        std::vector<std::string> args = ShellWords(command).value_or(std::vector<std::string>{});
+        EXPECT_EQ(args, words) << command;
+        args.push_back("logo.png");
+        const ConversionSettings back = ParseOptions(args).settings;
+        EXPECT_EQ(SettingsArguments(back), words) << command;
+        EXPECT_EQ(back.background, settings.background) << command;
+        EXPECT_EQ(back.lit.threshold, settings.lit.threshold) << command;
+        EXPECT_EQ(back.lit.invert, settings.lit.invert) << command;
+        EXPECT_EQ(back.autoThreshold, settings.autoThreshold) << command;
+        EXPECT_EQ(back.autoInvert, settings.autoInvert) << command;
+        EXPECT_EQ(back.crop, settings.crop) << command;
+        EXPECT_EQ(back.trim, settings.trim) << command;
+        EXPECT_EQ(back.gamma, settings.gamma) << command;
+        EXPECT_EQ(back.placement, settings.placement) << command;
+        EXPECT_EQ(back.channel, settings.channel) << command;
+        EXPECT_EQ(back.dither, settings.dither) << command;
+        EXPECT_EQ(back.frames, settings.frames) << command;
+    }
+}
+
+// A scroll's strip is cut, trimmed and toned as a display is.
+TEST(Tuning, ScrollTakesTheNewOptions)
+{
+    TestFiles files;
+    const std::string light = files.Save(Boxed(300, 40, {100, 10, 159, 17}, kWhite, kBlack), "light.png").toStdString();
+    const std::string dark = files.Save(Boxed(300, 40, {100, 10, 159, 17}, kBlack, kWhite), "dark.png").toStdString();
+    // Trimmed to the 60 x 8 box and scaled to the 16 rows: 120 lit columns between the strip's 140 dark ones.
+    EXPECT_EQ(BytesOf({"--scroll", "--step", "140", "--trim", "--fit", "--background", "black", light}),
+              std::string(280, '\0') + LitIn({0, 0, 119, 15}));
+    // Cut to 80 x 16, mostly white: inverted, so the box is lit.
+    EXPECT_EQ(BytesOf({"--scroll", "--step", "140", "--crop", "80x16+90+6", "--invert=auto", dark}),
+              std::string(280, '\0') + LitIn({10, 4, 69, 11}));
+    // Blue 40 and 90 parted by Otsu's threshold, and a gamma that lifts 40 over 128.
+    const std::string tones
+        = files.Save(Boxed(140, 16, {30, 4, 89, 11}, QColor(0, 0, 90), QColor(0, 0, 40)), "tones.png").toStdString();
+    EXPECT_EQ(BytesOf({"--scroll", "--step", "140", "--threshold", "auto", tones}),
+              std::string(280, '\0') + LitIn({30, 4, 89, 11}));
+    EXPECT_EQ(BytesOf({"--scroll", "--step", "140", "--gamma", "10", tones}),
+              std::string(280, '\0') + std::string(280, '\xff'));
+    // A scroll's header checks alone with its record.
+    const std::string header = files.Path("scroll.h").toStdString();
+    ASSERT_EQ(Command({"--header", "--scroll", "--step", "70", "--trim", "-o", header, light}).status, 0);
+    EXPECT_EQ(Command({"--check", header}).status, 0);
+    const Outcome other = Command({"--check", header, dark});
+    EXPECT_EQ(other.status, 1);
+    EXPECT_NE(other.err.find(" with --trim --scroll --step 70 (first at"), std::string::npos) << other.err;
 }
