@@ -121,6 +121,7 @@ format-check: deps-format
 bench: build-test
 	QT_QPA_PLATFORM=offscreen ./$(TEST_BUILD)/bench/conversion_bench
 	python3 bench/loader_bench.py $(TEST_BUILD)/vfdconv $(TEST_BUILD)/bench/png_floor
+	./$(TEST_BUILD)/bench/frames_bench
 
 # Its packages, then the build, in turn: two apt-get runs at once would meet
 # at dpkg's lock. So do deb and test.

@@ -25,12 +25,12 @@ std::string Printable(std::string_view text)
     return shown;
 }
 
-std::string WithThousands(std::uint64_t value)
+std::string WithThousands(long long value)
 {
     const std::string digits = std::to_string(value);
     std::string grouped;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
+        if (i > 0 && digits[i - 1] != '-' && (digits.size() - i) % 3 == 0)
             grouped += ',';
         grouped += digits[i];
     }

@@ -9,5 +9,5 @@
 // \e or \xNN instead of acting on the terminal.
 std::string Printable(std::string_view text);
 
-// A count as people write it: 2,240.
-std::string WithThousands(std::uint64_t value);
+// A count as people read it: 33,320.
+std::string WithThousands(long long value);

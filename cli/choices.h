@@ -7,6 +7,7 @@
 
 #include "base/choice.h"
 #include "display/encoder.h"
+#include "frame_coding/frame_coding.h"
 #include "view/view_composition.h"
 
 // The lists of words that only the option table reads sit beside their rows, in option_table.cpp.
@@ -189,6 +190,11 @@ inline constexpr std::array kColourNames{
 enum class DataFormat { C, Bin };
 inline constexpr std::array kFormats{Choice<DataFormat>{"c", DataFormat::C},
                                      Choice<DataFormat>{"bin", DataFormat::Bin}};
+
+// --compress: how the frames of a header are coded.
+inline constexpr std::array kCodings{Choice<FrameCoding>{"rle", FrameCoding::Rle},
+                                     Choice<FrameCoding>{"delta", FrameCoding::Delta},
+                                     Choice<FrameCoding>{"auto", FrameCoding::Auto}};
 
 // The value of `word`, if the list holds it.
 template <class T, std::size_t N> std::optional<T> ValueOf(const std::array<Choice<T>, N>& list, std::string_view word)

@@ -21,6 +21,7 @@
 #include "display/encoder.h"
 #include "display/preview.h"
 #include "input/memory_fault.h"
+#include "output/array_bounds.h"
 #include "output/atomic_file.h"
 #include "output/c_names.h"
 #include "output/dot_picture.h"
@@ -57,8 +58,25 @@ std::string GuardName(const Options& options, const std::vector<std::string>& na
     return options.output ? *options.output : names.front();
 }
 
+// A header's array of frames, coded as --compress asks; refused where the compiler could not hold it.
+HeaderArray FramesArray(const std::string& name, std::vector<DisplayFrame> frames, const Options& options)
+{
+    HeaderArray array{name, std::move(frames), options.Animated()};
+    if (options.compress) {
+        std::vector<DisplayImage> images;
+        for (const DisplayFrame& frame : array.frames)
+            images.push_back(frame.image);
+        array.coded = EncodeFrames(images, *options.compress);
+        CheckArrayFits(options.type, name + std::string(kCodedSuffix), array.coded->bytes.size(), "use fewer frames");
+    } else {
+        CheckArrayFits(options.type, name, array.frames.size() * kDisplayBytes, "use --compress");
+    }
+    return array;
+}
+
 std::string ArrayText(const std::vector<DisplayFrame>& frames, const std::string& name, const Options& options)
 {
+    CheckArrayFits(options.type, name, frames.size() * kDisplayBytes, "use --compress with --header");
     if (options.Animated())
         return FormatDisplayFrames(frames, name, options.type);
     return FormatDisplayImage(frames.front().image, name, options.type);
@@ -76,9 +94,8 @@ std::string Difference(const DisplayImage& want, const DisplayImage& have)
             }
     if (count == 0)
         return {};
-    return WithThousands(std::uint64_t(count)) + " of " + WithThousands(kDisplayDots)
-        + " dots differ from %s (first at column " + std::to_string(firstColumn) + ", row " + std::to_string(firstRow)
-        + ")";
+    return WithThousands(count) + " of " + WithThousands(kDisplayDots) + " dots differ from %s (first at column "
+        + std::to_string(firstColumn) + ", row " + std::to_string(firstRow) + ")";
 }
 
 // The array that --check compares a picture with: for one picture, a single array whatever its name unless --name
@@ -241,7 +258,8 @@ HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& name
 void CheckHeaderNames(const Options& options)
 {
     const std::vector<std::string> names = ArrayNames(options);
-    const std::vector<std::string> macros = HeaderMacros(names, options.Animated(), GuardName(options, names));
+    const std::vector<std::string> macros
+        = HeaderMacros(names, options.Animated(), GuardName(options, names), options.compress.has_value());
     for (const std::string& name : names)
         if (std::find(macros.begin(), macros.end(), name) != macros.end())
             throw UsageError("the array " + name + " would have the name of a macro of the header");
@@ -302,7 +320,7 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
                 text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);
             break;
         case Kind::Header:
-        case Kind::HeaderAndSource: arrays.push_back({names[i], std::move(frames), options.Animated()}); break;
+        case Kind::HeaderAndSource: arrays.push_back(FramesArray(names[i], std::move(frames), options)); break;
         case Kind::CText: text += (text.empty() ? "" : "\n\n") + ArrayText(frames, names[i], options); break;
         case Kind::Help:
         case Kind::Version:

@@ -6,6 +6,7 @@
 #include "base/printable.h"
 
 #include "base/limits.h"
+#include "frame_coding/coded_arrays.h"
 #include "view/conversion.h"
 #include "view/strip_source.h"
 
@@ -107,8 +108,17 @@ std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<st
         return {{"", {image}}};
     }
     try {
-        // Lists that are no display, such as an animation's delays, are passed over.
-        return ReadDisplayArrays(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        // Lists that are no display, such as an animation's delays, are passed over; coded frames are decoded.
+        TextArrays text = ReadTextArrays(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        std::vector<DisplayArray> arrays;
+        for (DisplayArray& display : text.displays)
+            if (!IsCodedBytes(display.name, text.lists))
+                arrays.push_back(std::move(display));
+        for (DisplayArray& decoded : DecodedArrays(text.lists))
+            arrays.push_back(std::move(decoded));
+        if (arrays.empty())
+            throw ArrayFormatError(text.passedOver.empty() ? text.noList : text.passedOver);
+        return arrays;
     } catch (const ArrayFormatError& error) {
         // Not C text: the displays of frames one after another, as --format bin writes them.
         if (bytes.size() % kDisplayBytes == 0)
@@ -117,6 +127,8 @@ std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<st
             throw VfdError(name + ": " + std::to_string(bytes.size()) + " bytes are no C text, and no whole number of "
                                + std::to_string(kDisplayBytes) + "-byte displays",
                            ErrorKind::Damaged);
+        throw VfdError(name + ": " + error.what(), error.Kind());
+    } catch (const VfdError& error) {
         throw VfdError(name + ": " + error.what(), error.Kind());
     }
 }

@@ -316,6 +316,20 @@ from 1 to )" + std::to_string(kMostDelayMs)
          [](const Options& o) {
              return ShownIf(o.scroll && o.scroll->delayMs != ScrollTiming{}.delayMs, std::to_string(o.scroll->delayMs));
          }},
+        {"compress", 0, JoinedWords(kCodings, "|"),
+         "with --frames or --scroll, and --header, code the frames:\nrle, delta from the frame before, or auto, the "
+         "shortest\nof each; the header holds NAME_decode(index, image)",
+         R"(With \fB\-\-frames\fR or \fB\-\-scroll\fR, and \fB\-\-header\fR, keep the frames coded, each one run-length coded
+(\fBrle\fR), coded from the frame before (\fBdelta\fR: unchanged bytes skipped, copies, a shift
+of both bands) or, with \fBauto\fR, in whichever ops code it shortest; the first frame is never a
+delta, and a frame that no op makes shorter stays raw. The header holds
+\fINAME\fR_coded, \fINAME\fR_offsets and \fINAME\fR_decode(\fIindex\fR, \fIimage\fR), which turns
+\fIimage\fR, holding frame \fIindex\fR \- 1, into frame \fIindex\fR.)",
+         Completion::Words, JoinedWords(kCodings, " "),
+         [](TypedOptions& t, const std::string& v) { t.options.compress = ParseChoice(kCodings, "--compress", v); },
+         [](const Options& o) {
+             return ShownIf(o.compress.has_value(), o.compress ? std::string(WordOf(kCodings, *o.compress)) : "");
+         }},
         {"preview", 0, JoinedWords(kPreviewStyles, "|"),
          "print the dots as text:\n"
          "ascii 16 rows of 140, '#' lit, '.' dark (the default),\n"

@@ -128,7 +128,9 @@ void CheckScroll(TypedOptions& typed)
         throw UsageError(std::string(given) + " scrolls a picture: it takes no --decode");
     if (options.inputs.size() > 1)
         throw UsageError(std::string(given) + " scrolls one picture, not " + std::to_string(options.inputs.size()));
-    // The strip is stored raw: a --compress of frames, when it comes, is refused beside --strip here.
+    // The strip is stored raw: NAME_window reads its columns where they are.
+    if (options.strip && options.compress)
+        throw UsageError("--strip writes the strip raw, for NAME_window: it takes no --compress");
     if (options.strip && (!typed.header || options.check || typed.preview))
         throw UsageError("--strip writes the strip and NAME_window into a header: it needs --header, and takes no "
                          "--check or --preview");
@@ -221,6 +223,8 @@ Options Decided(TypedOptions typed)
     CheckAttribute(typed);
     CheckScroll(typed);
     typed.options.kind = CheckedKind(typed);
+    if (typed.options.compress && !(typed.options.Animated() && typed.options.IsHeader()))
+        throw UsageError("--compress codes the frames of a header: it needs --frames or --scroll, and --header");
     return std::move(typed.options);
 }
 

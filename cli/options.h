@@ -37,6 +37,7 @@ struct Options {
     std::vector<std::string> search;  // --search: where --check looks for a header's pictures
     std::optional<std::string> attribute, section;  // --attribute, --section
     std::optional<int> aligned;  // --aligned
+    std::optional<FrameCoding> compress;  // --compress
     ConversionSettings settings;  // what changes the dots
     PreviewStyle previewStyle = kPreviewStyles.front().value;  // --preview=STYLE
     bool watch = false;

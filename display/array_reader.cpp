@@ -213,7 +213,7 @@ std::string Shortened(std::string_view word)
 }
 
 // A value past any byte, for digits that cannot be one.
-constexpr long kPastAByte = 0xFFFF;
+constexpr long kPastAByte = 0x7FFFFFFF;
 
 // Arduino's B0 to B11111111: names of up to eight binary digits, so a ninth is past a byte whatever its value.
 long ParseArduinoBinary(std::string_view digits)
@@ -294,6 +294,7 @@ void EndItem(Scanner& in)
 struct NumberList {
     DisplayImage image{};
     std::string fault;
+    std::vector<std::uint32_t> values;
 };
 
 NumberList ReadNumbers(Scanner& in)
@@ -312,6 +313,7 @@ NumberList ReadNumbers(Scanner& in)
                 list.fault = in.Here("the value " + Shortened(word) + " does not fit in a byte");
             if (count < kDisplayBytes)
                 list.image[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(value);
+            list.values.push_back(static_cast<std::uint32_t>(value));
             ++count;
             EndItem(in);
         }
@@ -361,6 +363,21 @@ std::vector<DisplayImage> ReadFrames(Scanner& in)
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
+// Passes a function's body from its '{' to the '}' that closes it, comments and all.
+void SkipBody(Scanner& in)
+{
+    int depth = 0;
+    while (in.SkipBlank()) {
+        const char c = in.Peek();
+        in.Advance();
+        if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth == 0)
+            return;
+    }
+    in.Fail("a function's body without its closing '}'");
+}
+
 }  // namespace
 
 DisplayImage ReadDisplayArray(std::string_view text)
@@ -373,27 +390,31 @@ DisplayImage ReadDisplayArray(std::string_view text)
     return ReadList(in);
 }
 
-std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
+TextArrays ReadTextArrays(std::string_view text)
 {
-    std::vector<DisplayArray> arrays;
+    TextArrays arrays;
     Scanner in(text);
     std::string name;
     // The name is the word before the first '['; words after the brackets
     // (PROGMEM, an attribute) are not it.
-    bool inBrackets = false, afterBrackets = false;
-    std::string passedOver;  // why the first list of numbers that is no display is not one
+    bool inBrackets = false, afterBrackets = false, afterParenthesis = false;
     while (in.SkipBlank()) {
         const char c = in.Peek();
-        if (c == '{' && HoldsLists(in)) {
-            arrays.push_back({name, ReadFrames(in)});
+        if (c == '{' && afterParenthesis) {
+            SkipBody(in);
+            name.clear();
+            afterBrackets = false;
+        } else if (c == '{' && HoldsLists(in)) {
+            arrays.displays.push_back({name, ReadFrames(in)});
             name.clear();
             afterBrackets = false;
         } else if (c == '{') {
-            const NumberList list = ReadNumbers(in);
+            NumberList list = ReadNumbers(in);
             if (list.fault.empty())
-                arrays.push_back({name, {list.image}});
-            else if (passedOver.empty())
-                passedOver = list.fault;
+                arrays.displays.push_back({name, {list.image}});
+            else if (arrays.passedOver.empty())
+                arrays.passedOver = list.fault;
+            arrays.lists.push_back({name, std::move(list.values)});
             name.clear();
             afterBrackets = false;
         } else if (IsWordChar(c)) {
@@ -412,10 +433,18 @@ std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
             }
             in.Advance();
         }
+        afterParenthesis = c == ')';
     }
-    if (arrays.empty() && !passedOver.empty())
-        throw ArrayFormatError(passedOver);
-    if (arrays.empty())
-        in.Fail("no '{' found: not a C array initialiser");
+    arrays.noList = in.Here("no '{' found: not a C array initialiser");
     return arrays;
+}
+
+std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
+{
+    TextArrays arrays = ReadTextArrays(text);
+    if (arrays.displays.empty() && !arrays.passedOver.empty())
+        throw ArrayFormatError(arrays.passedOver);
+    if (arrays.displays.empty())
+        throw ArrayFormatError(arrays.noList);
+    return std::move(arrays.displays);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,3 +32,21 @@ struct DisplayArray {
 // 280 bytes (another array of the file, such as the delays of frames) is passed
 // over, unless the text holds no display at all: then it is the fault.
 std::vector<DisplayArray> ReadDisplayArrays(std::string_view text);
+
+// A flat list of numbers of a text that is no display, such as an animation's delays, coded
+// frames or their offsets, by the name before its brackets.
+struct NumberArray {
+    std::string name;
+    std::vector<std::uint32_t> values;
+};
+
+// Every array of displays of a text and every other flat list of numbers, each in order, and why
+// the first list that is no display is not one; a text of no display at all is no fault here.
+// The body of a function (a '{' after a ')') is passed over.
+struct TextArrays {
+    std::vector<DisplayArray> displays;
+    std::vector<NumberArray> lists;
+    std::string passedOver;
+    std::string noList;  // the fault of a text with no list at all
+};
+TextArrays ReadTextArrays(std::string_view text);

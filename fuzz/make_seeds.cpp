@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <png.h>
 #include <vector>
 
 #include "display/encoder.h"
 #include "fuzz_commands.h"
+#include "output/header_file.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
 
@@ -110,18 +112,31 @@ int main(int argc, char** argv)
         decimal += (i % 2 ? QByteArray::number(image[i]) : "0" + QByteArray::number(image[i], 8)) + ", // item\n";
     decimal += "};\n";
     const QByteArray tool = QByteArray::fromStdString(FormatDisplayImage(image));
-    if (!Write(arrays.filePath("tool.h"), tool) || !Write(arrays.filePath("decimal.h"), decimal)) {
+    // Coded frames as --compress writes them: the display, then it moved, then a frame that stays raw.
+    std::vector<DisplayFrame> frames{{image, 40}, {image, 40}, {image, 40}};
+    std::rotate(frames[1].image.begin(), frames[1].image.begin() + 1, frames[1].image.end());
+    for (std::size_t i = 0; i < image.size(); ++i)
+        frames[2].image[i] = static_cast<std::uint8_t>(i * i * 7 + 3);
+    std::vector<DisplayImage> images;
+    for (const DisplayFrame& frame : frames)
+        images.push_back(frame.image);
+    const QByteArray coded = QByteArray::fromStdString(
+        HeaderFile({{"anim", frames, true, EncodeFrames(images, FrameCoding::Auto)}},
+                   {{"anim.gif"}, "--frames --compress auto", "anim.h", "const uint8_t", "0", ""}));
+    if (!Write(arrays.filePath("tool.h"), tool) || !Write(arrays.filePath("decimal.h"), decimal)
+        || !Write(arrays.filePath("coded.h"), coded)) {
         std::fprintf(stderr, "cannot write the array seeds\n");
         return 1;
     }
 
-    // Every command reads two inputs of its kind (the first reads every picture), after its number.
+    // Every command reads two inputs of its kind (the first reads every picture, an array's a coded one too),
+    // after its number.
     const std::vector<FuzzCommand> table = FuzzCommands("");
     const std::size_t count = std::size(seeds);
     for (std::size_t i = 0; i < table.size(); ++i) {
         std::vector<QByteArray> inputs;
         if (table[i].reads == FuzzCommand::Reads::Array)
-            inputs = {tool, decimal};
+            inputs = {tool, decimal, coded};
         else if (table[i].reads == FuzzCommand::Reads::Animation)
             inputs = {animatedGif, animatedWebp};
         else

@@ -72,9 +72,11 @@ bool IncludesStdint(const std::string& type)
 
 std::string Unsigned16Name(const std::string& type) { return IncludesStdint(type) ? "uint16_t" : "unsigned int"; }
 
-std::string Unsigned32Type(const std::string& type)
+namespace {
+
+// `value` with the storage words of `type` in their places.
+std::string WithStorageWords(const std::string& type, const std::string& value)
 {
-    const std::string value = IncludesStdint(type) ? "uint32_t" : "unsigned long";
     std::string result;
     bool placed = false;
     for (const std::string& word : Words(type)) {
@@ -86,3 +88,11 @@ std::string Unsigned32Type(const std::string& type)
     }
     return placed ? result : result + (result.empty() ? "" : " ") + value;
 }
+
+}  // namespace
+
+std::string Unsigned32Name(const std::string& type) { return IncludesStdint(type) ? "uint32_t" : "unsigned long"; }
+
+std::string Unsigned32Type(const std::string& type) { return WithStorageWords(type, Unsigned32Name(type)); }
+
+std::string Unsigned16Type(const std::string& type) { return WithStorageWords(type, Unsigned16Name(type)); }

@@ -21,3 +21,9 @@ std::string Unsigned32Type(const std::string& type);
 // The name of a 16-bit unsigned type for code beside arrays of `type`: uint16_t where <stdint.h>
 // is included, else unsigned int (16 bits on the 8- and 16-bit targets, and more elsewhere).
 std::string Unsigned16Name(const std::string& type);
+
+// The 32-bit one: uint32_t, else unsigned long.
+std::string Unsigned32Name(const std::string& type);
+
+// A 16-bit unsigned type with the storage words of `type`, as Unsigned32Type places them.
+std::string Unsigned16Type(const std::string& type);

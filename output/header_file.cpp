@@ -6,6 +6,7 @@
 #include "base/printable.h"
 #include "output/c_names.h"
 #include "output/c_type_words.h"
+#include "output/frames_decoder.h"
 #include "output/header_parts.h"
 
 namespace {
@@ -49,6 +50,8 @@ std::string Sizes(const HeaderArray& array)
         + std::to_string(kDisplayRows) + "\n" + prefix + "_SIZE " + std::to_string(kDisplayBytes) + "\n";
     if (array.animated)
         text += prefix + "_FRAMES " + std::to_string(array.frames.size()) + "\n";
+    if (array.coded)
+        text += prefix + "_CODED_SIZE " + std::to_string(array.coded->bytes.size()) + "\n";
     return text;
 }
 
@@ -61,6 +64,40 @@ std::string Declarator(const HeaderArray& array)
 {
     const std::string capitals = Capitals(array.name);
     return array.name + (array.animated ? "[" + capitals + "_FRAMES]" : "") + "[" + capitals + "_SIZE]";
+}
+
+// Offsets past 16 bits take 32.
+bool WideOffsets(const CodedFrames& coded) { return coded.bytes.size() > 0xFFFF; }
+
+std::string CodedDeclarator(const HeaderArray& array)
+{
+    return array.name + std::string(kCodedSuffix) + "[" + Capitals(array.name) + "_CODED_SIZE]";
+}
+
+std::string OffsetsDeclarator(const HeaderArray& array)
+{
+    return array.name + std::string(kOffsetsSuffix) + "[" + Capitals(array.name) + "_FRAMES + 1]";
+}
+
+std::string OffsetsType(const HeaderArray& array, const std::string& type)
+{
+    return WideOffsets(*array.coded) ? Unsigned32Type(type) : Unsigned16Type(type);
+}
+
+// Numbers in decimal or bytes in hex, eight to a line as a display's bytes are.
+template <class Values> std::string ListInitialiser(const Values& values, bool hex)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text = "{";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto value = values[i];
+        if (hex)
+            text += std::string("0x") + (value >= 16 ? std::string(1, kDigits[value >> 4]) : "") + kDigits[value & 15];
+        else
+            text += std::to_string(value);
+        text += i % 8 == 7 ? ",\n" : ",";
+    }
+    return text + "}";
 }
 
 std::string DelaysDeclarator(const HeaderArray& array)
@@ -90,7 +127,14 @@ std::string Definitions(const std::vector<HeaderArray>& arrays, const std::strin
     std::string text;
     for (const HeaderArray& array : arrays) {
         text += "\n" + (attribute ? Sizes(array) + AttributeMacro(array.name, *attribute) + "\n" : "");
-        text += Storage(storage, type) + " " + Declarator(array) + Attribute(array) + "=" + Initialiser(array) + ";\n";
+        if (array.coded)
+            text += Storage(storage, type) + " " + CodedDeclarator(array) + Attribute(array) + "="
+                + ListInitialiser(array.coded->bytes, true) + ";\n\n" + Storage(storage, OffsetsType(array, type)) + " "
+                + OffsetsDeclarator(array) + Attribute(array) + "=" + ListInitialiser(array.coded->offsets, false)
+                + ";\n";
+        else
+            text += Storage(storage, type) + " " + Declarator(array) + Attribute(array) + "=" + Initialiser(array)
+                + ";\n";
         if (array.animated)
             text += "\n" + Storage(storage, Unsigned32Type(type)) + " " + DelaysDeclarator(array) + Attribute(array)
                 + "=" + DelaysInitialiser(array) + ";\n";
@@ -102,12 +146,27 @@ std::string Declarations(const std::vector<HeaderArray>& arrays, const HeaderFac
 {
     std::string text;
     for (const HeaderArray& array : arrays) {
-        text += "\n" + Sizes(array) + AttributeMacro(array.name, facts.attribute) + "\n" + Storage("extern", facts.type)
-            + " " + Declarator(array) + Attribute(array) + ";\n";
+        text += "\n" + Sizes(array) + AttributeMacro(array.name, facts.attribute) + "\n";
+        if (array.coded)
+            text += Storage("extern", facts.type) + " " + CodedDeclarator(array) + Attribute(array) + ";\n"
+                + Storage("extern", OffsetsType(array, facts.type)) + " " + OffsetsDeclarator(array) + Attribute(array)
+                + ";\n";
+        else
+            text += Storage("extern", facts.type) + " " + Declarator(array) + Attribute(array) + ";\n";
         if (array.animated)
             text += Storage("extern", Unsigned32Type(facts.type)) + " " + DelaysDeclarator(array) + Attribute(array)
                 + ";\n";
     }
+    return text;
+}
+
+// The decoders of the coded arrays, which the header holds whether the data are in it or in the source.
+std::string Decoders(const std::vector<HeaderArray>& arrays, const std::string& type)
+{
+    std::string text;
+    for (const HeaderArray& array : arrays)
+        if (array.coded)
+            text += FramesDecoder(array.name, type, WideOffsets(*array.coded));
     return text;
 }
 
@@ -151,23 +210,26 @@ std::string Around(const std::string& arrays, const HeaderFacts& facts)
 
 std::string HeaderFile(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts)
 {
-    return Around(Definitions(arrays, facts.type, "static", facts.attribute), facts);
+    return Around(Definitions(arrays, facts.type, "static", facts.attribute) + Decoders(arrays, facts.type), facts);
 }
 
 HeaderAndSource HeaderWithSource(const std::vector<HeaderArray>& arrays, const HeaderFacts& facts,
                                  const std::string& headerName)
 {
     const std::string source = SourceTop(facts, headerName) + Definitions(arrays, facts.type, "", std::nullopt);
-    return {Around(Declarations(arrays, facts), facts), source};
+    return {Around(Declarations(arrays, facts) + Decoders(arrays, facts.type), facts), source};
 }
 
 std::vector<std::string> HeaderMacros(const std::vector<std::string>& names, bool animated,
-                                      const std::string& guardName)
+                                      const std::string& guardName, bool coded)
 {
     std::vector<std::string> macros{Guard(guardName)};
-    for (const std::string& name : names)
+    for (const std::string& name : names) {
         for (const char* size : {"_WIDTH", "_HEIGHT", "_SIZE", "_FRAMES", "_ATTR"})
             if (animated || size != std::string_view("_FRAMES"))
                 macros.push_back(Capitals(name) + size);
+        if (coded)
+            macros.push_back(Capitals(name) + "_CODED_SIZE");
+    }
     return macros;
 }

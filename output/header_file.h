@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "display/encoder.h"
+#include "frame_coding/frame_coding.h"
 
 // What a header says of where its arrays came from.
 struct HeaderFacts {
@@ -18,12 +20,19 @@ struct HeaderFacts {
 };
 
 // One array of a header: NAME[NAME_SIZE], or with `animated` NAME[NAME_FRAMES][NAME_SIZE]
-// and NAME_delays_ms[NAME_FRAMES], beside the #defines of its sizes.
+// and NAME_delays_ms[NAME_FRAMES], beside the #defines of its sizes. Frames that are `coded`
+// are kept as NAME_coded[NAME_CODED_SIZE] and NAME_offsets[NAME_FRAMES + 1] instead, with
+// NAME_decode(index, image) to play them.
 struct HeaderArray {
     std::string name;
     std::vector<DisplayFrame> frames;
     bool animated = false;
+    std::optional<CodedFrames> coded = std::nullopt;
 };
+
+// What follows an animation's name in the names of its coded bytes and their offsets.
+inline constexpr std::string_view kCodedSuffix = "_coded";
+inline constexpr std::string_view kOffsetsSuffix = "_offsets";
 
 // What follows an animation's name in the name of its delays.
 inline constexpr std::string_view kDelaysSuffix = "_delays_ms";
@@ -44,6 +53,6 @@ HeaderAndSource HeaderWithSource(const std::vector<HeaderArray>& arrays, const H
                                  const std::string& headerName);
 
 // The macros a header defines for arrays of these names: the include guard, each one's sizes and
-// its NAME_ATTR.
+// its NAME_ATTR (and NAME_CODED_SIZE when `coded`).
 std::vector<std::string> HeaderMacros(const std::vector<std::string>& names, bool animated,
-                                      const std::string& guardName);
+                                      const std::string& guardName, bool coded = false);

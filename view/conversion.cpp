@@ -150,7 +150,7 @@ void AddNotes(ConversionResult& result, const ConversionSettings& settings, cons
     const bool backgroundLit
         = (MakeGammaTable(settings.gamma)[ToneOf(settings.background, settings.channel)] > threshold) != inverted;
     if (shown.transparent && 2 * litThrough > lit && backgroundLit && 10 * lit > 9 * kDisplayDots) {
-        result.notes.push_back(WithThousands(std::uint64_t(lit)) + " of " + WithThousands(kDisplayDots)
+        result.notes.push_back(WithThousands(lit) + " of " + WithThousands(kDisplayDots)
                                + " dots are lit, most by the background " + HexColour(settings.background)
                                + " under its transparent pixels (see --background black or --invert auto)");
         return;

@@ -508,7 +508,7 @@ TEST(Settings, FramesPlayWithTheirDelays)
 // not the window's.
 TEST(Settings, EveryOptionOfTheArrayHasAControl)
 {
-    const std::vector<std::string> headerOnly{"attribute", "section", "aligned", "strip"};
+    const std::vector<std::string> headerOnly{"attribute", "section", "aligned", "strip", "compress"};
     for (const OptionSpec& option : OptionTable()) {
         if (option.shown == nullptr || std::find(headerOnly.begin(), headerOnly.end(), option.name) != headerOnly.end())
             continue;
