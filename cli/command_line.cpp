@@ -150,10 +150,12 @@ Options CheckedAgainst(const Options& options, const std::vector<std::uint8_t>& 
 {
     const std::optional<RecordedCommand> recorded
         = RecordedIn(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // What the header holds is an input, so its faults are the input's (exit 1), not the command's.
     const std::string where = InputName(*options.check) + ": ";
     if (!recorded) {
+        // Without a record there is nothing to check against: the command's own refusal, as before.
         if (options.inputs.empty())
-            throw UsageError(where + "records no pictures, as a header made by --header does: name the pictures");
+            throw UsageError("no picture named");
         return options;
     }
     const bool shaped = !SettingsArguments(options.settings).empty() || options.scroll;
@@ -170,11 +172,11 @@ Options CheckedAgainst(const Options& options, const std::vector<std::uint8_t>& 
     try {
         made = ParseOptions(words);
     } catch (const UsageError& error) {
-        throw VfdError(notOurs + error.what(), ErrorKind::Usage);
+        throw VfdError(notOurs + error.what(), ErrorKind::Damaged);
     }
     // What --header records is a conversion's options; any other kind of run is none of them.
     if (made.kind != Options::Kind::CText || made.output || made.inputs != pictures)
-        throw VfdError(notOurs + ShellCommand(recorded->options) + " is not a conversion", ErrorKind::Usage);
+        throw VfdError(notOurs + ShellCommand(recorded->options) + " is not a conversion", ErrorKind::Damaged);
     Options checked = options;
     checked.inputs.clear();
     for (const std::string& picture : pictures)

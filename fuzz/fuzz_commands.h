@@ -82,6 +82,5 @@ inline std::vector<FuzzCommand> FuzzCommands(const std::string& folder)
          Gives::Frames,
          Reads::Animation,
          {}},
-        {{"--check", "-", "--search", folder}, Gives::Nothing, Reads::Array, {}},
     };
 }

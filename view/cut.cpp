@@ -107,10 +107,11 @@ Cut KeptPart(const Cut& cut, Size whole, const std::string& given)
     const int left = std::max(cut.at.x, 0), top = std::max(cut.at.y, 0);
     const int right = static_cast<int>(std::min<std::int64_t>(std::int64_t(cut.at.x) + cut.size.width, whole.width));
     const int bottom = static_cast<int>(std::min<std::int64_t>(std::int64_t(cut.at.y) + cut.size.height, whole.height));
+    // The picture's size decides it, so it is the picture's refusal, as one it cannot convert.
     if (right <= left || bottom <= top)
         throw PictureFault(given + " leaves no pixel of the " + std::to_string(whole.width) + " x "
                                + std::to_string(whole.height) + " picture",
-                           ErrorKind::Usage);
+                           ErrorKind::Unsupported);
     return {{right - left, bottom - top}, {left, top}};
 }
 

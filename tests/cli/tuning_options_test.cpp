@@ -279,9 +279,9 @@ TEST(Tuning, BadValuesAreRefused)
         {{"--crop", "80x16++1+2"}, 2, "'80x16++1+2'"},
         {{"--crop", "80x16+1+100001"}, 2, "'80x16+1+100001'"},
         {{"--crop", "a0x16+1+2"}, 2, "'a0x16+1+2'"},
-        {{"--crop", "10x10+300+0"}, 2, "--crop 10x10+300+0 leaves no pixel of the 300 x 40 picture"},
-        {{"--crop", "10x10-10+0"}, 2, "--crop 10x10-10+0 leaves no pixel of the 300 x 40 picture"},
-        {{"--crop", "10x10+0+40"}, 2, "leaves no pixel"},
+        {{"--crop", "10x10+300+0"}, 1, "--crop 10x10+300+0 leaves no pixel of the 300 x 40 picture"},
+        {{"--crop", "10x10-10+0"}, 1, "--crop 10x10-10+0 leaves no pixel of the 300 x 40 picture"},
+        {{"--crop", "10x10+0+40"}, 1, "leaves no pixel"},
         {{"--gamma", "0.09"}, 2, "--gamma takes a number from 0.1 to 10"},
         {{"--gamma", "10.001"}, 2, "'10.001'"},
         {{"--gamma", "2.2222"}, 2, "'2.2222'"},
@@ -307,7 +307,7 @@ TEST(Tuning, BadValuesAreRefused)
     }
     // Nothing is written when the crop leaves nothing.
     const QString written = files.Path("out.h");
-    EXPECT_EQ(Command({"--crop", "10x10+300+0", "-o", written.toStdString(), logo}).status, 2);
+    EXPECT_EQ(Command({"--crop", "10x10+300+0", "-o", written.toStdString(), logo}).status, 1);
     EXPECT_FALSE(QFile::exists(written));
 }
 
@@ -375,11 +375,11 @@ TEST(Tuning, CheckRefusesARecordItCannotRun)
     };
     const std::string unknown = withComment("/* Made by vfdconv 9.0 from logo.png with --sharpen 3. */", "unknown.h");
     const Outcome run = Command({"--check", unknown});
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               "vfdconv: " + unknown
                   + ": its recorded options are not those of this vfdconv " VFDCONV_VERSION
-                    " (it records 9.0): unknown option '--sharpen' (see vfdconv --help)\n");
+                    " (it records 9.0): unknown option '--sharpen'\n");
     const std::string bad = withComment("/* Made by vfdconv 9.0 from logo.png with --gamma 20. */", "bad.h");
     EXPECT_NE(Command({"--check", bad}).err.find("(it records 9.0): --gamma takes a number from 0.1 to 10"),
               std::string::npos);
@@ -388,11 +388,11 @@ TEST(Tuning, CheckRefusesARecordItCannotRun)
         const std::string other
             = withComment(std::string("/* Made by vfdconv 9.0 from nowhere.png with ") + options + ". */", "other.h");
         const Outcome refused = Command({"--check", other});
-        EXPECT_EQ(refused.status, 2) << options;
+        EXPECT_EQ(refused.status, 1) << options;
         EXPECT_EQ(refused.err,
                   "vfdconv: " + other
                       + ": its recorded options are not those of this vfdconv " VFDCONV_VERSION " (it records 9.0): "
-                      + options + " is not a conversion (see vfdconv --help)\n")
+                      + options + " is not a conversion\n")
             << options;
     }
     const std::string decode
@@ -400,7 +400,7 @@ TEST(Tuning, CheckRefusesARecordItCannotRun)
     EXPECT_EQ(Command({"--check", decode}).err,
               "vfdconv: " + decode
                   + ": its recorded options are not those of this vfdconv " VFDCONV_VERSION
-                    " (it records 9.0): --decode takes no picture (see vfdconv --help)\n");
+                    " (it records 9.0): --decode takes no picture\n");
     // A name with folders is none a header records, and is not followed.
     for (const char* name : {"../logo.png", "/dev/zero", "./sub/logo.png", ".."}) {
         const std::string odd = withComment(std::string("/* Made by vfdconv 9.0 from ") + name + ". */", "odd.h");
@@ -420,7 +420,7 @@ TEST(Tuning, CheckRefusesARecordItCannotRun)
     const std::string plain = files.Write(QByteArray::fromStdString(body), "plain.h").toStdString();
     const Outcome none = Command({"--check", plain});
     EXPECT_EQ(none.status, 2);
-    EXPECT_NE(none.err.find(plain + ": records no pictures"), std::string::npos) << none.err;
+    EXPECT_EQ(none.err, "vfdconv: no picture named (see vfdconv --help)\n");
     EXPECT_EQ(Command({"--check", plain, logo}).status, 0);
     // The header as made checks alone.
     const std::string good = withComment(FirstLine(made.out), "good.h");
