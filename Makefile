@@ -3,12 +3,14 @@
 # --no-install-recommends, so each one a step needs is named here, such as
 # clang's sanitizer and fuzzer runtime, which clang only recommends.
 RUN_PACKAGES := cmake make g++ pkg-config qt6-base-dev \
-                libpng-dev libjpeg-dev libtiff-dev libwebp-dev libgif-dev fonts-dejavu-core
+                libpng-dev libjpeg-dev libtiff-dev libwebp-dev libgif-dev fonts-dejavu-core \
+                libfreetype-dev libfontconfig-dev zlib1g-dev fonts-spleen
 DEB_PACKAGES := $(RUN_PACKAGES) dpkg-dev file lintian
 TEST_PACKAGES := $(DEB_PACKAGES) qt6-image-formats-plugins libgtest-dev libbenchmark-dev xvfb xauth imagemagick librsvg2-bin time python3 \
                  clang libclang-rt-14-dev libfuzzer-14-dev clang-format desktop-file-utils appstream man-db \
                  gcc-avr avr-libc gcc-arm-none-eabi libnewlib-arm-none-eabi sdcc simavr \
-                 gdk-pixbuf-tests golang-1.19-src golang-golang-x-image-dev python3-pil libtiff-tools zsh fish
+                 gdk-pixbuf-tests golang-1.19-src golang-golang-x-image-dev python3-pil libtiff-tools zsh fish \
+                 fonts-terminus-otb
 # The screenshot runs the window under Xvfb; the format check needs clang-format alone.
 SHOT_PACKAGES := $(RUN_PACKAGES) xvfb xauth
 FORMAT_PACKAGES := clang-format
@@ -22,7 +24,7 @@ FUZZ_BUILD := build-fuzz
 JOBS ?= $(shell nproc)
 FUZZ_TIME ?= 300
 SMOKE_TIME ?= 30
-FUZZ_TARGETS := fuzz_picture fuzz_array fuzz_command
+FUZZ_TARGETS := fuzz_picture fuzz_array fuzz_command fuzz_font
 
 SOURCES = $(shell git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null || find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print)
 
@@ -96,7 +98,7 @@ fuzz: build-fuzz
 fuzz-run:
 	@rm -rf $(FUZZ_BUILD)/seeds
 	@$(FUZZ_BUILD)/fuzz/make_seeds $(FUZZ_BUILD)/seeds/fuzz_picture $(FUZZ_BUILD)/seeds/fuzz_array \
-	  $(FUZZ_BUILD)/seeds/fuzz_command 2>/dev/null
+	  $(FUZZ_BUILD)/seeds/fuzz_command $(FUZZ_BUILD)/seeds/fuzz_font 2>/dev/null
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
 	  if ! ls fuzz/regressions/$$t/* > /dev/null 2>&1; then echo "$$t: fuzz/regressions/$$t holds no input"; exit 1; fi; \
@@ -120,7 +122,7 @@ format-check: deps-format
 
 bench: build-test
 	QT_QPA_PLATFORM=offscreen ./$(TEST_BUILD)/bench/conversion_bench
-	python3 bench/loader_bench.py $(TEST_BUILD)/vfdconv $(TEST_BUILD)/bench/png_floor
+	python3 bench/loader_bench.py $(TEST_BUILD)/vfdconv $(TEST_BUILD)/bench/png_floor $(TEST_BUILD)/bench/font_load
 	./$(TEST_BUILD)/bench/frames_bench
 
 # Its packages, then the build, in turn: two apt-get runs at once would meet
@@ -132,7 +134,7 @@ screenshot: deps-shot
 icons: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/vfdconv_draw_icons app/icons
 
-# README's sample pictures and their dots, with the options README gives them;
+# README's sample pictures and their dots, and its texts, with the options README gives them;
 # the six ordinary inputs are made with ImageMagick and rsvg-convert.
 SAMPLE_PACKAGES := imagemagick librsvg2-bin
 pictures: build
@@ -140,6 +142,10 @@ pictures: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/vfdconv_draw_samples docs
 	./$(BUILD)/vfdconv --fit --background black --preview -o docs/logo-dots.png docs/logo.png
 	./$(BUILD)/vfdconv --fill --channel luma --dither floyd-steinberg --preview -o docs/photo-dots.png docs/photo.jpg
+	./$(BUILD)/vfdconv --text 'READY 21.5' --align left --preview -o docs/text-left.png
+	./$(BUILD)/vfdconv --text 'READY 21.5' --preview -o docs/text-center.png
+	./$(BUILD)/vfdconv --text 'READY 21.5' --align right --preview -o docs/text-right.png
+	./$(BUILD)/vfdconv --text 'TEMP 21.5 C\nFAN ON' --preview -o docs/text-lines.png
 	tools/real_logos.sh ./$(BUILD)/vfdconv docs
 
 # The programs alone, packed; lintian must find nothing to say.

@@ -48,6 +48,17 @@ struct Limits {
     // view: a 16-megapixel picture with full-resolution colour, or twice
     // that with the usual half-resolution colour.
     std::size_t jpegCoefficients = std::size_t(96) << 20;
+    // Fonts: the largest file, or gzip-compressed file inflated (a CJK
+    // collection is some 20 MB), the most memory FreeType may take to open
+    // one and draw its glyphs (a BDF is parsed whole), together well within
+    // 100 MB; the most glyphs a font may hold or a run may ask for (a whole
+    // plane, as Unifont has), and the widest glyph bitmap (no more than the
+    // display shows). Kerning costs a lookup for each pair of the glyphs asked for.
+    std::uint64_t fontBytes = std::uint64_t(32) << 20;
+    std::size_t fontMemory = std::size_t(32) << 20;
+    std::size_t fontGlyphs = 65536;
+    int glyphColumns = 140;
+    std::uint64_t kerningPairs = std::uint64_t(1) << 20;
     // The widest strip that a picture scrolls through, with the display's width of dark columns on
     // both sides: a 16-bit offset reaches every column of it.
     std::int64_t stripColumns = 65535;

@@ -14,7 +14,11 @@ too. Each row's commands run in turn, round after round, with the floor in
 every round of the first table, so a change in the machine's load reaches
 both sides of a ratio alike. Inputs are made here. Prints Markdown tables.
 
-Usage: loader_bench.py VFDCONV PNG_FLOOR (each is timed as a copy, made here)"""
+Another gives `vfdconv --text` with the default bitmap fonts and a 95-glyph
+`--font-table`, as whole runs beside the logo's conversion. A last table times loading the default font as a run with text does, as a
+process of its own (FONT_LOAD) beside the logo's conversion.
+
+Usage: loader_bench.py VFDCONV PNG_FLOOR [FONT_LOAD] (each is timed as a copy, made here)"""
 
 import glob
 import os
@@ -290,6 +294,21 @@ def main():
                                *measure_together([program, "--fit", path], pil_thumbnail(path))))
             if name == "noise":
                 os.remove(path)
+        # The font module and FreeType as a text's run opens them, beside the logo's whole conversion.
+        fonts = []
+        if len(sys.argv) > 3:
+            font_load = shutil.copy2(sys.argv[3], os.path.dirname(program))
+            logo = inputs["logo PNG (300 x 40)"]
+            for name, args in (("the default font for \"READY\" (5 glyphs)", []),
+                               ("the default font for a 95-glyph table", ["--table"])):
+                fonts.append((name, *measure_together([font_load, *args], [program, logo])))
+        # A text drawn with the default bitmap font, and a 95-glyph table, each a whole run.
+        logo = inputs["logo PNG (300 x 40)"]
+        table = os.path.join(folder, "font.h")
+        texts = [(name, *measure_together(command, [program, logo])) for name, command in (
+            ("`vfdconv --text READY`", [program, "--text", "READY"]),
+            ("`vfdconv --text 'TEMP 21.5 C\\nFAN ON'` (the 8-row font)", [program, "--text", "TEMP 21.5 C\\nFAN ON"]),
+            ("`vfdconv --font-table -o font.h` (95 glyphs)", [program, "--font-table", "-o", table]))]
         animations = make_animations(folder)
         framed = [(name, *measure_together([program, "--frames", path],
                                            [CONVERT, path, "-coalesce", *magick_pipeline(path)[2:]]))
@@ -322,6 +341,12 @@ def main():
                  "`Image.thumbnail((140, 16))`, each a whole process", "vfdconv --fit", "PIL thumbnail", thumbnails)
     print_beside("Every frame of an animation: `vfdconv --frames` beside `convert IN -coalesce` and the same crop",
                  "vfdconv --frames", "ImageMagick -coalesce", framed)
+    print_beside("Text and a font table as whole runs, beside `vfdconv` converting the logo PNG",
+                 "vfdconv with text", "vfdconv logo.png", texts)
+    if fonts:
+        print_beside("Loading a font as a run with text does (the font module, FreeType, the PCF inflated and its "
+                     "glyphs drawn), as a whole process, beside `vfdconv` converting the logo PNG",
+                     "font load", "vfdconv logo.png", fonts)
     return 0
 
 

@@ -16,6 +16,7 @@
 #include "cli/inputs.h"
 #include "cli/made_with.h"
 #include "cli/options.h"
+#include "cli/text_font.h"
 #include "cli/usage_text.h"
 #include "cli/watch.h"
 #include "display/encoder.h"
@@ -25,6 +26,7 @@
 #include "output/atomic_file.h"
 #include "output/c_names.h"
 #include "output/dot_picture.h"
+#include "output/font_table.h"
 #include "output/gif_writer.h"
 #include "output/header_file.h"
 #include "output/strip_header.h"
@@ -36,10 +38,12 @@
 
 namespace {
 
-// The array names: --name or logo for one picture, else each file's own.
+// The array names: --name or logo for one picture (font for a font table), else each file's own.
 std::vector<std::string> ArrayNames(const Options& options)
 {
-    if (options.inputs.size() == 1)
+    if (options.kind == Options::Kind::FontTable || options.kind == Options::Kind::FontTableAndSource)
+        return {options.name.value_or("font")};
+    if (Pictures(options).size() == 1)
         return {options.name.value_or("logo")};
     std::vector<std::string> names;
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
@@ -82,6 +86,12 @@ std::string ArrayText(const std::vector<DisplayFrame>& frames, const std::string
     return FormatDisplayImage(frames.front().image, name, options.type);
 }
 
+// How a message names a picture of the run.
+std::string PictureName(const std::string& picture, const Options& options)
+{
+    return options.text ? "the text" : InputName(picture);
+}
+
 // Where two displays differ, as one line; empty when they are the same.
 std::string Difference(const DisplayImage& want, const DisplayImage& have)
 {
@@ -103,7 +113,7 @@ std::string Difference(const DisplayImage& want, const DisplayImage& have)
 const DisplayArray* ArrayOf(const std::vector<DisplayArray>& arrays, const std::string& name,
                             const std::string& fileName, const Options& options)
 {
-    if (options.inputs.size() == 1 && arrays.size() == 1
+    if (Pictures(options).size() == 1 && arrays.size() == 1
         && (!options.name || arrays.front().name.empty() || arrays.front().name == name))
         return &arrays.front();
     // The file's own name first: among several arrays "logo" is most likely another picture's.
@@ -154,12 +164,14 @@ Options CheckedAgainst(const Options& options, const std::vector<std::uint8_t>& 
     const std::string where = InputName(*options.check) + ": ";
     if (!recorded) {
         // Without a record there is nothing to check against: the command's own refusal, as before.
-        if (options.inputs.empty())
+        if (options.inputs.empty() && !options.text)
             throw UsageError("no picture named");
         return options;
     }
+    // A text, like a picture, is what the options are applied to.
+    const bool given = !options.inputs.empty() || options.text;
     const bool shaped = !SettingsArguments(options.settings).empty() || options.scroll;
-    if (shaped && !options.inputs.empty())
+    if (shaped && given)
         return options;
     const std::vector<std::string>& pictures = options.inputs.empty() ? recorded->pictures : options.inputs;
     std::vector<std::string> words = recorded->options;
@@ -186,6 +198,14 @@ Options CheckedAgainst(const Options& options, const std::vector<std::uint8_t>& 
         checked.settings.limits = options.settings.limits;
         checked.settings.readers = options.settings.readers;
         checked.scroll = made.scroll;
+        // The text's own options, where the command does not give them.
+        const TextStyle plain;
+        if (options.textStyle.align == plain.align && options.textStyle.kerning == plain.kerning)
+            checked.textStyle = made.textStyle;
+        if (!checked.font)
+            checked.font = made.font;
+        if (!checked.fontSize)
+            checked.fontSize = made.fontSize;
         recordedWords = SettingsArguments(made.settings);
         if (made.scroll) {
             recordedWords.push_back("--scroll");
@@ -195,6 +215,8 @@ Options CheckedAgainst(const Options& options, const std::vector<std::uint8_t>& 
     }
     if (!checked.name)
         checked.name = made.name;
+    if (!checked.text)
+        checked.text = made.text;
     return checked;
 }
 
@@ -213,25 +235,26 @@ std::vector<std::string> CheckArrays(const Options& given, std::istream& in, std
     if (options.inputs.size() > 1 && arrays.size() != options.inputs.size())
         report.push_back(where + std::to_string(arrays.size()) + " arrays for " + std::to_string(options.inputs.size())
                          + " pictures");
-    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
-        const std::string& picture = options.inputs[i];
+    const std::vector<std::string> pictures = Pictures(options);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const std::string& picture = pictures[i];
         const std::vector<DisplayFrame> frames = ConvertPicture(picture, in, err, options).frames;
-        const std::string fileName = picture == "-" ? names[i] : IdentifierFromFileName(picture);
+        const std::string fileName = picture == "-" || options.text ? names[i] : IdentifierFromFileName(picture);
         const DisplayArray* array = ArrayOf(arrays, names[i], fileName, options);
         if (array == nullptr) {
             report.push_back(where + "no array named " + names[i]);
             continue;
         }
         if (array->frames.size() != frames.size()) {
-            report.push_back(where + std::to_string(array->frames.size()) + " frames, " + InputName(picture) + " gives "
-                             + std::to_string(frames.size()));
+            report.push_back(where + std::to_string(array->frames.size()) + " frames, " + PictureName(picture, options)
+                             + " gives " + std::to_string(frames.size()));
             continue;
         }
         for (std::size_t f = 0; f < frames.size(); ++f) {
             std::string line = Difference(frames[f].image, array->frames[f]);
             if (line.empty())
                 continue;
-            line.replace(line.find("%s"), 2, InputName(picture) + with);
+            line.replace(line.find("%s"), 2, PictureName(picture, options) + with);
             if (frames.size() > 1)
                 line = "frame " + std::to_string(f + 1) + ": " + line;
             report.push_back(where + line);
@@ -247,6 +270,19 @@ std::vector<std::string> CheckArrays(const Options& given, std::istream& in, std
 struct Product {
     std::string text, source;
 };
+
+// --font-table: the header, or the header and its source.
+Product ProduceFontTable(const Options& options, const std::string& name, std::istream& in, std::ostream& err)
+{
+    const FontFace font = TextFont(options, TableCharacters(options, in), 1, err);
+    const HeaderFacts facts{{font.name},  MadeWith(options), GuardName(options, {name}),
+                            options.type, VFDCONV_VERSION,   HeaderAttribute(options)};
+    if (options.kind == Options::Kind::FontTable)
+        return {FontTableHeader({name, &font}, facts), {}};
+    const std::string& header = *options.output;
+    const HeaderAndSource both = FontTableWithSource({name, &font}, facts, header.substr(header.rfind('/') + 1));
+    return {both.header, both.source};
+}
 
 // What the header's comment says; `thresholds` are those --threshold auto chose.
 HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& names,
@@ -268,10 +304,10 @@ void CheckHeaderNames(const Options& options)
 }
 
 // --strip: the strip and NAME_window, in the header or with --source beside it.
-Product ProduceStrip(const Options& options, std::istream& in)
+Product ProduceStrip(const Options& options, std::istream& in, std::ostream& err)
 {
     const std::vector<std::string> names = ArrayNames(options);
-    const StripArray array{names.front(), StripOfPicture(options.inputs.front(), in, options), *options.scroll};
+    const StripArray array{names.front(), StripOfPicture(Pictures(options).front(), in, err, options), *options.scroll};
     if (options.kind == Options::Kind::Header)
         return {StripHeaderFile(array, FactsOf(options, names)), {}};
     const std::string& header = *options.output;
@@ -284,7 +320,7 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
 {
     using Kind = Options::Kind;
     if (options.strip)
-        return ProduceStrip(options, in);
+        return ProduceStrip(options, in, err);
     if (options.kind == Kind::Decode) {
         // Every frame of the first array, drawn as a picture of the frames or printed one after another.
         const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
@@ -299,11 +335,14 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
         return {text, {}};
     }
     const std::vector<std::string> names = ArrayNames(options);
+    if (options.kind == Kind::FontTable || options.kind == Kind::FontTableAndSource)
+        return ProduceFontTable(options, names.front(), in, err);
     std::string text;
     std::vector<HeaderArray> arrays;
+    const std::vector<std::string> pictures = Pictures(options);
     std::vector<int> thresholds;
-    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
-        ConversionResult result = ConvertPicture(options.inputs[i], in, err, options);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        ConversionResult result = ConvertPicture(pictures[i], in, err, options);
         if (result.threshold)
             thresholds.push_back(*result.threshold);
         std::vector<DisplayFrame> frames = std::move(result.frames);
@@ -327,7 +366,9 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
         case Kind::Help:
         case Kind::Version:
         case Kind::Decode:
-        case Kind::Check: break;  // not a conversion's output
+        case Kind::Check:
+        case Kind::FontTable:
+        case Kind::FontTableAndSource: break;  // not a conversion's output
         }
     }
     if (options.kind == Kind::CText)
@@ -426,7 +467,7 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
     // Writes what the options ask for: both files of --source, or the one.
     const auto write = [&] {
         const Product result = Produce(options, in, err);
-        if (options.kind == Options::Kind::HeaderAndSource) {
+        if (options.kind == Options::Kind::HeaderAndSource || options.kind == Options::Kind::FontTableAndSource) {
             const std::array<FileToWrite, 2> both{FileToWrite{*options.output, result.text},
                                                   FileToWrite{*options.source, result.source}};
             WriteFilesAtomically(both);

@@ -6,7 +6,11 @@
 #include "base/printable.h"
 
 #include "base/limits.h"
+#include "cli/text_font.h"
 #include "frame_coding/coded_arrays.h"
+#include "text/char_set.h"
+#include "text/text_lines.h"
+#include "text/utf8.h"
 #include "view/conversion.h"
 #include "view/strip_source.h"
 
@@ -16,6 +20,39 @@ namespace {
 // its descriptor, which tells a closed input or a folder from an empty one,
 // and another stream (a test's) as what it is.
 bool IsOwnStandardInput(const std::istream& in) { return &in == &std::cin; }
+
+// The text's dots, `columns` a row, as a picture: lit white on dark black, every pixel opaque.
+template <typename Dots> Picture TextPicture(const Dots& ink, int columns)
+{
+    Picture picture(columns, kDisplayRows, 8);
+    for (int y = 0; y < kDisplayRows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            const std::uint16_t value = ink[std::size_t(y) * std::size_t(columns) + std::size_t(x)] ? 255 : 0;
+            picture.Set(x, y, value, value, value, 255);
+        }
+    return picture;
+}
+
+// --text's lines and the font that holds their characters.
+struct Text {
+    std::vector<std::u32string> lines;
+    FontFace font;
+};
+
+Text TextOf(const Options& options, std::ostream& err)
+{
+    std::vector<std::u32string> lines = TextLines(*options.text, kMostTextBytes);
+    std::u32string codes;
+    for (const std::u32string& line : lines)
+        codes += line;
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    FontFace font = TextFont(options, codes, static_cast<int>(lines.size()), err);
+    return {std::move(lines), std::move(font)};
+}
+
+// How messages name the picture that --text draws.
+constexpr const char* kTextName = "the text";
 
 // Whether bytes are binary rather than C text that is wrong: a control character other than white
 // space before any '{' (after it, the array reader names the byte where it stands).
@@ -55,16 +92,60 @@ std::vector<std::string> ConversionNotes(const std::string& path, const Conversi
         return {Printable(InputName(path)) + ": nothing of its " + std::to_string(whole.width) + " x "
                 + std::to_string(whole.height) + " pixels but the top-left " + std::to_string(kDisplayColumns) + " x "
                 + std::to_string(kDisplayRows) + " reaches the display (see --fit or --offset)"};
+    const std::string name = options.text ? kTextName : InputName(path);
     std::vector<std::string> notes;
     for (const std::string& note : result.notes)
-        notes.push_back(Printable(InputName(path)) + ": " + Printable(note));
+        notes.push_back(Printable(name) + ": " + Printable(note));
     return notes;
+}
+
+std::vector<std::string> Pictures(const Options& options)
+{
+    return options.text ? std::vector<std::string>{""} : options.inputs;
+}
+
+ConversionResult ConvertText(std::ostream& err, const Options& options)
+{
+    const Text text = TextOf(options, err);
+    const LaidOutText laid = LayOutText(text.font, text.lines, options.textStyle);
+    for (std::size_t i = 0; i < text.lines.size() && !options.quiet; ++i)
+        if (laid.widths[i] > kDisplayColumns) {
+            std::string line;
+            for (const char32_t code : text.lines[i])
+                AppendUtf8(line, code);
+            err << "vfdconv: \"" << Printable(line) << "\": " << laid.widths[i] << " columns, " << kDisplayColumns
+                << " fit (see --scroll)\n";
+        }
+    const Picture picture = TextPicture(laid.ink, kDisplayColumns);
+    return Convert({picture, kTextName}, options.settings);
+}
+
+std::u32string TableCharacters(const Options& options, std::istream& in)
+{
+    if (!options.charsFile)
+        return CharsOfRanges(options.chars.value_or(std::string(kDefaultChars)), kMostTableCharacters);
+    const std::string& path = *options.charsFile;
+    const std::string name = InputName(path);
+    const std::vector<std::uint8_t> bytes = path == "-" && !IsOwnStandardInput(in)
+        ? ReadWholeInput({in, name}, kMostCharsFileBytes)
+        : ReadWholeInput({path, name}, kMostCharsFileBytes);
+    return CharsOfText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), name,
+                       kMostTableCharacters);
 }
 
 std::string InputName(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-Strip StripOfPicture(const std::string& path, std::istream& in, const Options& options)
+Strip StripOfPicture(const std::string& path, std::istream& in, std::ostream& err, const Options& options)
 {
+    if (options.text) {
+        // The text at its whole width, between the strip's dark columns.
+        const Text text = TextOf(options, err);
+        const WideText wide
+            = LayOutWideText(text.font, text.lines, options.textStyle,
+                             static_cast<int>(options.settings.limits.stripColumns) - 2 * kDisplayColumns);
+        const Picture picture = TextPicture(wide.ink, wide.columns);
+        return MakeStrip(PictureStrip({picture, kTextName}, options.settings).Dots());
+    }
     const ConversionInput input = path == "-" && !IsOwnStandardInput(in) ? ConversionInput(in, InputName(path))
                                                                          : ConversionInput(path, InputName(path));
     return MakeStrip(PictureStrip(input, options.settings).Dots());
@@ -74,12 +155,12 @@ ConversionResult ConvertPicture(const std::string& path, std::istream& in, std::
 {
     if (options.scroll) {
         ConversionResult scrolled;
-        scrolled.frames = ScrollFrames(StripOfPicture(path, in, options), *options.scroll);
+        scrolled.frames = ScrollFrames(StripOfPicture(path, in, err, options), *options.scroll);
         return scrolled;
     }
-    ConversionResult result = path == "-" && !IsOwnStandardInput(in)
-        ? Convert({in, InputName(path)}, options.settings)
-        : Convert({path, InputName(path)}, options.settings);
+    ConversionResult result = options.text       ? ConvertText(err, options)
+        : path == "-" && !IsOwnStandardInput(in) ? Convert({in, InputName(path)}, options.settings)
+                                                 : Convert({path, InputName(path)}, options.settings);
     for (const std::string& note : ConversionNotes(path, result, options))
         err << "vfdconv: " << note << "\n";
     return result;

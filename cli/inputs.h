@@ -23,8 +23,18 @@ ConversionResult ConvertPicture(const std::string& path, std::istream& in, std::
 std::vector<std::string> ConversionNotes(const std::string& path, const ConversionResult& result,
                                          const Options& options);
 
-// The strip of --scroll or --strip: the picture placed at its full width, between dark columns.
-Strip StripOfPicture(const std::string& path, std::istream& in, const Options& options);
+// What a run converts, one entry a picture: its files, or "" for the one that --text draws.
+std::vector<std::string> Pictures(const Options& options);
+
+// The display bytes of the picture --text draws, through the same conversion as a picture file.
+// A line wider than the display gets a note on `err` unless --quiet.
+ConversionResult ConvertText(std::ostream& err, const Options& options);
+
+// The characters a font table holds: of --chars, of --chars-file, or ASCII's space to tilde.
+std::u32string TableCharacters(const Options& options, std::istream& in);
+// The strip of --scroll or --strip: the picture placed at its full width, or --text's lines at the
+// widest one's, between dark columns.
+Strip StripOfPicture(const std::string& path, std::istream& in, std::ostream& err, const Options& options);
 
 // The bytes of an array file, and its arrays: those of an array text, or the
 // displays of a binary file.

@@ -38,6 +38,7 @@ std::string MadeWith(const Options& options, const std::vector<int>& chosenThres
 std::vector<std::string> PictureNames(const Options& options)
 {
     std::vector<std::string> names;
+    // The text is in the options that the header names.
     for (const std::string& input : options.inputs) {
         const std::string path = InputName(input);
         std::string name = path.substr(path.rfind('/') + 1);
@@ -55,10 +56,16 @@ std::optional<RecordedCommand> RecordedIn(std::string_view text)
     if (start == std::string_view::npos)
         return std::nullopt;
     const std::size_t end = text.find("*/", start);
-    const std::size_t from = text.find(" from ", start);
-    if (end == std::string_view::npos || from == std::string_view::npos || from > end)
+    // The version, then " from PICTURES" and " with OPTIONS", or " with OPTIONS" alone (of --text).
+    const std::size_t version = start + kMadeBy.size();
+    const std::size_t space = text.find(' ', version);
+    if (end == std::string_view::npos || space == std::string_view::npos || space > end)
         return std::nullopt;
-    std::string_view body = text.substr(from + 6, end - from - 6);
+    std::string_view body = text.substr(space, end - space);
+    const bool pictures = body.rfind(" from ", 0) == 0;
+    if (!pictures && body.rfind(" with ", 0) != 0)
+        return std::nullopt;
+    body.remove_prefix(6);
     if (body.size() < 2 || body.substr(body.size() - 2) != ". ")
         return std::nullopt;
     body.remove_suffix(2);
@@ -66,8 +73,8 @@ std::optional<RecordedCommand> RecordedIn(std::string_view text)
     if (!words)
         return std::nullopt;
     RecordedCommand recorded;
-    recorded.version = std::string(text.substr(start + kMadeBy.size(), from - start - kMadeBy.size()));
-    bool options = false;
+    recorded.version = std::string(text.substr(version, space - version));
+    bool options = !pictures;
     for (std::size_t i = 0; i < words->size(); ++i) {
         const std::string& word = (*words)[i];
         if (!options && word == "with") {

@@ -8,6 +8,12 @@
 
 namespace {
 
+constexpr std::array kAligns{
+    Choice<Align>{"left", Align::Left},
+    Choice<Align>{"center", Align::Center},
+    Choice<Align>{"right", Align::Right},
+};
+
 // --rotate's turns; 0 is taken too, and said nowhere.
 constexpr std::array kRotations{Choice<int>{"90", 90}, Choice<int>{"180", 180}, Choice<int>{"270", 270}};
 
@@ -279,6 +285,79 @@ Binary is not written to a terminal.)",
          R"(Every frame of an animated GIF or WebP, composed as a viewer shows it, as
 \fINAME\fR[\fIFRAMES\fR][280] with each frame's delay in a comment.)",
          Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.settings.frames = true; }},
+        {"text", 0, "TEXT",
+         "draw TEXT (UTF-8; \\n or a line feed starts a line, \\\\ is a\n"
+         "backslash) in white on black, the picture the other options take",
+         R"(Draw \fITEXT\fR (UTF\-8) in the font's glyphs, lit on dark, into a 140 \(mu 16
+picture that every other option then takes as it takes a picture file. \fB\\n\fR or
+a line feed starts a new line and \fB\\\\\fR is a backslash; another backslash,
+a control character or bytes that are not UTF\-8 are refused. The block of \fIn\fR
+lines of \fIH\fR rows has its top at row (16 \(mi \fIn H\fR) div 2 and line \fIi\fR its
+baseline at top + \fIi H\fR + ascent; each glyph is drawn at the pen plus its left
+bearing, and ink outside its line's box is clipped. A block taller than 16 rows
+is refused; a line wider than 140 columns is cut at the edge, with a note. With
+\fB\-\-scroll\fR the lines are laid out as wide as the widest, and scroll whole.)",
+         Completion::None, "",
+         [](TypedOptions& t, const std::string& v) { Once(t.options.text, v, "--text given twice"); },
+         [](const Options& o) { return ShownIf(o.text.has_value(), o.text.value_or("")); }},
+        {"align", 0, JoinedWords(kAligns, "|"), "where --text's lines start (default center)",
+         R"(Where each line of \fB\-\-text\fR starts, for a line of \fIw\fR columns (the sum of its
+advances): column 0, (140 \(mi \fIw\fR) div 2 (the default) or 140 \(mi \fIw\fR, every
+division rounded toward minus infinity.)",
+         Completion::Words, JoinedWords(kAligns, " "),
+         [](TypedOptions& t, const std::string& v) {
+             t.options.textStyle.align = ParseChoice(kAligns, "--align", v);
+             t.align = true;
+         },
+         [](const Options& o) {
+             return ShownIf(o.textStyle.align != TextStyle{}.align, std::string(WordOf(kAligns, o.textStyle.align)));
+         }},
+        {"kerning", 0, "", "move --text's pen by the font's kerning pairs",
+         R"(Move the pen of \fB\-\-text\fR by the font's kerning of each pair, in whole
+pixels; without it the pen moves by the advances alone, as a font table's
+drawing function moves it.)",
+         Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.textStyle.kerning = true; },
+         [](const Options& o) { return ShownIf(o.textStyle.kerning); }},
+        {"font-table", 0, "",
+         "write a header of the font's glyphs in the display's layout,\n"
+         "with NAME_draw and NAME_width for firmware (NAME: font)",
+         R"(Write a header (or, with \fB\-\-source\fR, a header and its definitions) that
+firmware draws text with: \fINAME\fB_LINE_HEIGHT\fR, \fINAME\fB_ASCENT\fR,
+\fINAME\fB_BANDS\fR (1 for lines of up to 8 rows, else 2) and \fINAME\fB_GLYPHS\fR; the
+tables \fINAME\fB_advances\fR, \fINAME\fB_bearings\fR (signed),
+\fINAME\fB_offsets\fR (\fINAME\fB_GLYPHS\fR + 1 columns into the data, so that a glyph's
+width is the difference of two), \fINAME\fB_codes\fR (sorted) and
+\fINAME\fB_bitmaps\fR (each glyph its columns from the left, each column its band bytes
+from the top of the line box, bit 7 a band's top row), with the words of
+\fB\-\-target\fR or \fB\-\-type\fR; and \fBint \fINAME\fB_draw(unsigned char image[280],
+int x, int y, const char *text)\fR, which ORs UTF\-8 text into a display image with
+the pen at column \fIx\fR and the line box's top at row \fIy\fR, and
+\fBint \fINAME\fB_width(const char *text)\fR. \fINAME\fR is \fBfont\fR unless
+\fB\-\-name\fR gives it.)",
+         Completion::None, "", [](TypedOptions& t, const std::string&) { t.fontTable = true; },
+         [](const Options& o) {
+             return ShownIf(o.kind == Options::Kind::FontTable || o.kind == Options::Kind::FontTableAndSource);
+         }},
+        {"chars", 0, "CHARS",
+         "the characters of --font-table: ranges such as ' -~' and\n"
+         "single characters, in UTF-8 (default ' -~')",
+         R"(The characters of \fB\-\-font\-table\fR, in UTF\-8: single characters and ranges
+\fIfirst\fB\-\fIlast\fR, such as \(lq \-~\(rq for ASCII's space to tilde (the default)
+or \(lq \-~\(de\(:a\(:o\(:u\(ss\(rq; a \(oq\-\(cq first or last stands for itself. A
+reversed range and a control character are refused.)",
+         Completion::None, "",
+         [](TypedOptions& t, const std::string& v) { Once(t.options.chars, v, "--chars given twice"); },
+         [](const Options& o) { return ShownIf(o.chars.has_value(), o.chars.value_or("")); }},
+        {"chars-file", 0, "FILE", "the characters of --font-table: every one that FILE holds",
+         R"(The characters of \fB\-\-font\-table\fR: every character of \fIFILE\fR
+(UTF\-8, at most 1 MiB), but its line breaks and other control characters, so
+that a translation file gives the table of its own language.)",
+         Completion::Files, "",
+         [](TypedOptions& t, const std::string& v) { Once(t.options.charsFile, v, "--chars-file given twice"); },
+         [](const Options& o) {
+             return ShownIf(o.charsFile.has_value(),
+                            o.charsFile.value_or("").substr(o.charsFile.value_or("").rfind('/') + 1));
+         }},
         {"scroll", 0, "",
          "scroll a picture wider than the display through it, as frames:\n"
          "it enters at the right edge and leaves at the left",
@@ -399,6 +478,39 @@ SIGINT or SIGTERM end it after the run in progress, with status 0. A run that
 fails leaves the file as the last good run wrote it; a picture that is deleted
 is said on a line, and watched for its return. Not for standard input.)",
          Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.watch = true; }},
+        {"font", 0, "FONT",
+         "the font of --text or --font-table: a file (BDF, PCF, OTB,\n"
+         "TTF, OTF) or a fontconfig pattern ('DejaVu Sans:bold');\n"
+         "by default Spleen 8x16 for a line, Spleen 5x8 for two",
+         R"(With \fB\-\-text\fR or \fB\-\-font\-table\fR: the font, a file that FreeType
+opens (BDF, PCF or PCF.gz, OTB, TTF, OTF) or a fontconfig pattern such as
+\(lqDejaVu Sans:bold\(rq. A pattern is taken only when the font fontconfig finds is
+of the family asked for (case aside), or the family is \fBmonospace\fR,
+\fBsans\-serif\fR or \fBserif\fR; bitmap fonts, which Debian's fontconfig hides,
+are named by their file. Without it, Spleen 8x16 for one line and Spleen 5x8
+for two.)",
+         Completion::Files, "",
+         [](TypedOptions& t, const std::string& v) { Once(t.options.font, ParseFont(v), "--font given twice"); },
+         [](const Options& o) {
+             // A file by its name alone, as the pictures are.
+             const std::string font = o.font.value_or("");
+             return ShownIf(o.font.has_value(), font.substr(font.rfind('/') + 1));
+         }},
+        {"size", 0, "N",
+         "the font's size: a bitmap font's strike of N-row lines, an\n"
+         "outline font's N pixels per em (1-64; by default the largest\n"
+         "whose lines fit)",
+         R"(With \fB\-\-text\fR or \fB\-\-font\-table\fR: of a bitmap font, the strike
+whose lines are \fIN\fR rows high; of an outline font, \fIN\fR pixels per em,
+drawn in FreeType's monochrome mode with its hinting. By default, the largest
+whose lines all fit the 16 rows. 1 to 64.)",
+         Completion::None, "",
+         [](TypedOptions& t, const std::string& v) {
+             if (t.options.fontSize)
+                 throw UsageError("--size given twice");
+             t.options.fontSize = ParseFontSize(v);
+         },
+         [](const Options& o) { return ShownIf(o.fontSize.has_value(), std::to_string(o.fontSize.value_or(0))); }},
         {"quiet", 0, "", "print no notes, only errors",
          R"(Print no notes, such as the one when nothing of a picture larger than the
 display but its top-left 140 \(mu 16 pixels reaches it; errors are still printed.)",

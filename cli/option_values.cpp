@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/printable.h"
+#include "font/font_request.h"
 #include "output/c_names.h"
 
 namespace {
@@ -292,6 +293,23 @@ int ParseAligned(const std::string& text)
     if (value < 1 || value > kLargest || (value & (value - 1)) != 0)
         throw UsageError("--aligned takes a power of two up to " + std::to_string(kLargest) + ", not '"
                          + Printable(text.substr(0, 16)) + "'");
+    return value;
+}
+
+std::string ParseFont(const std::string& text)
+{
+    // An empty value is most often an unset variable in a script: never taken as the default font.
+    if (text.empty())
+        throw UsageError("--font needs a font file or a fontconfig pattern, and its value is empty");
+    return text;
+}
+
+int ParseFontSize(const std::string& text)
+{
+    const int value = text.empty() || text.size() > 2 || !AllDigits(text) ? 0 : std::stoi(text);
+    if (value < 1 || value > kLargestFontSize)
+        throw UsageError("--size takes a whole number of pixels from 1 to " + std::to_string(kLargestFontSize)
+                         + ", not '" + Printable(text.substr(0, 16)) + "'");
     return value;
 }
 

@@ -28,6 +28,10 @@ inline constexpr int kMostDelayMs = 60000;
 int ParseStep(const std::string& text);
 int ParseDelay(const std::string& text);
 
+// --font's value, which names a file or a fontconfig pattern; --size's, 1 to kLargestFontSize.
+std::string ParseFont(const std::string& text);
+int ParseFontSize(const std::string& text);
+
 // The value of a word of `list`, or "OPTION takes a, b or c, not 'WORD'" (with `commas`, "a, b, c, not").
 template <class T, std::size_t N>
 T ParseChoice(const std::array<Choice<T>, N>& list, const std::string& option, const std::string& word,

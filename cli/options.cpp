@@ -51,7 +51,7 @@ void CheckPlacement(const TypedOptions& typed)
 void CheckStorage(const TypedOptions& typed)
 {
     const Options& options = typed.options;
-    if (options.source && (!typed.header || !options.output))
+    if (options.source && ((!typed.header && !typed.fontTable) || !options.output))
         throw UsageError("--source writes the definitions beside a header: it needs --header and -o FILE.h");
     if (options.source && (typed.preview || typed.decode))
         throw UsageError("--source writes arrays: it takes no --preview or --decode");
@@ -62,7 +62,7 @@ void CheckStorage(const TypedOptions& typed)
     if (options.source
         && options.output->substr(options.output->rfind('/') + 1).find_first_of("\"\\\n") != std::string::npos)
         throw UsageError("--source includes the header by its file name, which cannot hold '\"', '\\' or a line feed");
-    if (!typed.header)
+    if (!typed.header && !typed.fontTable)
         return;
     if (options.source && (HasTypeWord(options.type, "static") || HasTypeWord(options.type, "extern")))
         throw UsageError("--source links one copy of the arrays: --type takes no static or extern with it");
@@ -96,7 +96,7 @@ void CheckAttribute(const TypedOptions& typed)
     const char* given = options.attribute ? "--attribute" : options.section ? "--section" : "--aligned";
     if (!options.attribute && !options.section && !options.aligned)
         return;
-    if (!typed.header)
+    if (!typed.header && !typed.fontTable)
         throw UsageError(std::string(given) + " goes into the declarations of --header: it needs --header");
     const std::string_view compiler = Compiler(typed);
     const std::string preset = typed.targetType ? "--target " + std::string(compiler)
@@ -110,6 +110,49 @@ void CheckAttribute(const TypedOptions& typed)
                          + " places data by other words");
     if (compiler == "avr" && options.section)
         throw UsageError("--section is not for avr: avr-gcc keeps a PROGMEM array in its own .progmem section");
+}
+
+// --text and --font-table, and the options that go with them alone.
+void CheckText(const TypedOptions& typed)
+{
+    const Options& options = typed.options;
+    if (options.text && typed.fontTable)
+        throw UsageError("--text and --font-table go separately");
+    if (options.text && !options.inputs.empty())
+        throw UsageError("--text draws the picture: it takes no picture file");
+    if (options.text && typed.decode)
+        throw UsageError("--decode and --text go separately");
+    if (options.text && options.settings.frames)
+        throw UsageError("--text draws one picture: it takes no --frames");
+    if (options.text && options.watch)
+        throw UsageError("--watch converts pictures again when they change: it takes no --text");
+    if ((typed.align || options.textStyle.kerning) && !options.text)
+        throw UsageError(std::string(typed.align ? "--align" : "--kerning") + " lays out --text: it needs --text");
+    if ((options.chars || options.charsFile) && !typed.fontTable)
+        throw UsageError(std::string(options.chars ? "--chars" : "--chars-file")
+                         + " chooses the characters of --font-table: it needs --font-table");
+    if (options.chars && options.charsFile)
+        throw UsageError("--chars and --chars-file go separately");
+    if (!typed.fontTable)
+        return;
+    if (!options.inputs.empty() || typed.decode || options.check)
+        throw UsageError("--font-table writes a font: it takes no picture, --decode or --check");
+    if (typed.preview || typed.format == DataFormat::Bin || options.settings.frames || options.watch)
+        throw UsageError("--font-table writes a header: it takes no --preview, --format bin, --frames or --watch");
+    if (options.settings.Placed() || options.settings.lit.invert || options.settings.lit.threshold != kDefaultThreshold)
+        throw UsageError("--font-table keeps the font's dots: it takes no placement, --channel, --dither, --invert or "
+                         "--threshold");
+}
+
+// --font and --size choose the font of what draws text: --text or --font-table.
+bool DrawsText(const TypedOptions& typed) { return typed.options.text.has_value() || typed.fontTable; }
+
+void CheckFont(const TypedOptions& typed)
+{
+    const Options& options = typed.options;
+    if ((options.font || options.fontSize) && !DrawsText(typed))
+        throw UsageError(std::string(options.font ? "--font" : "--size")
+                         + " chooses the font of --text or --font-table, and neither is given");
 }
 
 // --scroll and --strip: one still picture, and --step and --delay only with them.
@@ -169,8 +212,10 @@ Options::Kind CheckedKind(TypedOptions& typed)
             throw UsageError("--decode writes a PNG picture: its name must end in .png");
         return Options::Kind::Decode;
     }
+    if (typed.fontTable)
+        return options.source ? Options::Kind::FontTableAndSource : Options::Kind::FontTable;
     // --check alone takes the pictures its header records.
-    if (options.inputs.empty() && !options.check)
+    if (options.inputs.empty() && !options.text && !options.check)
         throw UsageError("no picture named");
     if (!options.search.empty() && !options.check)
         throw UsageError("--search is where --check looks for a header's pictures: it needs --check");
@@ -221,6 +266,8 @@ Options Decided(TypedOptions typed)
     typed.options.type = typed.type.value_or(typed.targetType.value_or(typed.options.type));
     CheckStorage(typed);
     CheckAttribute(typed);
+    CheckText(typed);
+    CheckFont(typed);
     CheckScroll(typed);
     typed.options.kind = CheckedKind(typed);
     if (typed.options.compress && !(typed.options.Animated() && typed.options.IsHeader()))

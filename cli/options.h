@@ -9,6 +9,7 @@
 #include "cli/choices.h"
 #include "display/preview.h"
 #include "display/strip.h"
+#include "text/text_layout.h"
 #include "view/conversion.h"
 
 struct Options {
@@ -25,6 +26,8 @@ struct Options {
         PreviewGif,  // --preview -o NAME.gif of frames: an animated GIF
         Decode,  // --decode, drawn as text or, with -o, as a PNG
         Check,  // --check
+        FontTable,  // --font-table
+        FontTableAndSource,  // --font-table --source FILE.c
     };
     Kind kind = Kind::CText;
     std::vector<std::string> inputs;  // pictures, or the array text of --decode; "-" is standard input
@@ -39,9 +42,15 @@ struct Options {
     std::optional<int> aligned;  // --aligned
     std::optional<FrameCoding> compress;  // --compress
     ConversionSettings settings;  // what changes the dots
+    // --text draws the picture, --font-table writes a font's glyphs for firmware.
+    std::optional<std::string> text;  // as typed, escapes and all
+    TextStyle textStyle;  // --align, --kerning
+    std::optional<std::string> chars, charsFile;  // --chars, --chars-file
     PreviewStyle previewStyle = kPreviewStyles.front().value;  // --preview=STYLE
     bool watch = false;
     bool quiet = false;  // no notes
+    std::optional<std::string> font;  // --font: a file or a fontconfig pattern
+    std::optional<int> fontSize;  // --size
     std::optional<ScrollTiming> scroll;  // --scroll or --strip, with --step and --delay
     bool strip = false;  // --strip: the strip and NAME_window instead of the frames
 
@@ -55,6 +64,7 @@ struct TypedOptions {
     Options options;
     std::optional<std::string> decode, type, targetType;
     bool preview = false, header = false, fit = false, fill = false, scale = false;
+    bool fontTable = false, align = false;
     bool scroll = false;
     std::optional<int> step, delay;  // --step, --delay
     DataFormat format = DataFormat::C;

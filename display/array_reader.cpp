@@ -1,5 +1,7 @@
 #include "display/array_reader.h"
 
+#include "display/font_table_names.h"
+
 #include <cctype>
 #include <string>
 #include <vector>
@@ -363,19 +365,45 @@ std::vector<DisplayImage> ReadFrames(Scanner& in)
 
 bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-// Passes a function's body from its '{' to the '}' that closes it, comments and all.
+// Passes a function's body from its '{' to the '}' that closes it, comments and quotes whole: a
+// brace in a string or a character is no brace of the body.
 void SkipBody(Scanner& in)
 {
     int depth = 0;
     while (in.SkipBlank()) {
         const char c = in.Peek();
         in.Advance();
-        if (c == '{')
+        if (c == '"' || c == '\'') {
+            while (in.Peek() != '\0' && in.Peek() != c && in.Peek() != '\n') {
+                if (in.Peek() == '\\')
+                    in.Advance();
+                in.Advance();
+            }
+            in.Advance();
+        } else if (c == '{') {
             ++depth;
-        else if (c == '}' && --depth == 0)
+        } else if (c == '}' && --depth == 0) {
             return;
+        }
     }
     in.Fail("a function's body without its closing '}'");
+}
+
+constexpr const char* kNoDisplayButATable = "a font table, which holds glyphs and no display";
+
+// An array of a font table: named as the table names its arrays, in a text that names the
+// table's count of glyphs (its header defines it, its source sizes the arrays by it).
+bool IsFontTableArray(std::string_view text, const std::string& name)
+{
+    for (const std::string_view suffix : kFontTableArrays)
+        if (name.size() > suffix.size() && name.ends_with(suffix)) {
+            std::string count = name.substr(0, name.size() - suffix.size());
+            for (char& c : count)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (text.find(count + std::string(kFontTableGlyphs)) != std::string_view::npos)
+                return true;
+        }
+    return false;
 }
 
 }  // namespace
@@ -403,9 +431,16 @@ TextArrays ReadTextArrays(std::string_view text)
         if (c == '{' && afterParenthesis) {
             SkipBody(in);
             name.clear();
-            afterBrackets = false;
+            afterBrackets = afterParenthesis = false;
         } else if (c == '{' && HoldsLists(in)) {
             arrays.displays.push_back({name, ReadFrames(in)});
+            name.clear();
+            afterBrackets = false;
+        } else if (c == '{' && IsFontTableArray(text, name)) {
+            // A table's glyphs, even a bitmap of 280 bytes, are no display.
+            if (arrays.fontTable.empty())
+                arrays.fontTable = in.Here(kNoDisplayButATable);
+            arrays.lists.push_back({name, ReadNumbers(in).values});
             name.clear();
             afterBrackets = false;
         } else if (c == '{') {
@@ -428,12 +463,15 @@ TextArrays ReadTextArrays(std::string_view text)
             } else if (c == ']') {
                 inBrackets = false;
             } else if (c == ';') {
+                if (arrays.fontTable.empty() && IsFontTableArray(text, name))  // a table's declaration
+                    arrays.fontTable = in.Here(kNoDisplayButATable);
                 name.clear();
                 afterBrackets = false;
             }
+            // Words after the ')' (an attribute's macro) still stand before a function's body.
+            afterParenthesis = c == ')';
             in.Advance();
         }
-        afterParenthesis = c == ')';
     }
     arrays.noList = in.Here("no '{' found: not a C array initialiser");
     return arrays;
@@ -442,6 +480,8 @@ TextArrays ReadTextArrays(std::string_view text)
 std::vector<DisplayArray> ReadDisplayArrays(std::string_view text)
 {
     TextArrays arrays = ReadTextArrays(text);
+    if (arrays.displays.empty() && !arrays.fontTable.empty())
+        throw ArrayFormatError(arrays.fontTable);
     if (arrays.displays.empty() && !arrays.passedOver.empty())
         throw ArrayFormatError(arrays.passedOver);
     if (arrays.displays.empty())

@@ -30,7 +30,8 @@ struct DisplayArray {
 
 // Every array of displays in a text, in order. A list of numbers that is not
 // 280 bytes (another array of the file, such as the delays of frames) is passed
-// over, unless the text holds no display at all: then it is the fault.
+// over, unless the text holds no display at all: then it is the fault. A font table's arrays are
+// passed over by their names.
 std::vector<DisplayArray> ReadDisplayArrays(std::string_view text);
 
 // A flat list of numbers of a text that is no display, such as an animation's delays, coded
@@ -48,5 +49,6 @@ struct TextArrays {
     std::vector<NumberArray> lists;
     std::string passedOver;
     std::string noList;  // the fault of a text with no list at all
+    std::string fontTable;  // where a font table's first array is, whose lists are no displays
 };
 TextArrays ReadTextArrays(std::string_view text);

@@ -1,14 +1,18 @@
 // Writes the seed corpora: a small valid file of every format the loader
 // reads, C array texts for the array reader, and for each command of
-// fuzz_command its number and an input of the kind it reads.
+// fuzz_command its number and an input of the kind it reads, and fonts for
+// fuzz_font after the byte of their request.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
 #include <png.h>
 #include <vector>
+#include <zlib.h>
 
+#include "bdf_font.h"
 #include "display/encoder.h"
 #include "fuzz_commands.h"
 #include "output/header_file.h"
@@ -23,12 +27,42 @@ bool Write(const QString& path, const QByteArray& bytes)
     return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+QByteArray Gzip(const QByteArray& bytes)
+{
+    uLongf size = compressBound(static_cast<uLong>(bytes.size())) + 32;
+    QByteArray out(static_cast<qsizetype>(size), '\0');
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(size);
+    deflate(&stream, Z_FINISH);
+    out.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// A BDF font of a few glyphs: a descender, a bearing left of the pen, one
+// wider than its advance, one beyond ASCII.
+QByteArray ProbeFont()
+{
+    BdfFont font;
+    font.glyphs = {{' ', 3, 0, 0, {}},
+                   {'A', 6, 0, 0, {"..#..", ".#.#.", "#...#", "#####", "#...#"}},
+                   {'g', 6, 0, -2, {".####", "#...#", ".####", "....#", ".###."}},
+                   {'j', 4, -1, -2, {"..#", "...", "..#", "..#", "#.#", ".#."}},
+                   {0xE9, 6, 0, 0, {"..#", ".#.", "###"}},
+                   {0x141, 5, 0, 0, {"#..", "##.", "#..", "###"}}};
+    return QByteArray::fromStdString(font.Text());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s PICTURE_FOLDER ARRAY_FOLDER COMMAND_FOLDER\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s PICTURE_FOLDER ARRAY_FOLDER COMMAND_FOLDER FONT_FOLDER\n", argv[0]);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "minimal");
@@ -39,6 +73,8 @@ int main(int argc, char** argv)
     QDir().mkpath(pictures.path());
     QDir().mkpath(arrays.path());
     QDir().mkpath(commands.path());
+    const QDir fonts(QString::fromLocal8Bit(argv[4]));
+    QDir().mkpath(fonts.path());
 
     const QImage small = TestPattern(24, 12);
     QImage indexed = small.convertToFormat(QImage::Format_Indexed8);
@@ -158,5 +194,22 @@ int main(int argc, char** argv)
                 return 1;
             }
     }
+
+    // The probe plain and compressed, and the kinds of font Debian's packages hold, if they are here.
+    const QByteArray probe = ProbeFont();
+    std::vector<std::pair<QString, QByteArray>> fontSeeds{{"probe.bdf", char(0) + probe},
+                                                          {"probe-kerning-2-lines.bdf.gz", char(3) + Gzip(probe)}};
+    for (const char* path :
+         {"/usr/share/fonts/X11/misc/spleen-5x8.pcf.gz", "/usr/share/fonts/opentype/terminus/terminus-normal.otb",
+          "/usr/share/fonts/opentype/spleen/spleen-6x12.otf"}) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            fontSeeds.push_back({QFileInfo(path).fileName(), char(0) + file.readAll()});
+    }
+    for (const auto& [name, bytes] : fontSeeds)
+        if (!Write(fonts.filePath(name), bytes)) {
+            std::fprintf(stderr, "cannot write the font seeds\n");
+            return 1;
+        }
     return 0;
 }

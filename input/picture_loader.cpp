@@ -1,5 +1,7 @@
 #include "input/picture_loader.h"
 
+#include "input/font_sniff.h"
+
 #include "input/input_file.h"
 #include "input/memory_fault.h"
 #include "input/picture_fault.h"
@@ -51,6 +53,9 @@ const FormatEntry& SniffReadable(BufferedSource& source, const Limits& limits)
     if (first.empty())
         throw PictureFault("the file is empty");
     const FormatEntry* entry = FindFormat(SniffPictureFormat(first.data(), first.size()));
+    if (const char* font = entry == nullptr ? FontKindOf(first.data(), first.size()) : nullptr)
+        throw PictureFault(std::string(font) + ", not a picture: text is drawn with vfdconv --text TEXT --font FILE",
+                           ErrorKind::Unsupported);
     if (entry == nullptr)
         throw PictureFault(std::string("not a picture in a format this program reads (") + kReadableFormats + ")",
                            ErrorKind::Unsupported);

@@ -96,3 +96,8 @@ std::string Unsigned32Name(const std::string& type) { return IncludesStdint(type
 std::string Unsigned32Type(const std::string& type) { return WithStorageWords(type, Unsigned32Name(type)); }
 
 std::string Unsigned16Type(const std::string& type) { return WithStorageWords(type, Unsigned16Name(type)); }
+
+std::string TypeWithValue(const std::string& type, const std::string& stdintName, const std::string& plainName)
+{
+    return WithStorageWords(type, IncludesStdint(type) ? stdintName : plainName);
+}

@@ -27,3 +27,7 @@ std::string Unsigned32Name(const std::string& type);
 
 // A 16-bit unsigned type with the storage words of `type`, as Unsigned32Type places them.
 std::string Unsigned16Type(const std::string& type);
+
+// The same for any value type: `stdintName` (int8_t) where <stdint.h> is included, else
+// `plainName` (signed char), with the storage words of `type` in their places.
+std::string TypeWithValue(const std::string& type, const std::string& stdintName, const std::string& plainName);

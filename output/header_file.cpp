@@ -30,7 +30,7 @@ std::string MadeByComment(const HeaderFacts& facts)
     for (const std::string& picture : facts.pictures)
         pictures += (pictures.empty() ? "" : " ") + picture;
     const std::string& made = facts.madeWith;
-    return "/* Made by vfdconv " + InComment(facts.version) + " from " + InComment(pictures)
+    return "/* Made by vfdconv " + InComment(facts.version) + (pictures.empty() ? "" : " from " + InComment(pictures))
         + (made.empty() ? "" : " with " + InComment(made)) + ". */\n";
 }
 

@@ -1,6 +1,7 @@
 # A Debian package of the installed tree; its dependencies come from the
 # shared libraries the programs use, and from the format table for the
-# libraries the readers open by name, which the package tools cannot see.
+# libraries the readers open by name and the default fonts' packages, which
+# the package tools cannot see.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vfdconv)
 set(CPACK_PACKAGE_VENDOR "The vfdconv developers")
@@ -22,7 +23,13 @@ add_custom_command(OUTPUT ${VFDCONV_FORMAT_DEPENDS}
           -P ${VFDCONV_FORMAT_LISTS}
   DEPENDS vfdconv_formats ${VFDCONV_FORMAT_LISTS} VERBATIM)
 add_custom_target(vfdconv_format_depends ALL DEPENDS ${VFDCONV_FORMAT_DEPENDS})
+set(VFDCONV_PACKAGE_DEPENDS ${CMAKE_BINARY_DIR}/packaging/package_depends.cmake)
+add_custom_command(OUTPUT ${VFDCONV_PACKAGE_DEPENDS}
+  COMMAND ${CMAKE_COMMAND} -DFONTS=$<TARGET_FILE:vfdconv_font_packages> -DFORMAT_DEPENDS=${VFDCONV_FORMAT_DEPENDS}
+          -DOUTPUT=${VFDCONV_PACKAGE_DEPENDS} -P ${CMAKE_CURRENT_LIST_DIR}/package_depends.cmake
+  DEPENDS vfdconv_font_packages ${VFDCONV_FORMAT_DEPENDS} ${CMAKE_CURRENT_LIST_DIR}/package_depends.cmake VERBATIM)
+add_custom_target(vfdconv_package_depends ALL DEPENDS ${VFDCONV_PACKAGE_DEPENDS})
 # CPack reads it when it packs, after the build wrote it.
-set(CPACK_PROJECT_CONFIG_FILE ${VFDCONV_FORMAT_DEPENDS})
+set(CPACK_PROJECT_CONFIG_FILE ${VFDCONV_PACKAGE_DEPENDS})
 set(CPACK_STRIP_FILES ON)
 include(CPack)

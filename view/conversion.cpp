@@ -167,6 +167,38 @@ void AddNotes(ConversionResult& result, const ConversionSettings& settings, cons
                            + (settings.autoThreshold ? "" : " (see --threshold auto)"));
 }
 
+// Delivers the input's rows to a sink: read from its bytes, or streamed from the picture drawn.
+class Rows {
+public:
+    Rows(const ConversionInput& input, const ConversionSettings& settings) : input_(input), settings_(settings)
+    {
+        if (const auto* picture = std::get_if<const Picture*>(&input.from)) {
+            picture_ = *picture;
+            if (settings.frames)
+                throw LoadError(
+                    Refusal(input.name, "cannot load", "it is one picture, and frames are read from a GIF or WebP"),
+                    ErrorKind::Unsupported);
+        } else {
+            source_ = &OpenConversionInput(input, settings.limits.decodeBudget, opened_);
+        }
+    }
+    void Into(RowSink& sink)
+    {
+        if (picture_ != nullptr)
+            Named(input_.name, [&] { StreamPicture(*picture_, sink); });
+        else
+            ReadPicture(*source_, input_.name, sink, settings_.readers, settings_.limits);
+    }
+    ByteSource& Frames() { return *source_; }
+
+private:
+    const ConversionInput& input_;
+    const ConversionSettings& settings_;
+    const Picture* picture_ = nullptr;
+    std::unique_ptr<ByteSource> opened_;
+    ByteSource* source_ = nullptr;
+};
+
 // A placed frame is scaled from the whole screen; the reader bounds what
 // the frames hold.
 constexpr Size kWholeScreen{INT_MAX, INT_MAX};
@@ -184,30 +216,30 @@ Cut Within(const Cut& outer, const Cut& inner)
 
 // Reads the picture into the sink, cut by --crop and --trim: a trim reads it once to find what
 // differs, and again to place it. Gives the whole picture's size.
-Size ReadPlaced(ByteSource& source, const std::string& name, const ConversionSettings& settings, PlacementSink& sink)
+Size ReadPlaced(Rows& rows, const std::string& name, const ConversionSettings& settings, PlacementSink& sink)
 {
     std::optional<Cut> part = settings.crop;
     if (settings.trim) {
         TrimSink trim(settings.background, settings.limits);
         if (part) {
             CutSink cut(trim, *part, CropGiven(settings), settings.limits);
-            ReadPicture(source, name, cut, settings.readers, settings.limits);
+            rows.Into(cut);
             part = Within(cut.Kept(), Named(name, [&] { return trim.Trimmed(); }));
         } else {
-            ReadPicture(source, name, trim, settings.readers, settings.limits);
+            rows.Into(trim);
             part = Named(name, [&] { return trim.Trimmed(); });
         }
     }
     if (!part) {
-        ReadPicture(source, name, sink, settings.readers, settings.limits);
+        rows.Into(sink);
         return Named(name, [&] { return sink.PictureSize(); });
     }
     CutSink cut(sink, *part, CropGiven(settings), settings.limits);
-    ReadPicture(source, name, cut, settings.readers, settings.limits);
+    rows.Into(cut);
     return cut.Whole();
 }
 
-ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, const ConversionSettings& settings)
+ConversionResult ConvertPlaced(Rows& rows, const std::string& name, const ConversionSettings& settings)
 {
     ConversionResult result;
     const GammaTable gamma = MakeGammaTable(settings.gamma);
@@ -224,7 +256,7 @@ ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, cons
         std::optional<Cut> part = settings.crop;
         if (settings.trim) {
             FramesTrim trim(settings.background, settings.crop, CropGiven(settings));
-            DecodeAnimation(source, name, kWholeScreen, settings.limits,
+            DecodeAnimation(rows.Frames(), name, kWholeScreen, settings.limits,
                             [&](const Picture& picture, int, const FramePlace& changed) {
                                 Named(name, [&] { trim.Add(picture, changed); });
                             });
@@ -234,7 +266,7 @@ ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, cons
         // the cells the part that changed reaches; only the dots are kept.
         std::optional<PlacementSink> sink;
         Point origin;  // of the cut part on the screen
-        DecodeAnimation(source, name, kWholeScreen, settings.limits,
+        DecodeAnimation(rows.Frames(), name, kWholeScreen, settings.limits,
                         [&](const Picture& picture, int delayMs, const FramePlace& changed) {
                             if (sink) {
                                 sink->Update(picture, changed, origin);
@@ -251,7 +283,7 @@ ConversionResult ConvertPlaced(ByteSource& source, const std::string& name, cons
                         });
     } else {
         PlacementSink sink(settings.placement, settings.background, settings.limits);
-        result.picture = ReadPlaced(source, name, settings, sink);
+        result.picture = ReadPlaced(rows, name, settings, sink);
         place(sink, 0);
     }
     // The window shows the values the first frame's dots were taken from.
@@ -270,8 +302,10 @@ ByteSource& OpenConversionInput(const ConversionInput& input, std::size_t limit,
         opened = OpenPicture(*path, input.name, limit);
     else if (auto* const* stream = std::get_if<std::istream*>(&input.from))
         opened = StreamInput(**stream, limit);
+    else if (auto* const* source = std::get_if<ByteSource*>(&input.from))
+        return **source;
     else
-        return *std::get<ByteSource*>(input.from);
+        throw LoadError(Refusal(input.name, "cannot load", "it is drawn, not read"), ErrorKind::Internal);
     return *opened;
 }
 
@@ -289,11 +323,9 @@ std::vector<std::uint8_t> ReadWholeInput(const ConversionInput& input, std::size
 
 ConversionResult Convert(const ConversionInput& input, const ConversionSettings& settings)
 {
-    std::unique_ptr<ByteSource> opened;
-    ByteSource* const source = &OpenConversionInput(input, settings.limits.decodeBudget, opened);
-
+    Rows rows(input, settings);
     if (settings.Placed())
-        return ConvertPlaced(*source, input.name, settings);
+        return ConvertPlaced(rows, input.name, settings);
 
     ConversionResult result;
     std::optional<BackgroundShown> showsBackground;
@@ -314,13 +346,13 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
         // Each frame is encoded as it is composed: only its bytes are kept,
         // and without the views only the display's part of it is drawn.
         DecodeAnimation(
-            *source, input.name, kViewInterior, settings.limits,
+            rows.Frames(), input.name, kViewInterior, settings.limits,
             [&](const Picture& picture, int delayMs, const FramePlace&) { add(picture, delayMs); },
             settings.view ? kViewInterior : kDisplayArea);
     } else if (!settings.view) {
         // Only the display's part of the view is kept, composed as it comes.
         ComposingSink composing(kViewInterior, kDisplayArea, settings.background);
-        ReadPicture(*source, input.name, composing, settings.readers, settings.limits);
+        rows.Into(composing);
         const ViewImage composed = Named(input.name, [&] { return std::move(composing).Result(); });
         result.frames.push_back({EncodeComposed(composed, settings), 0});
         result.picture = composing.PictureSize();
@@ -328,7 +360,7 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
     } else {
         PictureCollector collector(kViewInterior);
         Measured measured(collector);
-        ReadPicture(*source, input.name, measured, settings.readers, settings.limits);
+        rows.Into(measured);
         add(Named(input.name, [&] { return std::move(collector).Result(); }), 0);
         result.picture = measured.Whole();
     }
@@ -338,10 +370,9 @@ ConversionResult Convert(const ConversionInput& input, const ConversionSettings&
 
 PlacedStrip PlaceOnStrip(const ConversionInput& input, const ConversionSettings& settings)
 {
-    std::unique_ptr<ByteSource> opened;
-    ByteSource& source = OpenConversionInput(input, settings.limits.decodeBudget, opened);
+    Rows rows(input, settings);
     PlacementSink sink(settings.placement, settings.background, settings.limits, Field::Strip);
-    ReadPlaced(source, input.name, settings, sink);
+    ReadPlaced(rows, input.name, settings, sink);
     std::vector<Rgb> cells = Named(input.name, [&] { return sink.Cells(); });
     return {sink.FieldColumns(), std::move(cells)};
 }

@@ -22,19 +22,22 @@
 #include "view/view_composition.h"
 
 // What is converted: a file, standard input for "-", a stream (read as
-// standard input is), or a source already open; `name` stands for it in
-// messages.
+// standard input is), a source already open, or a picture already drawn
+// (such as a text's), which is delivered to the conversion as a reader
+// delivers its rows; `name` stands for it in messages.
 struct ConversionInput {
     ConversionInput(std::string path, std::string name) : from(std::move(path)), name(std::move(name)) { }
     ConversionInput(std::istream& stream, std::string name) : from(&stream), name(std::move(name)) { }
     ConversionInput(ByteSource& source, std::string name) : from(&source), name(std::move(name)) { }
+    ConversionInput(const Picture& picture, std::string name) : from(&picture), name(std::move(name)) { }
 
-    std::variant<std::string, std::istream*, ByteSource*> from;
+    std::variant<std::string, std::istream*, ByteSource*, const Picture*> from;
     std::string name;
 };
 
 // The input opened as a source, within `limit` bytes; a file that cannot be
 // opened is refused with a LoadError naming it. `opened` keeps what was opened.
+// Not for a picture already drawn.
 ByteSource& OpenConversionInput(const ConversionInput& input, std::size_t limit, std::unique_ptr<ByteSource>& opened);
 
 // The whole of an input, for a text such as an array file: "NAME: cannot

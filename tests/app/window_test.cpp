@@ -368,3 +368,45 @@ TEST(Window, IconHasItsSmallImages)
             colours.insert(at32.pixel(x, y) | 0xFF000000u);
     EXPECT_GT(colours.size(), 2) << "the 2-colour image is shown at 32 px";
 }
+
+// A font opened or dropped is no picture: the window says so, and how text is drawn, and keeps
+// what it showed. Each kind is written here by its first bytes, as FreeType's drivers know them.
+TEST(Window, AFontIsNoPicture)
+{
+    TestFiles files;
+    ScriptedWindow w;
+    w.Press(files.Save(TestPattern(200, 50), "good.png"));
+    ASSERT_TRUE(w.errors.isEmpty());
+    const WindowState before = StateOf(w.form);
+    const struct {
+        QByteArray bytes;
+        const char* name;
+        const char* kind;
+    } kFonts[] = {
+        {"STARTFONT 2.1\nFONT -misc-x\n", "x.bdf", "a BDF font"},
+        {QByteArray("\1fcp\x0a\0\0\0", 8), "x.pcf", "a PCF font"},
+        {QByteArray("\0\1\0\0\0\x0b\0\x80", 8), "x.ttf", "a TrueType font"},
+        {QByteArray("OTTO\0\x0b\0\x80", 8), "x.otf", "an OpenType font"},
+    };
+    for (const auto& font : kFonts) {
+        const QString path = files.Write(font.bytes, font.name);
+        w.errors.clear();
+        w.Press(path);
+        ASSERT_EQ(w.errors.size(), 1) << font.name;
+        EXPECT_EQ(w.errors[0],
+                  path + ": cannot load: " + font.kind
+                      + ", not a picture: text is drawn with vfdconv --text TEXT --font FILE");
+        EXPECT_TRUE(StateOf(w.form) == before) << font.name;
+        // Dropped, the same.
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w.form, &enter);
+        ASSERT_TRUE(enter.isAccepted()) << font.name;
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w.form, &dropped);
+        ASSERT_EQ(w.errors.size(), 2) << font.name;
+        EXPECT_EQ(w.errors[1], w.errors[0]);
+        EXPECT_TRUE(StateOf(w.form) == before) << font.name;
+    }
+}

@@ -213,6 +213,16 @@ TEST(CommandLine, UsageErrorsExitTwo)
         {{"--header", "logo.png", "LOGO_WIDTH.png"}, "the array LOGO_WIDTH would have the name of a macro"},
         {{"--target", "pic", "x.png"}, "--target takes c18, xc8, avr, arm, sdcc, c, not 'pic'"},
         {{"--target=", "x.png"}, "--target takes c18, xc8, avr, arm, sdcc, c, not ''"},
+        {{"--font", "DejaVu Sans", "x.png"}, "--font chooses the font of --text or --font-table, and neither is given"},
+        {{"--size", "8", "x.png"}, "--size chooses the font of --text or --font-table"},
+        {{"--font=", "x.png"}, "--font needs a font file or a fontconfig pattern, and its value is empty"},
+        {{"--font", "a.bdf", "--font", "b.bdf", "x.png"}, "--font given twice"},
+        {{"--size", "8", "--size=8", "x.png"}, "--size given twice"},
+        {{"--size", "0", "x.png"}, "--size takes a whole number of pixels from 1 to 64, not '0'"},
+        {{"--size", "65", "x.png"}, "from 1 to 64, not '65'"},
+        {{"--size=-8", "x.png"}, "from 1 to 64, not '-8'"},
+        {{"--size", "08x", "x.png"}, "from 1 to 64, not '08x'"},
+        {{"--size=", "x.png"}, "from 1 to 64, not ''"},
     };
     for (const auto& c : cases) {
         const Outcome run = Command(c.args);
@@ -438,6 +448,7 @@ TEST(Program, NoFormatLoadsQt)
         EXPECT_FALSE(run.out.isEmpty()) << name;
         EXPECT_FALSE(run.err.contains("libQt6")) << name;
         EXPECT_EQ(run.err.contains("libtiff"), std::string(name) == "tiff") << name;
+        EXPECT_FALSE(run.err.contains("libfreetype") || run.err.contains("libfontconfig")) << name;
     }
     // XPM, which Qt read before, gives the PNG's bytes with no Qt at all.
     const QString xpm = files.Write(EncodeWithQt(picture, "xpm"), "logo.xpm");
@@ -707,7 +718,8 @@ const char* const kFishCompletion = VFDCONV_BUILD_DIR "/cli/vfdconv-completion.f
 QStringList OptionWords(const QString& text)
 {
     QStringList words;
-    for (const QRegularExpressionMatch& match : QRegularExpression("(?<![\\w-])--?[A-Za-z][a-z]*").globalMatch(text))
+    for (const QRegularExpressionMatch& match :
+         QRegularExpression("(?<![\\w-])--?[A-Za-z][a-z]*(?:-[a-z]+)*").globalMatch(text))
         if (!words.contains(match.captured()))
             words << match.captured();
     return words;
@@ -868,8 +880,11 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
     EXPECT_EQ(Completions({"vfdconv", "--", "--invert", ""}, dashed), Sorted({"-dash.png", "pic.png"}));
 
     // The values the options take, by the names --help gives them.
-    const std::map<QString, QStringList> valueWords{
-        {"FILE", {"pic.png"}}, {"ARRAY", {"pic.png"}}, {"DIR", {"pic.png"}}, {"COLOUR", ColourNames()}};
+    const std::map<QString, QStringList> valueWords{{"FILE", {"pic.png"}},
+                                                    {"ARRAY", {"pic.png"}},
+                                                    {"FONT", {"pic.png"}},
+                                                    {"DIR", {"pic.png"}},
+                                                    {"COLOUR", ColourNames()}};
     struct Valued {
         QString name, value;
         QStringList words;
@@ -950,10 +965,11 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
             QStringList given;
             for (const QString& word : words)
                 given << (shell == LineShell::Fish ? name + "=" : "") + word;
-            // zsh also offers the option itself for a value it cannot list, which leaves the line as it is.
+            // zsh also offers the option itself for a value it cannot list, which leaves the line as it is,
+            // and the longer options it begins (--chars, --chars-file).
             QStringList afterEquals = offered("vfdconv " + name + "=", folder);
             if (shell == LineShell::Zsh && words.isEmpty())
-                afterEquals.removeAll(name);
+                afterEquals.removeIf([&](const QString& offer) { return offer.startsWith(name); });
             EXPECT_EQ(afterEquals, given) << what;
             if (!words.isEmpty()) {
                 const QString start = words.back().left(2);
@@ -1056,6 +1072,9 @@ TEST(Program, DebianPackageRuns)
     const QByteArray depends = fields.readAllStandardOutput();
     EXPECT_TRUE(depends.contains("libqt6widgets6")) << "no dependencies from the libraries";
     EXPECT_TRUE(depends.contains("libtiff6")) << "the TIFF module's library is missing";
+    for (const char* package : {"libfreetype6", "libfontconfig1", "fonts-spleen"})
+        EXPECT_TRUE(depends.contains(package))
+            << "the font module's " << package << " is missing: " << depends.toStdString();
     EXPECT_TRUE(depends.contains("libgif7")) << "giflib, which writes the animated previews, is missing";
 
     const QString root = files.Path("root");

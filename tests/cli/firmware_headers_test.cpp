@@ -10,6 +10,7 @@
 #include "command_runner.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
+#include "tool_run.h"
 
 // Every preset's header as the compilers of firmware take it: two units that
 // include it, linked, with the warnings as errors; and an emulated ATmega328P
@@ -118,39 +119,6 @@ std::string HostOutput()
         text += std::to_string(100 * (f + 1)) + ":"
             + HexBytes([f](int column, int row) { return FrameDot(f, column, row); }) + "\n";
     return text;
-}
-
-// The Debian package of each tool, for the message when one is missing.
-QString PackageOf(const QString& tool)
-{
-    if (tool == "avr-gcc")
-        return "gcc-avr and avr-libc";
-    if (tool == "arm-none-eabi-gcc")
-        return "gcc-arm-none-eabi and libnewlib-arm-none-eabi";
-    return tool;
-}
-
-struct ToolRun {
-    bool ran = false;
-    int status = -1;
-    std::string output;
-};
-
-// Runs a tool in `folder`; a tool that is not installed fails the test by its name.
-ToolRun RunTool(const QString& folder, const QStringList& command)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(command.front(), command.mid(1));
-    if (!process.waitForStarted()) {
-        ADD_FAILURE() << command.front().toStdString() << " is missing: install Debian's "
-                      << PackageOf(command.front()).toStdString() << " (make deps)";
-        return {};
-    }
-    process.waitForFinished(120000);
-    return {true, process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAll().toStdString()};
 }
 
 enum class Compiler { Gcc, Gxx, AvrGcc, ArmGcc, Sdcc };
@@ -418,61 +386,6 @@ int main(void)
 }
 )";
 
-// What the emulator's console shows of the UART: its lines without colour codes.
-QStringList ConsoleLines(const QByteArray& console)
-{
-    QString text = QString::fromLatin1(console);
-    text.remove(QRegularExpression("\x1b\\[[0-9;]*[A-Za-z]"));
-    return text.split('\n');
-}
-
-// What firmware.elf in `folder` sends over the UART of an emulated ATmega328P at 16 MHz: the hex
-// digits of its lines up to the line END, and whether that line came.
-struct Sent {
-    std::string hex, console;
-    bool ended = false;
-};
-
-Sent RunOnAtmega(const QString& folder)
-{
-    Sent result;
-    QProcess simavr;
-    simavr.setWorkingDirectory(folder);
-    simavr.setProcessChannelMode(QProcess::MergedChannels);
-    simavr.start("simavr", {"-m", "atmega328p", "-f", "16000000", "firmware.elf"});
-    if (!simavr.waitForStarted()) {
-        ADD_FAILURE() << "simavr is missing: install Debian's simavr (make deps)";
-        return result;
-    }
-    // The run ends by itself when the program sleeps; a generous guard ends one that does not.
-    QByteArray console;
-    QElapsedTimer guard;
-    guard.start();
-    while (!ConsoleLines(console).contains("END.") && !ConsoleLines(console).contains("END")
-           && simavr.state() != QProcess::NotRunning && guard.elapsed() < 120000) {
-        simavr.waitForReadyRead(1000);
-        console += simavr.readAll();
-    }
-    if (simavr.state() != QProcess::NotRunning) {
-        simavr.kill();
-        simavr.waitForFinished();
-    }
-    console += simavr.readAll();
-
-    // The UART's lines are hex digits, each shown with a '.' for its line feed.
-    for (const QString& line : ConsoleLines(console)) {
-        const QString bare = QString(line).remove('.');
-        if (bare == "END") {
-            result.ended = true;
-            break;
-        }
-        if (!bare.isEmpty() && QRegularExpression("^[0-9a-f]+$").match(bare).hasMatch())
-            result.hex += bare.toStdString();
-    }
-    result.console = console.toStdString();
-    return result;
-}
-
 }  // namespace
 
 TEST(Firmware, AnAtmegaSendsTheArrayFromItsFlash)
@@ -489,7 +402,7 @@ TEST(Firmware, AnAtmegaSendsTheArrayFromItsFlash)
     ASSERT_TRUE(built.ran);
     ASSERT_EQ(built.status, 0) << built.output;
 
-    const Sent sent = RunOnAtmega(files.Path(""));
+    const UartRun sent = RunOnAtmega(files.Path(""), "firmware.elf");
     EXPECT_TRUE(sent.ended) << sent.console;
     EXPECT_EQ(sent.hex, HexBytes(LogoDot)) << sent.console;
 }
@@ -723,7 +636,7 @@ TEST(Firmware, AnAtmegaPlaysTheScrollFromTheStripInItsFlash)
                                    "-Wextra", "-Wpedantic", "-Werror", "-o", "firmware.elf", "firmware.c"});
     ASSERT_TRUE(built.ran);
     ASSERT_EQ(built.status, 0) << built.output;
-    const Sent sent = RunOnAtmega(files.Path(""));
+    const UartRun sent = RunOnAtmega(files.Path(""), "firmware.elf");
     EXPECT_TRUE(sent.ended) << sent.console;
     std::string frames = ScrollHex(picture, 20);
     frames.erase(std::remove(frames.begin(), frames.end(), '\n'), frames.end());

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExample,
                          testing::Values(Example{"first", "firmware"}, Example{"make", "firmware"},
                                          Example{"cmake", "build/firmware"}, Example{"ci", nullptr},
                                          Example{"avr", "firmware.elf"}, Example{"arm", "firmware.elf"},
-                                         Example{"scroll", nullptr}),
+                                         Example{"text", nullptr}, Example{"scroll", nullptr}),
                          [](const testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
 
 // An example that no test runs could drift unseen.
@@ -159,6 +159,6 @@ TEST(Readme, EveryExampleIsRun)
     const std::map<QString, std::vector<Block>> examples = ReadmeExamples();
     ASSERT_FALSE(examples.empty()) << "no examples found in README.md";
     for (const auto& [name, blocks] : examples)
-        EXPECT_TRUE(QStringList({"first", "make", "cmake", "ci", "avr", "arm", "scroll"}).contains(name))
+        EXPECT_TRUE(QStringList({"first", "make", "cmake", "ci", "avr", "arm", "text", "scroll"}).contains(name))
             << "README.md's example " << name.toStdString() << " is run by no test";
 }

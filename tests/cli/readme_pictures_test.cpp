@@ -90,3 +90,38 @@ TEST(Readme, FirstPicturesAreTheProjectsOwnAndShowTheirDots)
         EXPECT_TRUE(Pixels(made) == shown) << "docs/" << dots.toStdString() << " is not what README's command gives";
     }
 }
+
+// README's pictures of text are what the commands beside them draw: each line
+// `vfdconv --text 'TEXT' OPTIONS --preview -o docs/NAME.png` of its section on text, run again,
+// gives docs/NAME.png, and the section shows it.
+TEST(Readme, TextPicturesAreWhatTheirCommandsDraw)
+{
+    QFile readme(VFDCONV_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf("\n## Text and fonts\n");
+    ASSERT_GE(start, 0) << "README.md has no section \"Text and fonts\"";
+    const QString section = text.mid(start, text.indexOf("\n## ", start + 1) - start);
+    static const QRegularExpression command("^vfdconv --text '([^']*)'((?: \\S+)*) --preview -o docs/(\\S+\\.png)$",
+                                            QRegularExpression::MultilineOption);
+    QTemporaryDir drawn;
+    ASSERT_TRUE(drawn.isValid());
+    int pictures = 0;
+    for (QRegularExpressionMatchIterator it = command.globalMatch(section); it.hasNext(); ++pictures) {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = match.captured(3);
+        EXPECT_TRUE(section.contains("](docs/" + name + ")")) << "README does not show " << name.toStdString();
+        std::vector<std::string> args{"--text", match.captured(1).toStdString()};
+        for (const QString& option : match.captured(2).split(' ', Qt::SkipEmptyParts))
+            args.push_back(option.toStdString());
+        const QString made = drawn.filePath(name);
+        args.insert(args.end(), {"--preview", "-o", made.toStdString()});
+        const Outcome run = Command(args);
+        ASSERT_EQ(run.status, 0) << name.toStdString() << ": " << run.err;
+        const QImage committed = Pixels(VFDCONV_SOURCE_DIR "/docs/" + name);
+        ASSERT_FALSE(committed.isNull()) << "docs/" << name.toStdString();
+        EXPECT_TRUE(Pixels(made) == committed)
+            << "docs/" << name.toStdString() << " is not what README's command draws";
+    }
+    EXPECT_GE(pictures, 3) << "README draws no text with each alignment";
+}

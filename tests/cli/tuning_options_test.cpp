@@ -527,3 +527,19 @@ TEST(Tuning, ScrollTakesTheNewOptions)
     EXPECT_EQ(other.status, 1);
     EXPECT_NE(other.err.find(" with --trim --scroll --step 70 (first at"), std::string::npos) << other.err;
 }
+
+// A header of --text records the text among its options, and checks alone or with the text given.
+TEST(Tuning, CheckRunsARecordedText)
+{
+    TestFiles files;
+    const std::string header = files.Path("text.h").toStdString();
+    ASSERT_EQ(Command({"--header", "--text", "READY 21.5", "--trim", "--fit", "-o", header}).status, 0);
+    EXPECT_EQ(FirstLine(ReadFile(QString::fromStdString(header)).toStdString()),
+              "/* Made by vfdconv " VFDCONV_VERSION " with --trim --fit --text 'READY 21.5'. */");
+    EXPECT_EQ(Command({"--check", header}).status, 0);
+    EXPECT_EQ(Command({"--check", header, "--text", "READY 21.5"}).status, 0);
+    const Outcome other = Command({"--check", header, "--text", "READY 21.6"});
+    EXPECT_EQ(other.status, 1);
+    EXPECT_NE(other.err.find(" dots differ from the text with --trim --fit (first at"), std::string::npos) << other.err;
+    EXPECT_EQ(Command({"--check", header, "--text", "READY 21.5", "--fit"}).status, 1);
+}

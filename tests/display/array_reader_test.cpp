@@ -239,3 +239,33 @@ TEST(ReadDisplayArrays, LeavesOutWhatIfZeroHolds)
     for (const auto& c : cases)
         EXPECT_EQ(ArraysIn(c.text), c.read) << c.text.substr(0, 60);
 }
+
+// A font table's header and source: its arrays are glyphs, even a bitmap of 280 bytes, and its
+// drawing functions are code; a display beside them is read, and a text of a table alone names it.
+TEST(ReadDisplayArrays, PassesOverAFontTableByItsNames)
+{
+    const std::string table = "#define SMALL_GLYPHS 2\n"
+                              "static const uint8_t small_advances[SMALL_GLYPHS] SMALL_ATTR={3,4};\n"
+                              "static const uint16_t small_codes[SMALL_GLYPHS] SMALL_ATTR={65,66};\n"
+                              "static const uint8_t small_bitmaps[280] SMALL_ATTR={"
+        + Numbers(279, "1")
+        + "1};\n"
+          "#define SMALL_READ8(table, i) ((table)[i])\n"
+          "static inline int small_width(const char *text) SMALL_REENTRANT\n"
+          "{\n    int x = 0; /* } */\n    while (*text != '\\0' && *text != '}') {\n"
+          "        x += SMALL_READ8(small_advances, 0);\n        ++text;\n    }\n"
+          "    return x + (\"{\"[0] == '{');\n}\n";
+    EXPECT_EQ(ArraysIn(table + Array("logo", 7)), "logo:7");
+    EXPECT_EQ(ArraysIn(Array("logo", 7) + table + Array("splash", 9)), "logo:7 splash:9");
+    EXPECT_EQ(ArraysIn(table), "line 2: a font table, which holds glyphs and no display");
+    // Its source defines the arrays by the count its header defines; the header declares them.
+    EXPECT_EQ(ArraysIn("#include \"small.h\"\nconst uint8_t small_bitmaps[280]={" + Numbers(279, "0")
+                       + "0};\n"
+                         "const uint8_t small_advances[SMALL_GLYPHS]={3,4};\n"),
+              "line 2: a font table, which holds glyphs and no display");
+    EXPECT_EQ(ArraysIn("extern const uint8_t small_advances[SMALL_GLYPHS] SMALL_ATTR;\n"
+                       "static inline int small_width(const char *text) { return text[0]; }\n"),
+              "line 1: a font table, which holds glyphs and no display");
+    // An array of those names in a text that names no table is a display as before.
+    EXPECT_EQ(ArraysIn(Array("logo_bitmaps", 5)), "logo_bitmaps:5");
+}
