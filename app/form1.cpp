@@ -169,7 +169,7 @@ void Form1::LoadAndConvert(const QString& path)
     try {
         // Converted whole before anything is shown, so a failure changes nothing.
         HeldPicture picture = HeldPicture::Load(path);
-        WindowConversion conversion = ConvertHeld(picture, Settings.Words());
+        WindowConversion conversion = ConvertHeld(&picture, Settings.Words());
         held_ = std::move(picture);
         picFrom.Show(held_->View());
         Show(std::move(conversion));
@@ -181,12 +181,13 @@ void Form1::LoadAndConvert(const QString& path)
 void Form1::Reconvert()
 {
     try {
-        if (!held_) {
-            WindowOptions(Settings.Words(), "picture");
+        const std::vector<std::string> words = Settings.Words();
+        if (!held_ && !DrawsText(words)) {
+            WindowOptions(words, "picture");
             Settings.ShowLines({}, false);
             return;
         }
-        Show(ConvertHeld(*held_, Settings.Words()));
+        Show(ConvertHeld(held_ ? &*held_ : nullptr, words));
     } catch (const std::exception& error) {
         Settings.ShowLines({Failure(Settings.LastChanged(), error)}, true);
     }
@@ -248,8 +249,10 @@ QString Form1::CommandLine() const
 {
     if (!shown_)
         return {};
-    return QString::fromStdString(CommandLineText(shown_->options, held_->Name()));
+    return QString::fromStdString(CommandLineText(shown_->options, Picture()));
 }
+
+std::string Form1::Picture() const { return shown_->options.text ? std::string() : held_->Name(); }
 
 void Form1::CopyCommandLine()
 {
@@ -266,17 +269,20 @@ void Form1::SaveHeaderFile()
         Settings.ShowLines({QStringLiteral("No picture is loaded yet.")}, true);
         return;
     }
-    const QFileInfo picture(held_->Path());
+    const QFileInfo picture(shown_->options.text ? QStringLiteral("text") : held_->Path());
     const std::optional<QString> chosen
         = chooseSave_(&Settings, picture.dir().filePath(picture.completeBaseName() + QStringLiteral(".h")));
     if (!chosen || chosen->isEmpty())
         return;
     try {
         std::vector<std::string> args = OptionWords(shown_->options);
-        args.insert(args.end(), {"--header", "-o", QFile::encodeName(*chosen).toStdString(), "--", held_->Name()});
+        args.insert(args.end(), {"--header", "-o", QFile::encodeName(*chosen).toStdString()});
+        if (!shown_->options.text)
+            args.insert(args.end(), {"--", Picture()});
         const Options options = ParseOptions(args);
-        if (QFileInfo(*chosen).exists() && QFileInfo(*chosen).canonicalFilePath() == picture.canonicalFilePath())
-            throw UsageError("-o names the input " + held_->Name());
+        if (!shown_->options.text && QFileInfo(*chosen).exists()
+            && QFileInfo(*chosen).canonicalFilePath() == picture.canonicalFilePath())
+            throw UsageError("-o names the input " + Picture());
         WriteFileAtomically(*options.output, PictureHeader(options, shown_->result));
         Settings.ShowLines({QStringLiteral("Written: ") + *chosen}, false);
     } catch (const std::exception& error) {

@@ -99,6 +99,8 @@ private:
     void ShowFrame(int generation, std::size_t index);
     void CopyCommandLine();
     void SaveHeaderFile();
+    // The picture that the conversion shown was of, as the command line names it: none for --text.
+    std::string Picture() const;
 
     ErrorReporter reportError_;
     SaveChooser chooseSave_;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <sstream>
 
 #include "app/picture_view.h"
 #include "cli/command_line.h"
@@ -52,10 +53,17 @@ ConversionSettings WindowSettings()
     return settings;
 }
 
+bool DrawsText(const std::vector<std::string>& words)
+{
+    return std::any_of(words.begin(), words.end(),
+                       [](const std::string& word) { return word == "--text" || word.rfind("--text=", 0) == 0; });
+}
+
 Options WindowOptions(const std::vector<std::string>& words, const std::string& name)
 {
     std::vector<std::string> args = words;
-    args.insert(args.end(), {"--", name});
+    if (!DrawsText(words))
+        args.insert(args.end(), {"--", name});
     Options options = ParseOptions(args);
     if (options.kind != Options::Kind::CText)
         throw UsageError("the window shows the C array: it takes the options that make it, not those of other outputs");
@@ -68,16 +76,30 @@ Options WindowOptions(const std::vector<std::string>& words, const std::string& 
     return options;
 }
 
-WindowConversion ConvertHeld(const HeldPicture& picture, const std::vector<std::string>& words)
+WindowConversion ConvertHeld(const HeldPicture* picture, const std::vector<std::string>& words)
 {
-    WindowConversion conversion{WindowOptions(words, picture.Name()), {}, {}, {}};
+    if (DrawsText(words)) {
+        // The command line's own conversion of the text, with its notes.
+        WindowConversion conversion{WindowOptions(words, ""), {}, {}, {}};
+        std::istringstream none;
+        std::ostringstream notes;
+        conversion.result = ConvertPicture("", none, notes, conversion.options);
+        conversion.text = PictureText(conversion.options, conversion.result.frames);
+        std::istringstream lines(notes.str());
+        for (std::string line; std::getline(lines, line);)
+            conversion.notes.push_back(line.rfind("vfdconv: ", 0) == 0 ? line.substr(9) : line);
+        return conversion;
+    }
+    if (picture == nullptr)
+        throw UsageError("no picture is loaded: load one, or give a text");
+    WindowConversion conversion{WindowOptions(words, picture->Name()), {}, {}, {}};
     const Options& options = conversion.options;
     // No words is the window's own conversion, which the load made.
     if (options.scroll)
-        conversion.result.frames = picture.Scroll(options.settings, *options.scroll);
+        conversion.result.frames = picture->Scroll(options.settings, *options.scroll);
     else
-        conversion.result = words.empty() ? picture.Loaded() : picture.Convert(options.settings);
-    conversion.text = PictureText(conversion.options, conversion.result.frames);
-    conversion.notes = ConversionNotes(picture.Name(), conversion.result, conversion.options);
+        conversion.result = words.empty() ? picture->Loaded() : picture->Convert(options.settings);
+    conversion.text = PictureText(options, conversion.result.frames);
+    conversion.notes = ConversionNotes(picture->Name(), conversion.result, options);
     return conversion;
 }

@@ -45,7 +45,10 @@ struct WindowConversion {
     std::vector<std::string> notes;
 };
 
-// The words parsed as the command line parses them for one picture; the window makes the C array
-// alone, so an option for another output is refused.
+// The words parsed as the command line parses them for one picture, or for none with --text; the
+// window makes the C array alone, so an option for another output is refused.
 Options WindowOptions(const std::vector<std::string>& words, const std::string& name);
-WindowConversion ConvertHeld(const HeldPicture& picture, const std::vector<std::string>& words);
+// The words' conversion of the picture held, or of --text's, which needs none.
+WindowConversion ConvertHeld(const HeldPicture* picture, const std::vector<std::string>& words);
+// Whether the words draw --text, which takes the place of a picture.
+bool DrawsText(const std::vector<std::string>& words);

@@ -211,6 +211,11 @@ private:
 const std::vector<ControlRow>& ControlTable()
 {
     static const std::vector<ControlRow> table{
+        {"text", ControlKind::Text, "Text (no picture)"},
+        {"font", ControlKind::Text, "Font"},
+        {"size", ControlKind::Text, "Font size"},
+        {"align", ControlKind::Choice, "Align"},
+        {"kerning", ControlKind::Flag, "Kerning"},
         {"crop", ControlKind::Text, "Crop (WxH+X+Y)"},
         {"trim", ControlKind::Flag, "Trim"},
         {"rotate", ControlKind::Choice, "Rotate"},

@@ -31,6 +31,7 @@ std::string CommandLineText(const Options& options, const std::string& picture)
     std::vector<std::string> words = OptionWords(options);
     if (!picture.empty() && picture.front() == '-')
         words.push_back("--");
-    words.push_back(picture);
+    if (!picture.empty())
+        words.push_back(picture);
     return "vfdconv " + ShellCommand(words);
 }

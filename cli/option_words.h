@@ -10,5 +10,6 @@
 std::vector<std::string> OptionWords(const Options& options);
 
 // The whole command that converts `picture` with these options, each word quoted for the shell; a
-// picture whose name begins with '-' follows "--", so that it is not read as an option.
+// picture whose name begins with '-' follows "--", so that it is not read as an option; an empty one
+// (--text draws the picture) is left out.
 std::string CommandLineText(const Options& options, const std::string& picture);

@@ -508,7 +508,9 @@ TEST(Settings, FramesPlayWithTheirDelays)
 // not the window's.
 TEST(Settings, EveryOptionOfTheArrayHasAControl)
 {
-    const std::vector<std::string> headerOnly{"attribute", "section", "aligned", "strip", "compress"};
+    // Those of --header alone, and those of a font table, another output.
+    const std::vector<std::string> headerOnly{"attribute", "section",    "aligned", "strip",
+                                              "compress",  "font-table", "chars",   "chars-file"};
     for (const OptionSpec& option : OptionTable()) {
         if (option.shown == nullptr || std::find(headerOnly.begin(), headerOnly.end(), option.name) != headerOnly.end())
             continue;
@@ -603,5 +605,37 @@ TEST(Settings, ScrollPlaysItsFrames)
         EXPECT_EQ(h.ticks.front().ms, 70);
         Tick tick = h.Take(h.ticks);
         tick.run();
+    }
+}
+
+// --text draws the picture: with no picture loaded, or in the place of the one loaded, the code box
+// holds what the command line gives for the text, and the copied command gives it too.
+TEST(Settings, TextTakesThePlaceOfAPicture)
+{
+    TestFiles files;
+    const QString picture = files.Save(TestPattern(300, 40), "logo.png");
+    for (const bool loaded : {false, true}) {
+        SettingsHarness h;
+        if (loaded)
+            h.Load(picture);
+        h.Widget<QLineEdit>("text").setText("READY");
+        h.Widget<QComboBox>("align").setCurrentText("left");
+        const Outcome want = RunProgram({"--text", "READY", "--align", "left"});
+        ASSERT_EQ(want.status, 0) << want.err;
+        EXPECT_EQ(h.CodeBox() + "\n", want.out) << h.form.Settings.Status.text().toStdString();
+        EXPECT_NE(want.out, RunProgram({"--text", "READY"}).out) << "--align changes nothing here";
+        h.form.Settings.CopyCommand.click();
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_EQ(RunInShell(copied).out, want.out) << copied.toStdString();
+        EXPECT_FALSE(copied.contains("logo.png")) << copied.toStdString();
+        // Without the text --align is refused, as the command line refuses it, and the text stays; then
+        // the picture comes back.
+        h.Widget<QLineEdit>("text").setText("");
+        EXPECT_TRUE(h.form.Settings.Status.text().contains("--align")) << h.form.Settings.Status.text().toStdString();
+        EXPECT_EQ(RunProgram({"--align", "left", picture.toStdString()}).status, 2);
+        EXPECT_EQ(h.CodeBox() + "\n", want.out);
+        h.Widget<QComboBox>("align").setCurrentText("default");
+        if (loaded)
+            EXPECT_EQ(h.CodeBox() + "\n", RunProgram({picture.toStdString()}).out);
     }
 }
