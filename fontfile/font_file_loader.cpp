@@ -13,13 +13,13 @@
 
 #include "base/errors.h"
 #include "display/display_geometry.h"
-#include "fontfile/character_name.h"
 #include "fontfile/default_fonts.h"
 #include "fontfile/font_file.h"
 #include "fontfile/fontconfig_match.h"
 #include "fontfile/freetype_library.h"
 #include "fontfile/glyph_bitmap.h"
 #include "fontfile/size_choice.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -46,9 +46,9 @@ void CheckDrawn(char32_t code, const std::string& what)
 
 }  // namespace
 
-std::u32string CharsOfRanges(std::string_view spec, std::size_t most)
+std::u32string CharsOfRanges(std::string_view written, std::size_t most)
 {
-    const std::u32string codes = DecodeUtf8(spec, "--chars");
+    const std::u32string codes = DecodeUtf8(written, "--chars");
     if (codes.empty())
         throw VfdError("--chars names no character", ErrorKind::Usage);
     std::vector<Range> ranges;

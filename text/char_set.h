@@ -17,7 +17,7 @@ inline constexpr std::string_view kDefaultChars = " -~";
 // '-' first or last stands for itself. A reversed range, bytes that are not UTF-8, a character
 // beyond U+10FFFF or a control character are refused as usage errors; so are more than `most`
 // characters in all.
-std::u32string CharsOfRanges(std::string_view spec, std::size_t most);
+std::u32string CharsOfRanges(std::string_view written, std::size_t most);
 
 // --chars-file: every character of the text but its line breaks and other controls; the same
 // refusals, naming `name`, as faults of the file (exit 1).

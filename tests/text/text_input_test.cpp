@@ -111,7 +111,7 @@ TEST(Chars, RangesAndSingleCharacters)
     for (char32_t code = 0x20; code <= 0x7E; ++code)
         ascii += code;
     const struct {
-        std::string spec;
+        std::string ranges;
         std::u32string chars;
     } kCases[] = {
         {" -~", ascii},
@@ -128,7 +128,7 @@ TEST(Chars, RangesAndSingleCharacters)
         {"\xF0\x9F\x98\x80-\xF0\x9F\x98\x82", U"\U0001F600\U0001F601\U0001F602"},
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(CharsOfRanges(c.spec, 65536), c.chars) << c.spec;
+        EXPECT_EQ(CharsOfRanges(c.ranges, 65536), c.chars) << c.ranges;
 }
 
 TEST(Chars, RefusesReversedAndImpossibleRanges)
