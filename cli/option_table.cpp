@@ -200,7 +200,8 @@ lies outside the picture is left out. One that leaves no pixel is refused.)",
         {"trim", 0, "", "cut away the margin of the top-left pixel's colour",
          R"(After \fB\-\-crop\fR, cut the picture to the smallest rectangle that holds every
 pixel whose colour over the background differs from its top-left pixel's (the
-union over an animation's frames); a picture of one colour is left whole. So a
+union over an animation's frames, compared with the first frame's top-left
+pixel); a picture of one colour is left whole. So a
 transparent or plain margin does not count for \fB\-\-fit\fR.)",
          Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.settings.trim = true; }},
         {"rotate", 0, JoinedWords(kRotations, "|"), "turn the picture clockwise first",
