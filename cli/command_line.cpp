@@ -292,6 +292,17 @@ HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& name
             VFDCONV_VERSION,       HeaderAttribute(options)};
 }
 
+// A macro of the same name would stand in for an array.
+void CheckHeaderNames(const Options& options)
+{
+    const std::vector<std::string> names = ArrayNames(options);
+    const std::vector<std::string> macros
+        = HeaderMacros(names, options.Animated(), GuardName(options, names), options.compress.has_value());
+    for (const std::string& name : names)
+        if (std::find(macros.begin(), macros.end(), name) != macros.end())
+            throw UsageError("the array " + name + " would have the name of a macro of the header");
+}
+
 // --strip: the strip and NAME_window, in the header or with --source beside it.
 Product ProduceStrip(const Options& options, std::istream& in, std::ostream& err)
 {
@@ -433,15 +444,8 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
     if (options.kind != Options::Kind::Help && options.kind != Options::Kind::Version
         && options.kind != Options::Kind::Decode)
         ArrayNames(options);  // names that clash are a usage error
-    if (options.IsHeader()) {
-        // A macro of the same name would stand in for the array.
-        const std::vector<std::string> names = ArrayNames(options);
-        const std::vector<std::string> macros
-            = HeaderMacros(names, options.Animated(), GuardName(options, names), options.compress.has_value());
-        for (const std::string& name : names)
-            if (std::find(macros.begin(), macros.end(), name) != macros.end())
-                throw UsageError("the array " + name + " would have the name of a macro of the header");
-    }
+    if (options.IsHeader())
+        CheckHeaderNames(options);
     if (options.kind == Options::Kind::Binary && !options.output && &out == &std::cout && ::isatty(STDOUT_FILENO))
         throw UsageError("--format bin does not write to a terminal: use -o FILE or a redirection");
     return options;
@@ -480,6 +484,21 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
 }
 
 }  // namespace
+
+std::string PictureText(const Options& options, const std::vector<DisplayFrame>& frames)
+{
+    return ArrayText(frames, ArrayNames(options).front(), options);
+}
+
+std::string PictureHeader(const Options& options, const ConversionResult& result)
+{
+    CheckHeaderNames(options);
+    const std::vector<std::string> names = ArrayNames(options);
+    std::vector<int> thresholds;
+    if (result.threshold)
+        thresholds.push_back(*result.threshold);
+    return HeaderFile({{names.front(), result.frames, options.Animated()}}, FactsOf(options, names, thresholds));
+}
 
 int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
