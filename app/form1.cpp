@@ -22,8 +22,8 @@
 #include <utility>
 
 #include "app/module1.h"
-#include "cli/command_line.h"
-#include "cli/option_words.h"
+#include "command/array_outputs.h"
+#include "command/option_words.h"
 #include "display/encoder.h"
 #include "display/preview.h"
 #include "output/atomic_file.h"

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "app/picture_view.h"
-#include "cli/command_line.h"
-#include "cli/inputs.h"
+#include "command/array_outputs.h"
+#include "command/inputs.h"
 #include "input/input_file.h"
 #include "input/picture_loader.h"
 #include "view/strip_source.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "command/options.h"
 #include "display/strip.h"
 #include "view/conversion.h"
 

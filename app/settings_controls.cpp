@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "cli/option_table.h"
-#include "cli/option_words.h"
+#include "command/option_table.h"
+#include "command/option_words.h"
 
 namespace {
 

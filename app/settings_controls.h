@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "command/options.h"
 
 // What kind of widget sets an option.
 enum class ControlKind {

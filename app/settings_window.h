@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/settings_controls.h"
-#include "cli/options.h"
+#include "command/options.h"
 
 // The modal save dialog, replaceable for tests: the chosen path, or nothing for a cancel.
 using SaveChooser = std::function<std::optional<QString>(QWidget* parent, const QString& suggested)>;

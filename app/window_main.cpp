@@ -10,9 +10,9 @@
 
 #include "app/form1.h"
 #include "app/settings_controls.h"
-#include "cli/exit_status.h"
-#include "cli/options.h"
-#include "cli/window_arguments.h"
+#include "command/exit_status.h"
+#include "command/options.h"
+#include "command/window_arguments.h"
 
 namespace {
 

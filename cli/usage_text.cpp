@@ -1,6 +1,6 @@
 #include "cli/usage_text.h"
 
-#include "cli/option_table.h"
+#include "command/option_table.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "app/form1.h"
 #include "app/settings_controls.h"
-#include "cli/option_table.h"
+#include "command/option_table.h"
 #include "command_runner.h"
 #include "display/encoder.h"
 #include "picture_writers.h"
@@ -635,7 +635,8 @@ TEST(Settings, TextTakesThePlaceOfAPicture)
         EXPECT_EQ(RunProgram({"--align", "left", picture.toStdString()}).status, 2);
         EXPECT_EQ(h.CodeBox() + "\n", want.out);
         h.Widget<QComboBox>("align").setCurrentText("default");
-        if (loaded)
+        if (loaded) {
             EXPECT_EQ(h.CodeBox() + "\n", RunProgram({picture.toStdString()}).out);
+        }
     }
 }

@@ -13,10 +13,10 @@
 
 #include "app/form1.h"
 #include "app/picture_view.h"
-#include "cli/choices.h"
 #include "cli/command_line.h"
-#include "cli/exit_status.h"
-#include "cli/option_table.h"
+#include "command/choices.h"
+#include "command/exit_status.h"
+#include "command/option_table.h"
 #include "command_runner.h"
 #include "picture_writers.h"
 #include "test_pictures.h"

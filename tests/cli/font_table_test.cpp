@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../text/test_font.h"
-#include "cli/choices.h"
+#include "command/choices.h"
 #include "command_runner.h"
 #include "display/dot_packing.h"
 #include "output/font_table.h"

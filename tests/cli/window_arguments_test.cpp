@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "cli/option_words.h"
-#include "cli/options.h"
-#include "cli/window_arguments.h"
+#include "command/option_words.h"
+#include "command/options.h"
+#include "command/window_arguments.h"
 #include "command_runner.h"
 #include "test_pictures.h"
 

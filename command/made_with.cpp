@@ -1,9 +1,9 @@
-#include "cli/made_with.h"
+#include "command/made_with.h"
 
 #include <algorithm>
 
-#include "cli/inputs.h"
-#include "cli/option_words.h"
+#include "command/inputs.h"
+#include "command/option_words.h"
 #include "view/settings_words.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "cli/option_words.h"
+#include "command/option_words.h"
 
-#include "cli/option_table.h"
+#include "command/option_table.h"
 #include "view/settings_words.h"
 
 std::vector<std::string> OptionWords(const Options& options)

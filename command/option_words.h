@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "command/options.h"
 
 // The options that shape the bytes or the array's text, as the words a shell passes to the command
 // line: the table's own, then the conversion's settings. Parsed again, they give the same options.

@@ -1,4 +1,4 @@
-#include "cli/inputs.h"
+#include "command/inputs.h"
 
 #include <algorithm>
 #include <iostream>
@@ -6,7 +6,7 @@
 #include "base/printable.h"
 
 #include "base/limits.h"
-#include "cli/text_font.h"
+#include "command/text_font.h"
 #include "frame_coding/coded_arrays.h"
 #include "text/char_set.h"
 #include "text/text_lines.h"

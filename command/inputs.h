@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "command/options.h"
 #include "display/array_reader.h"
 #include "display/encoder.h"
 #include "view/conversion.h"

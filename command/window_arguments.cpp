@@ -1,10 +1,10 @@
-#include "cli/window_arguments.h"
+#include "command/window_arguments.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "cli/option_table.h"
+#include "command/option_table.h"
 
 namespace {
 
