@@ -6,7 +6,7 @@ RUN_PACKAGES := cmake make g++ pkg-config qt6-base-dev \
                 libpng-dev libjpeg-dev libtiff-dev libwebp-dev libgif-dev fonts-dejavu-core \
                 libfreetype-dev libfontconfig-dev zlib1g-dev fonts-spleen
 DEB_PACKAGES := $(RUN_PACKAGES) dpkg-dev file lintian
-TEST_PACKAGES := $(DEB_PACKAGES) qt6-image-formats-plugins libgtest-dev libbenchmark-dev xvfb xauth imagemagick time python3 \
+TEST_PACKAGES := $(DEB_PACKAGES) qt6-image-formats-plugins libgtest-dev libbenchmark-dev xvfb xauth imagemagick librsvg2-bin time python3 \
                  clang libclang-rt-14-dev libfuzzer-14-dev clang-format desktop-file-utils appstream man-db \
                  gcc-avr avr-libc gcc-arm-none-eabi libnewlib-arm-none-eabi sdcc simavr \
                  gdk-pixbuf-tests golang-1.19-src golang-golang-x-image-dev python3-pil libtiff-tools zsh fish \
@@ -134,8 +134,11 @@ screenshot: deps-shot
 icons: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/vfdconv_draw_icons app/icons
 
-# README's sample pictures and their dots, and its texts, with the options README gives them.
+# README's sample pictures and their dots, and its texts, with the options README gives them;
+# the six ordinary inputs are made with ImageMagick and rsvg-convert.
+SAMPLE_PACKAGES := imagemagick librsvg2-bin
 pictures: build
+	@$(MAKE) --no-print-directory install-packages PACKAGES="$(SAMPLE_PACKAGES)"
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/vfdconv_draw_samples docs
 	./$(BUILD)/vfdconv --fit --background black --preview -o docs/logo-dots.png docs/logo.png
 	./$(BUILD)/vfdconv --fill --channel luma --dither floyd-steinberg --preview -o docs/photo-dots.png docs/photo.jpg
@@ -143,6 +146,7 @@ pictures: build
 	./$(BUILD)/vfdconv --text 'READY 21.5' --preview -o docs/text-center.png
 	./$(BUILD)/vfdconv --text 'READY 21.5' --align right --preview -o docs/text-right.png
 	./$(BUILD)/vfdconv --text 'TEMP 21.5 C\nFAN ON' --preview -o docs/text-lines.png
+	tools/real_logos.sh ./$(BUILD)/vfdconv docs
 
 # The programs alone, packed; lintian must find nothing to say.
 deb: deps-deb

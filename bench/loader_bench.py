@@ -283,6 +283,9 @@ def main():
             fitted.append((name, *measure_together([program, "--fit", path],
                                                    [CONVERT, path, "-resize", "140x16", "-channel", "B", "-separate",
                                                     "-threshold", "50.2%", "gray:-"])))
+        trimmed = [(name, *measure_together([program, "--trim", "--fit", inputs[name]],
+                                            [program, "--fit", inputs[name]]))
+                   for name in ("logo PNG (300 x 40)", "12 MP baseline JPEG", "12000 x 12000 PNG")]
         thumbnails = []
         for name, path in (("plain", inputs["12000 x 12000 PNG"]), ("noise", os.path.join(folder, "noise.png"))):
             if name == "noise":
@@ -332,6 +335,8 @@ def main():
 
     print_beside("The whole picture scaled into the display: `vfdconv --fit` beside `convert -resize 140x16`",
                  "vfdconv --fit", "ImageMagick -resize", fitted)
+    print_beside("Its margin trimmed first: `vfdconv --trim --fit`, which reads the picture twice, beside "
+                 "`vfdconv --fit`", "vfdconv --trim --fit", "vfdconv --fit", trimmed)
     print_beside("A 12000 x 12000 PNG scaled into the display: `vfdconv --fit` beside PIL's "
                  "`Image.thumbnail((140, 16))`, each a whole process", "vfdconv --fit", "PIL thumbnail", thumbnails)
     print_beside("Every frame of an animation: `vfdconv --frames` beside `convert IN -coalesce` and the same crop",

@@ -30,6 +30,7 @@
 #include "output/gif_writer.h"
 #include "output/header_file.h"
 #include "output/strip_header.h"
+#include "view/settings_words.h"
 
 #ifndef VFDCONV_VERSION
 #define VFDCONV_VERSION "0"
@@ -103,9 +104,8 @@ std::string Difference(const DisplayImage& want, const DisplayImage& have)
             }
     if (count == 0)
         return {};
-    return WithThousands(count) + " of " + WithThousands(kDisplayColumns * kDisplayRows)
-        + " dots differ from %s (first at column " + std::to_string(firstColumn) + ", row " + std::to_string(firstRow)
-        + ")";
+    return WithThousands(count) + " of " + WithThousands(kDisplayDots) + " dots differ from %s (first at column "
+        + std::to_string(firstColumn) + ", row " + std::to_string(firstRow) + ")";
 }
 
 // The array that --check compares a picture with: for one picture, a single array whatever its name unless --name
@@ -124,12 +124,112 @@ const DisplayArray* ArrayOf(const std::vector<DisplayArray>& arrays, const std::
     return nullptr;
 }
 
-// --check: where the array file differs from what the pictures give, a line for each fault.
-std::vector<std::string> CheckArrays(const Options& options, std::istream& in, std::ostream& err)
+// Where a header's recorded picture is: beside the header, else in the first --search folder that holds it.
+std::string FoundPicture(const std::string& recorded, const Options& options)
 {
-    const std::vector<DisplayArray> arrays = ReadArrayInput(*options.check, in);
+    const std::string& header = *options.check;
+    // A header names its pictures by file name alone, "./" before one that would read as an
+    // option: a name with folders in it is none it wrote, and is not followed.
+    const std::string picture = recorded.rfind("./", 0) == 0 ? recorded.substr(2) : recorded;
+    if (picture.empty() || picture == "." || picture == ".." || picture.find('/') != std::string::npos)
+        throw VfdError(InputName(header) + ": the recorded picture " + recorded
+                           + " is no file name, as a header made by --header records them",
+                       ErrorKind::Damaged);
+    const std::size_t slash = header.rfind('/');
+    const std::string beside = slash == std::string::npos ? "" : header.substr(0, slash + 1);
+    std::vector<std::string> folders{beside};
+    folders.insert(folders.end(), options.search.begin(), options.search.end());
+    std::string looked;
+    for (const std::string& folder : folders) {
+        const std::string joined = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+        struct stat status { };
+        if (::stat((joined + picture).c_str(), &status) == 0 && S_ISREG(status.st_mode))
+            return joined + picture;
+        looked += (looked.empty() ? "" : ", ") + (joined.empty() ? std::string("./") : joined);
+    }
+    throw VfdError(InputName(header) + ": the recorded picture " + picture + " is not found (looked in " + looked + ")",
+                   ErrorKind::Unreadable);
+}
+
+// What --check converts: the command's own pictures and options, or those the header records.
+// The recorded options count unless the command gives options that shape the dots; the
+// recorded pictures when the command names none. `recordedWords` are the dot-shaping options
+// taken from the header, said when dots differ.
+Options CheckedAgainst(const Options& options, const std::vector<std::uint8_t>& bytes,
+                       std::vector<std::string>& recordedWords)
+{
+    const std::optional<RecordedCommand> recorded
+        = RecordedIn(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // What the header holds is an input, so its faults are the input's (exit 1), not the command's.
+    const std::string where = InputName(*options.check) + ": ";
+    if (!recorded) {
+        // Without a record there is nothing to check against: the command's own refusal, as before.
+        if (options.inputs.empty() && !options.text)
+            throw UsageError("no picture named");
+        return options;
+    }
+    // A text, like a picture, is what the options are applied to.
+    const bool given = !options.inputs.empty() || options.text;
+    const bool shaped = !SettingsArguments(options.settings).empty() || options.scroll;
+    if (shaped && given)
+        return options;
+    const std::vector<std::string>& pictures = options.inputs.empty() ? recorded->pictures : options.inputs;
+    std::vector<std::string> words = recorded->options;
+    words.push_back("--");
+    words.insert(words.end(), pictures.begin(), pictures.end());
+    const std::string notOurs = where
+        + "its recorded options are not those of this vfdconv " VFDCONV_VERSION " (it records " + recorded->version
+        + "): ";
+    Options made;
+    try {
+        made = ParseOptions(words);
+    } catch (const UsageError& error) {
+        throw VfdError(notOurs + error.what(), ErrorKind::Damaged);
+    }
+    // What --header records is a conversion's options; any other kind of run is none of them.
+    if (made.kind != Options::Kind::CText || made.output || made.inputs != pictures)
+        throw VfdError(notOurs + ShellCommand(recorded->options) + " is not a conversion", ErrorKind::Damaged);
+    Options checked = options;
+    checked.inputs.clear();
+    for (const std::string& picture : pictures)
+        checked.inputs.push_back(options.inputs.empty() ? FoundPicture(picture, options) : picture);
+    if (!shaped) {
+        checked.settings = made.settings;
+        checked.settings.limits = options.settings.limits;
+        checked.settings.readers = options.settings.readers;
+        checked.scroll = made.scroll;
+        // The text's own options, where the command does not give them.
+        const TextStyle plain;
+        if (options.textStyle.align == plain.align && options.textStyle.kerning == plain.kerning)
+            checked.textStyle = made.textStyle;
+        if (!checked.font)
+            checked.font = made.font;
+        if (!checked.fontSize)
+            checked.fontSize = made.fontSize;
+        recordedWords = SettingsArguments(made.settings);
+        if (made.scroll) {
+            recordedWords.push_back("--scroll");
+            if (made.scroll->step != ScrollTiming{}.step)
+                recordedWords.insert(recordedWords.end(), {"--step", std::to_string(made.scroll->step)});
+        }
+    }
+    if (!checked.name)
+        checked.name = made.name;
+    if (!checked.text)
+        checked.text = made.text;
+    return checked;
+}
+
+// --check: where the array file differs from what the pictures give, a line for each fault.
+std::vector<std::string> CheckArrays(const Options& given, std::istream& in, std::ostream& err)
+{
+    const std::vector<std::uint8_t> bytes = ReadArrayBytes(*given.check, in);
+    const std::vector<DisplayArray> arrays = ArraysIn(*given.check, bytes);
+    std::vector<std::string> recordedWords;
+    const Options options = CheckedAgainst(given, bytes, recordedWords);
     const std::vector<std::string> names = ArrayNames(options);
     const std::string where = InputName(*options.check) + ": ";
+    const std::string with = recordedWords.empty() ? "" : " with " + ShellCommand(recordedWords);
     std::vector<std::string> report;
     // A picture dropped from the command or an array left in the file is a fault too.
     if (options.inputs.size() > 1 && arrays.size() != options.inputs.size())
@@ -138,7 +238,7 @@ std::vector<std::string> CheckArrays(const Options& options, std::istream& in, s
     const std::vector<std::string> pictures = Pictures(options);
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const std::string& picture = pictures[i];
-        const std::vector<DisplayFrame> frames = ConvertPicture(picture, in, err, options);
+        const std::vector<DisplayFrame> frames = ConvertPicture(picture, in, err, options).frames;
         const std::string fileName = picture == "-" || options.text ? names[i] : IdentifierFromFileName(picture);
         const DisplayArray* array = ArrayOf(arrays, names[i], fileName, options);
         if (array == nullptr) {
@@ -154,7 +254,7 @@ std::vector<std::string> CheckArrays(const Options& options, std::istream& in, s
             std::string line = Difference(frames[f].image, array->frames[f]);
             if (line.empty())
                 continue;
-            line.replace(line.find("%s"), 2, PictureName(picture, options));
+            line.replace(line.find("%s"), 2, PictureName(picture, options) + with);
             if (frames.size() > 1)
                 line = "frame " + std::to_string(f + 1) + ": " + line;
             report.push_back(where + line);
@@ -184,10 +284,23 @@ Product ProduceFontTable(const Options& options, const std::string& name, std::i
     return {both.header, both.source};
 }
 
-HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& names)
+// What the header's comment says; `thresholds` are those --threshold auto chose.
+HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& names,
+                    const std::vector<int>& thresholds = {})
 {
-    return {PictureNames(options), MadeWith(options), GuardName(options, names),
-            options.type,          VFDCONV_VERSION,   HeaderAttribute(options)};
+    return {PictureNames(options), MadeWith(options, thresholds), GuardName(options, names), options.type,
+            VFDCONV_VERSION,       HeaderAttribute(options)};
+}
+
+// A macro of the same name would stand in for an array.
+void CheckHeaderNames(const Options& options)
+{
+    const std::vector<std::string> names = ArrayNames(options);
+    const std::vector<std::string> macros
+        = HeaderMacros(names, options.Animated(), GuardName(options, names), options.compress.has_value());
+    for (const std::string& name : names)
+        if (std::find(macros.begin(), macros.end(), name) != macros.end())
+            throw UsageError("the array " + name + " would have the name of a macro of the header");
 }
 
 // --strip: the strip and NAME_window, in the header or with --source beside it.
@@ -227,8 +340,12 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
     std::string text;
     std::vector<HeaderArray> arrays;
     const std::vector<std::string> pictures = Pictures(options);
+    std::vector<int> thresholds;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        std::vector<DisplayFrame> frames = ConvertPicture(pictures[i], in, err, options);
+        ConversionResult result = ConvertPicture(pictures[i], in, err, options);
+        if (result.threshold)
+            thresholds.push_back(*result.threshold);
+        std::vector<DisplayFrame> frames = std::move(result.frames);
         switch (options.kind) {
         case Kind::Binary:
             for (const DisplayFrame& frame : frames)
@@ -258,7 +375,7 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
         return {text + "\n", {}};
     if (!options.IsHeader())
         return {text, {}};
-    const HeaderFacts facts = FactsOf(options, names);
+    const HeaderFacts facts = FactsOf(options, names, thresholds);
     if (options.kind == Kind::Header)
         return {HeaderFile(arrays, facts), {}};
     const std::string& header = *options.output;
@@ -327,15 +444,8 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
     if (options.kind != Options::Kind::Help && options.kind != Options::Kind::Version
         && options.kind != Options::Kind::Decode)
         ArrayNames(options);  // names that clash are a usage error
-    if (options.IsHeader()) {
-        // A macro of the same name would stand in for the array.
-        const std::vector<std::string> names = ArrayNames(options);
-        const std::vector<std::string> macros
-            = HeaderMacros(names, options.Animated(), GuardName(options, names), options.compress.has_value());
-        for (const std::string& name : names)
-            if (std::find(macros.begin(), macros.end(), name) != macros.end())
-                throw UsageError("the array " + name + " would have the name of a macro of the header");
-    }
+    if (options.IsHeader())
+        CheckHeaderNames(options);
     if (options.kind == Options::Kind::Binary && !options.output && &out == &std::cout && ::isatty(STDOUT_FILENO))
         throw UsageError("--format bin does not write to a terminal: use -o FILE or a redirection");
     return options;
@@ -374,6 +484,21 @@ int Run(const Options& options, std::istream& in, std::ostream& out, std::ostrea
 }
 
 }  // namespace
+
+std::string PictureText(const Options& options, const std::vector<DisplayFrame>& frames)
+{
+    return ArrayText(frames, ArrayNames(options).front(), options);
+}
+
+std::string PictureHeader(const Options& options, const ConversionResult& result)
+{
+    CheckHeaderNames(options);
+    const std::vector<std::string> names = ArrayNames(options);
+    std::vector<int> thresholds;
+    if (result.threshold)
+        thresholds.push_back(*result.threshold);
+    return HeaderFile({{names.front(), result.frames, options.Animated()}}, FactsOf(options, names, thresholds));
+}
 
 int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {

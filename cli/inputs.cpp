@@ -21,24 +21,6 @@ namespace {
 // and another stream (a test's) as what it is.
 bool IsOwnStandardInput(const std::istream& in) { return &in == &std::cin; }
 
-// Only the top-left part of a larger picture reaches the display; when all
-// of its dots are the same, the user most likely meant another part.
-void NoteUnreached(const std::string& path, const ConversionResult& result, std::ostream& err, const Options& options)
-{
-    const Size whole = result.picture;
-    // The message's words hold for a picture that covers the whole display and reaches past it.
-    const bool covers = whole.width >= kDisplayColumns && whole.height >= kDisplayRows;
-    if (options.quiet || options.settings.placement.Moves() || !covers
-        || (whole.width == kDisplayColumns && whole.height == kDisplayRows))
-        return;
-    const DisplayImage& image = result.Image();
-    if (std::all_of(image.begin(), image.end(), [&](std::uint8_t byte) { return byte == image.front(); })
-        && (image.front() == 0 || image.front() == 0xFF))
-        err << "vfdconv: " << Printable(InputName(path)) << ": nothing of its " << whole.width << " x " << whole.height
-            << " pixels but the top-left " << kDisplayColumns << " x " << kDisplayRows
-            << " reaches the display (see --fit or --offset)\n";
-}
-
 // The text's dots, `columns` a row, as a picture: lit white on dark black, every pixel opaque.
 template <typename Dots> Picture TextPicture(const Dots& ink, int columns)
 {
@@ -71,6 +53,7 @@ Text TextOf(const Options& options, std::ostream& err)
 
 // How messages name the picture that --text draws.
 constexpr const char* kTextName = "the text";
+
 // Whether bytes are binary rather than C text that is wrong: a control character other than white
 // space before any '{' (after it, the array reader names the byte where it stands).
 bool IsBinary(const std::vector<std::uint8_t>& bytes)
@@ -91,12 +74,37 @@ std::vector<DisplayImage> BinaryFrames(const std::vector<std::uint8_t>& bytes)
 
 }  // namespace
 
+std::vector<std::string> ConversionNotes(const std::string& path, const ConversionResult& result,
+                                         const Options& options)
+{
+    if (options.quiet)
+        return {};
+    // Only the top-left part of a larger picture reaches the display; when all of its dots are
+    // the same, the user most likely meant another part. The words hold for a picture that covers
+    // the whole display and reaches past it. That note says the most, and comes alone.
+    const Size whole = result.picture;
+    const bool covers = whole.width >= kDisplayColumns && whole.height >= kDisplayRows;
+    const DisplayImage& image = result.Image();
+    if (!options.settings.placement.Moves() && !options.settings.crop && !options.settings.trim && covers
+        && !(whole.width == kDisplayColumns && whole.height == kDisplayRows)
+        && std::all_of(image.begin(), image.end(), [&](std::uint8_t byte) { return byte == image.front(); })
+        && (image.front() == 0 || image.front() == 0xFF))
+        return {Printable(InputName(path)) + ": nothing of its " + std::to_string(whole.width) + " x "
+                + std::to_string(whole.height) + " pixels but the top-left " + std::to_string(kDisplayColumns) + " x "
+                + std::to_string(kDisplayRows) + " reaches the display (see --fit or --offset)"};
+    const std::string name = options.text ? kTextName : InputName(path);
+    std::vector<std::string> notes;
+    for (const std::string& note : result.notes)
+        notes.push_back(Printable(name) + ": " + Printable(note));
+    return notes;
+}
+
 std::vector<std::string> Pictures(const Options& options)
 {
     return options.text ? std::vector<std::string>{""} : options.inputs;
 }
 
-std::vector<DisplayFrame> ConvertText(std::ostream& err, const Options& options)
+ConversionResult ConvertText(std::ostream& err, const Options& options)
 {
     const Text text = TextOf(options, err);
     const LaidOutText laid = LayOutText(text.font, text.lines, options.textStyle);
@@ -109,7 +117,7 @@ std::vector<DisplayFrame> ConvertText(std::ostream& err, const Options& options)
                 << " fit (see --scroll)\n";
         }
     const Picture picture = TextPicture(laid.ink, kDisplayColumns);
-    return Convert({picture, kTextName}, options.settings).frames;
+    return Convert({picture, kTextName}, options.settings);
 }
 
 std::u32string TableCharacters(const Options& options, std::istream& in)
@@ -143,27 +151,37 @@ Strip StripOfPicture(const std::string& path, std::istream& in, std::ostream& er
     return MakeStrip(PictureStrip(input, options.settings).Dots());
 }
 
-std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,
-                                         const Options& options)
+ConversionResult ConvertPicture(const std::string& path, std::istream& in, std::ostream& err, const Options& options)
 {
-    if (options.scroll)
-        return ScrollFrames(StripOfPicture(path, in, err, options), *options.scroll);
-    if (options.text)
-        return ConvertText(err, options);
-    const ConversionResult result = path == "-" && !IsOwnStandardInput(in)
-        ? Convert({in, InputName(path)}, options.settings)
-        : Convert({path, InputName(path)}, options.settings);
-    NoteUnreached(path, result, err, options);
-    return result.frames;
+    if (options.scroll) {
+        ConversionResult scrolled;
+        scrolled.frames = ScrollFrames(StripOfPicture(path, in, err, options), *options.scroll);
+        return scrolled;
+    }
+    ConversionResult result = options.text       ? ConvertText(err, options)
+        : path == "-" && !IsOwnStandardInput(in) ? Convert({in, InputName(path)}, options.settings)
+                                                 : Convert({path, InputName(path)}, options.settings);
+    for (const std::string& note : ConversionNotes(path, result, options))
+        err << "vfdconv: " << note << "\n";
+    return result;
+}
+
+std::vector<std::uint8_t> ReadArrayBytes(const std::string& path, std::istream& in)
+{
+    const std::string name = InputName(path);
+    const std::size_t limit = kDefaultLimits.arrayText;
+    return path == "-" && !IsOwnStandardInput(in) ? ReadWholeInput({in, name}, limit)
+                                                  : ReadWholeInput({path, name}, limit);
 }
 
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in)
 {
+    return ArraysIn(path, ReadArrayBytes(path, in));
+}
+
+std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
     const std::string name = InputName(path);
-    const std::size_t limit = kDefaultLimits.arrayText;
-    const std::vector<std::uint8_t> bytes = path == "-" && !IsOwnStandardInput(in)
-        ? ReadWholeInput({in, name}, limit)
-        : ReadWholeInput({path, name}, limit);
     // 280 numbers as text take at least twice as many bytes: this is the binary form.
     if (bytes.size() == kDisplayBytes) {
         DisplayImage image{};

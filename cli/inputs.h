@@ -7,16 +7,20 @@
 #include "cli/options.h"
 #include "display/array_reader.h"
 #include "display/encoder.h"
+#include "view/conversion.h"
 
 // How messages name an input.
 std::string InputName(const std::string& path);
 
-// The display bytes of a picture file, or of standard input for "-": one
-// frame, or with --frames every frame of an animated GIF or WebP, or with --scroll the frames of
-// its strip. A picture larger
-// than the display whose dots all come out the same, with no placement,
-// gets a note on `err` unless --quiet.
-std::vector<DisplayFrame> ConvertPicture(const std::string& path, std::istream& in, std::ostream& err,
+// The conversion of a picture file, or of standard input for "-": one
+// frame, or with --frames every frame of an animated GIF or WebP, or with
+// --scroll the frames of its strip. The conversion's notes, and for a
+// picture larger than the display whose dots all come out the same, with no
+// placement, a note of that, go to `err` unless --quiet.
+ConversionResult ConvertPicture(const std::string& path, std::istream& in, std::ostream& err, const Options& options);
+
+// The notes on a picture's conversion, each a line without the program's name; none with --quiet.
+std::vector<std::string> ConversionNotes(const std::string& path, const ConversionResult& result,
                                          const Options& options);
 
 // What a run converts, one entry a picture: its files, or "" for the one that --text draws.
@@ -24,7 +28,7 @@ std::vector<std::string> Pictures(const Options& options);
 
 // The display bytes of the picture --text draws, through the same conversion as a picture file.
 // A line wider than the display gets a note on `err` unless --quiet.
-std::vector<DisplayFrame> ConvertText(std::ostream& err, const Options& options);
+ConversionResult ConvertText(std::ostream& err, const Options& options);
 
 // The characters a font table holds: of --chars, of --chars-file, or ASCII's space to tilde.
 std::u32string TableCharacters(const Options& options, std::istream& in);
@@ -32,5 +36,8 @@ std::u32string TableCharacters(const Options& options, std::istream& in);
 // widest one's, between dark columns.
 Strip StripOfPicture(const std::string& path, std::istream& in, std::ostream& err, const Options& options);
 
-// The arrays of an array text, or the one display of a 280-byte binary file.
+// The bytes of an array file, and its arrays: those of an array text, or the
+// displays of a binary file.
+std::vector<std::uint8_t> ReadArrayBytes(const std::string& path, std::istream& in);
+std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in);

@@ -1,28 +1,12 @@
 #include "cli/option_table.h"
 
-#include <cstdio>
-
 #include "cli/option_values.h"
 #include "output/c_type_words.h"
 #include "view/dither.h"
+#include "view/settings_words.h"
 #include "view/tone.h"
 
 namespace {
-
-// The value of a dot's colour that decides, and how the values become dots.
-constexpr std::array kChannels{
-    Choice<Channel>{"blue", Channel::Blue},
-    Choice<Channel>{"red", Channel::Red},
-    Choice<Channel>{"green", Channel::Green},
-    Choice<Channel>{"luma", Channel::Luma},
-};
-
-constexpr std::array kDithers{
-    Choice<Dither>{"none", Dither::None},
-    Choice<Dither>{"floyd-steinberg", Dither::FloydSteinberg},
-    Choice<Dither>{"atkinson", Dither::Atkinson},
-    Choice<Dither>{"ordered", Dither::Ordered},
-};
 
 constexpr std::array kAligns{
     Choice<Align>{"left", Align::Left},
@@ -43,13 +27,6 @@ void Once(std::optional<std::string>& option, const std::string& value, const ch
     if (option)
         throw UsageError(twice);
     option = value;
-}
-
-std::string Hex(Rgb colour)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
-    return text;
 }
 
 // "a", "a and b", "a, b and c".
@@ -91,7 +68,11 @@ so that \fB2nd\-screen.png\fR gives \fBv2nd_screen\fR and \fBnew.png\fR \fBnew_\
          R"(The words before the array's name instead of \(lq)" + type + R"(\(rq, such as
 \(lqconst uint8_t\(rq or \(lqconst uint8_t PROGMEM\(rq.)",
          Completion::None, "", [](TypedOptions& t, const std::string& v) { t.type = ParseType(v); },
-         [](const Options& o) { return ShownIf(o.type != kDefaultType, "'" + o.type + "'"); }},
+         [](const Options& o) {
+             const std::string_view preset
+                 = o.target ? ValueOf(kTargets, *o.target).value_or(TypeWords{}).type : kDefaultType;
+             return ShownIf(o.type != preset, o.type);
+         }},
         {"target", 0, JoinedWords(kTargets, "|"),
          "the words for a compiler:\n" + PresetList(DocStyle::Help) + ";\n--type overrides them",
          R"(The words before the array's name for a compiler: )" + PresetList(DocStyle::Manual)
@@ -99,6 +80,10 @@ so that \fB2nd\-screen.png\fR gives \fBv2nd_screen\fR and \fBnew.png\fR \fBnew_\
          Completion::Words, JoinedWords(kTargets, " "),
          [](TypedOptions& t, const std::string& v) {
              t.targetType = std::string(ParseChoice(kTargets, "--target", v, true).type);
+             t.options.target = v;
+         },
+         [](const Options& o) {
+             return ShownIf(o.target && *o.target != kTargets.front().word, o.target.value_or(""));
          }},
         {"header", 0, "",
          "write a whole header file that any number of units may include:\n"
@@ -138,7 +123,7 @@ data by other words.)",
          [](TypedOptions& t, const std::string& v) {
              Once(t.options.attribute, ParseAttribute(v), "--attribute given twice");
          },
-         [](const Options& o) { return ShownIf(o.attribute.has_value(), "'" + o.attribute.value_or("") + "'"); }},
+         [](const Options& o) { return o.attribute; }},
         {"section", 0, "NAME",
          "with --header: NAME_ATTR puts the arrays in the section NAME\n"
          "(letters, digits, '.', '_', '$'; arm and c)",
@@ -175,64 +160,82 @@ power of two up to 4096. For \fBavr\fR, \fBarm\fR and \fBc\fR.)",
 in any case, such as \fBblack\fR, \fBwhite\fR, \fBgrey\fR or \fBrebeccapurple\fR.
 The default is the window's button face (#EFEFEF), so that the output equals the window's.)",
          Completion::Words, JoinedWords(kColourNames, " "),
-         [](TypedOptions& t, const std::string& v) { t.options.settings.background = ParseColour(v); },
-         [](const Options& o) {
-             return ShownIf(!(o.settings.background == ConversionSettings{}.background), Hex(o.settings.background));
-         }},
+         [](TypedOptions& t, const std::string& v) { t.options.settings.background = ParseColour(v); }},
         {"threshold", 0, "N",
          "light a dot when its blue byte (or --channel) is above N\n"
-         "(0-255, default 128)",
+         "(0-255, default 128); auto: Otsu's threshold of the dots",
          R"(Light a dot when its blue byte, or the value \fB\-\-channel\fR chooses, is above
-\fIN\fR (0\(en255, default 128). With \fB\-\-dither\fR it is the dither's middle.)",
+\fIN\fR (0\(en255, default 128). \fBauto\fR takes Otsu's threshold of all the dots
+(of every frame): the \fIt\fR that best parts the values at or below it from those
+above, the smallest of a tie, 128 when all are the same; a header records it as
+\fBauto (97)\fR. With \fB\-\-dither\fR it is the dither's middle.)",
          Completion::None, "",
-         [](TypedOptions& t, const std::string& v) { t.options.settings.lit.threshold = ParseThreshold(v); },
-         [](const Options& o) {
-             return ShownIf(o.settings.lit.threshold != kDefaultThreshold, std::to_string(o.settings.lit.threshold));
+         [](TypedOptions& t, const std::string& v) {
+             t.options.settings.autoThreshold = IsAutoThreshold(v);
+             if (!t.options.settings.autoThreshold)
+                 t.options.settings.lit.threshold = ParseThreshold(v);
          }},
-        {"invert", 0, "", "light the dots that would be dark, and the reverse",
-         "Light the dots that would be dark, and the reverse.", Completion::None, "",
-         [](TypedOptions& t, const std::string&) { t.options.settings.lit.invert = true; },
-         [](const Options& o) { return ShownIf(o.settings.lit.invert); }},
+        {"invert", 0, "auto",
+         "light the dots that would be dark, and the reverse;\n"
+         "=auto: only when more than half of them would be lit",
+         R"(Light the dots that would be dark, and the reverse. \fB\-\-invert=auto\fR
+inverts them only when more than half of the 2240 dots (of all the frames) would
+be lit, so that the ink, the smaller part, is lit.)",
+         Completion::Words, "auto",
+         [](TypedOptions& t, const std::string& v) {
+             if (!v.empty() && v != "auto")
+                 throw UsageError("--invert takes no value, or =auto, not '" + v + "'");
+             t.options.settings.autoInvert = v == "auto";
+             t.options.settings.lit.invert = v.empty();
+         },
+         nullptr, Reader::CommandLine, true},
+        {"crop", 0, "WxH+X+Y",
+         "cut the picture to W x H pixels from X,Y first, in the file's\n"
+         "own pixels (an offset may be negative: 120x16-10+4)",
+         R"(Cut the picture to \fIW\fR\(mu\fIH\fR pixels from its pixel \fIX\fR,\fIY\fR,
+in the file's own pixels before any turn, as ImageMagick writes a geometry
+(\fB120x16+10+4\fR); an offset may be negative (\fB120x16\-10+4\fR), and what
+lies outside the picture is left out. One that leaves no pixel is refused.)",
+         Completion::None, "", [](TypedOptions& t, const std::string& v) { t.options.settings.crop = ParseCrop(v); }},
+        {"trim", 0, "", "cut away the margin of the top-left pixel's colour",
+         R"(After \fB\-\-crop\fR, cut the picture to the smallest rectangle that holds every
+pixel whose colour over the background differs from its top-left pixel's (the
+union over an animation's frames, compared with the first frame's top-left
+pixel); a picture of one colour is left whole. So a
+transparent or plain margin does not count for \fB\-\-fit\fR.)",
+         Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.settings.trim = true; }},
         {"rotate", 0, JoinedWords(kRotations, "|"), "turn the picture clockwise first",
          "Turn the picture clockwise by " + JoinedWords(kRotations, ", ", " or ") + " degrees before anything else.",
          Completion::Words, JoinedWords(kRotations, " "),
          [](TypedOptions& t, const std::string& v) {
              t.options.settings.placement.rotate = v == "0" ? 0 : ParseChoice(kRotations, "--rotate", v);
-         },
-         [](const Options& o) {
-             return ShownIf(o.settings.placement.rotate != 0, std::to_string(o.settings.placement.rotate));
          }},
         {"mirror", 0, "", "mirror the turned picture left to right",
          "Mirror the picture left to right, after turning it.", Completion::None, "",
-         [](TypedOptions& t, const std::string&) { t.options.settings.placement.mirror = true; },
-         [](const Options& o) { return ShownIf(o.settings.placement.mirror); }},
+         [](TypedOptions& t, const std::string&) { t.options.settings.placement.mirror = true; }},
         {"flip", 0, "", "flip the mirrored picture top to bottom",
          "Flip the picture top to bottom, after turning and mirroring it.", Completion::None, "",
-         [](TypedOptions& t, const std::string&) { t.options.settings.placement.flip = true; },
-         [](const Options& o) { return ShownIf(o.settings.placement.flip); }},
+         [](TypedOptions& t, const std::string&) { t.options.settings.placement.flip = true; }},
         {"fit", 0, "", "scale the whole picture into the 140 x 16 dots, centred",
          R"(Scale the picture by the smaller of 140/\fIW\fR and 16/\fIH\fR, to whole pixels
 rounded to the nearest (a half down), and centre it. Each dot is the average of
 the exact source area it covers, composed over the background first.)",
-         Completion::None, "", [](TypedOptions& t, const std::string&) { t.fit = true; },
-         [](const Options& o) { return ShownIf(o.settings.placement.scale == Placement::Scale::Fit); }},
+         Completion::None, "", [](TypedOptions& t, const std::string&) { t.fit = true; }},
         {"fill", 0, "", "scale the picture to cover all the dots, centred, the rest cut off",
          R"(As \fB\-\-fit\fR, with the larger of 140/\fIW\fR and 16/\fIH\fR: the picture covers
 every dot and what reaches past the edges is cut off.)",
-         Completion::None, "", [](TypedOptions& t, const std::string&) { t.fill = true; },
-         [](const Options& o) { return ShownIf(o.settings.placement.scale == Placement::Scale::Fill); }},
-        {"scale", 0, "WxH", "scale the picture to W x H pixels (e.g. 140x16), aspect not kept",
+         Completion::None, "", [](TypedOptions& t, const std::string&) { t.fill = true; }},
+        {"scale", 0, "WxH",
+         "scale the picture to W x H pixels (e.g. 140x16), aspect not kept;\n"
+         "Wx or xH keep it",
          R"(Scale the picture to exactly \fIW\fR\(mu\fIH\fR pixels, written with a lowercase
-x (such as \fB140x16\fR), by the same area average; the aspect is not kept.)",
+x (such as \fB140x16\fR), by the same area average; the aspect is not kept.
+\fIW\fBx\fR and \fBx\fIH\fR keep it: the other side is the picture's times
+\fIW\fR/width or \fIH\fR/height, rounded as \fB\-\-fit\fR rounds, at least 1.)",
          Completion::None, "",
          [](TypedOptions& t, const std::string& v) {
              t.options.settings.placement.size = ParseScale(v);
              t.scale = true;
-         },
-         [](const Options& o) {
-             const Size size = o.settings.placement.size;
-             return ShownIf(o.settings.placement.scale == Placement::Scale::Exact,
-                            std::to_string(size.width) + "x" + std::to_string(size.height));
          }},
         {"offset", 0, "X,Y",
          "the picture's pixel X,Y lands on the top-left dot (negative moves\n"
@@ -241,17 +244,11 @@ x (such as \fB140x16\fR), by the same area average; the aspect is not kept.)",
 lands on the display's top-left dot; negative values move the picture right or
 down. What the picture does not cover shows the background.)",
          Completion::None, "",
-         [](TypedOptions& t, const std::string& v) { t.options.settings.placement.offset = ParseOffset(v); },
-         [](const Options& o) {
-             const std::optional<Point>& offset = o.settings.placement.offset;
-             return ShownIf(offset.has_value(),
-                            offset ? std::to_string(offset->x) + "," + std::to_string(offset->y) : "");
-         }},
+         [](TypedOptions& t, const std::string& v) { t.options.settings.placement.offset = ParseOffset(v); }},
         {"center", 0, "", "place the picture (unscaled, or as --scale makes it) in the middle",
          R"(Place the picture, unscaled or as \fB\-\-scale\fR makes it, in the middle of the
 140 \(mu 16 dots.)",
-         Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.settings.placement.center = true; },
-         [](const Options& o) { return ShownIf(o.settings.placement.center); }},
+         Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.settings.placement.center = true; }},
         {"channel", 0, JoinedWords(kChannels, "|"),
          "the value the threshold applies to\n"
          "(default blue; luma is (299 R + 587 G + 114 B + 500) div 1000)",
@@ -261,11 +258,14 @@ down. What the picture does not cover shows the background.)",
          Completion::Words, JoinedWords(kChannels, " "),
          [](TypedOptions& t, const std::string& v) {
              t.options.settings.channel = ParseChoice(kChannels, "--channel", v);
-         },
-         [](const Options& o) {
-             return ShownIf(o.settings.channel != ConversionSettings{}.channel,
-                            std::string(WordOf(kChannels, o.settings.channel)));
          }},
+        {"gamma", 0, "G",
+         "raise each dot's value v to round(255 (v / 255)^(1 / G))\n"
+         "before the threshold (0.1-10, default 1; above 1 lightens)",
+         R"(Each dot's value \fIv\fR, after the composition and the area average, becomes
+round(255 \(mu (\fIv\fR/255)^(1/\fIG\fR)), a half up, before the threshold and the
+dither: \fIG\fR from 0.1 to 10 with up to three decimals; above 1 lightens the mid-tones.)",
+         Completion::None, "", [](TypedOptions& t, const std::string& v) { t.options.settings.gamma = ParseGamma(v); }},
         {"dither", 0, JoinedWords(kDithers, "|"),
          "dither around the threshold\n"
          "(default none; ordered stays still from frame to frame)",
@@ -276,10 +276,6 @@ the 8 \(mu 8 Bayer matrix, which stays still from frame to frame.)",
          Completion::Words, JoinedWords(kDithers, " "),
          [](TypedOptions& t, const std::string& v) {
              t.options.settings.dither = ParseChoice(kDithers, "--dither", v);
-         },
-         [](const Options& o) {
-             return ShownIf(o.settings.dither != ConversionSettings{}.dither,
-                            std::string(WordOf(kDithers, o.settings.dither)));
          }},
         {"format", 0, JoinedWords(kFormats, "|"), "the C array (default), or the 280 display bytes raw",
          R"(The C array (default), or the 280 display bytes raw, in the same order.
@@ -289,8 +285,7 @@ Binary is not written to a terminal.)",
         {"frames", 0, "", "every frame of an animated GIF or WebP, as NAME[FRAMES][280]",
          R"(Every frame of an animated GIF or WebP, composed as a viewer shows it, as
 \fINAME\fR[\fIFRAMES\fR][280] with each frame's delay in a comment.)",
-         Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.settings.frames = true; },
-         [](const Options& o) { return ShownIf(o.settings.frames); }},
+         Completion::None, "", [](TypedOptions& t, const std::string&) { t.options.settings.frames = true; }},
         {"text", 0, "TEXT",
          "draw TEXT (UTF-8; \\n or a line feed starts a line, \\\\ is a\n"
          "backslash) in white on black, the picture the other options take",
@@ -305,7 +300,7 @@ is refused; a line wider than 140 columns is cut at the edge, with a note. With
 \fB\-\-scroll\fR the lines are laid out as wide as the widest, and scroll whole.)",
          Completion::None, "",
          [](TypedOptions& t, const std::string& v) { Once(t.options.text, v, "--text given twice"); },
-         [](const Options& o) { return ShownIf(o.text.has_value(), "'" + o.text.value_or("") + "'"); }},
+         [](const Options& o) { return ShownIf(o.text.has_value(), o.text.value_or("")); }},
         {"align", 0, JoinedWords(kAligns, "|"), "where --text's lines start (default center)",
          R"(Where each line of \fB\-\-text\fR starts, for a line of \fIw\fR columns (the sum of its
 advances): column 0, (140 \(mi \fIw\fR) div 2 (the default) or 140 \(mi \fIw\fR, every
@@ -353,7 +348,7 @@ or \(lq \-~\(de\(:a\(:o\(:u\(ss\(rq; a \(oq\-\(cq first or last stands for itsel
 reversed range and a control character are refused.)",
          Completion::None, "",
          [](TypedOptions& t, const std::string& v) { Once(t.options.chars, v, "--chars given twice"); },
-         [](const Options& o) { return ShownIf(o.chars.has_value(), "'" + o.chars.value_or("") + "'"); }},
+         [](const Options& o) { return ShownIf(o.chars.has_value(), o.chars.value_or("")); }},
         {"chars-file", 0, "FILE", "the characters of --font-table: every one that FILE holds",
          R"(The characters of \fB\-\-font\-table\fR: every character of \fIFILE\fR
 (UTF\-8, at most 1 MiB), but its line breaks and other control characters, so
@@ -445,7 +440,12 @@ whose array is not there, or an \fIARRAY\fR that cannot be read. With one
 picture a single array is checked whatever its name, unless \fB\-\-name\fR names
 the one wanted; among several arrays, the one of the picture's file name.
 What \fB#if 0\fR holds, up to its \fB#else\fR or \fB#endif\fR, is left out, as a
-compiler leaves it out. An empty \fIARRAY\fR is a usage error.)",
+compiler leaves it out. An empty \fIARRAY\fR is a usage error.
+A header made by \fB\-\-header\fR records its pictures and options: with no
+picture, \fB\-\-check\fR converts the recorded pictures, found by their names
+beside the header and then in each \fB\-\-search\fR folder, with the recorded
+options; with pictures, it takes the recorded options unless the command gives
+options that shape the dots, which then replace them all.)",
          Completion::Files, "",
          [](TypedOptions& t, const std::string& v) {
              // An empty value is most often an unset variable in a script: never taken as no check.
@@ -459,6 +459,16 @@ or Arduino's \fBB10100000\fR), or 280 raw bytes, and draw its dots, with
 \fB\-o\fR \fIPICTURE\fR.png or \fB\-\-preview\fR. Of frames (a frames header, or a file of whole
 280-byte displays that does not read as C text), every frame is drawn, one below the other.)",
          Completion::Files, "", [](TypedOptions& t, const std::string& v) { t.decode = v; }},
+        {"search", 0, "DIR", "with --check and a header: look for its pictures in DIR too",
+         R"(With \fB\-\-check\fR: look for the pictures a header records in \fIDIR\fR
+when they are not beside the header; may be given again, and the folders are
+searched in turn.)",
+         Completion::Files, "",
+         [](TypedOptions& t, const std::string& v) {
+             if (v.empty())
+                 throw UsageError("--search needs a folder, and its value is empty");
+             t.options.search.push_back(v);
+         }},
         {"watch", 0, "",
          "with -o, convert again each time a picture is saved, a line\n"
          "for each run, until interrupted; a failed run keeps the file",
@@ -485,7 +495,7 @@ for two.)",
          [](const Options& o) {
              // A file by its name alone, as the pictures are.
              const std::string font = o.font.value_or("");
-             return ShownIf(o.font.has_value(), "'" + font.substr(font.rfind('/') + 1) + "'");
+             return ShownIf(o.font.has_value(), font.substr(font.rfind('/') + 1));
          }},
         {"size", 0, "N",
          "the font's size: a bitmap font's strike of N-row lines, an\n"

@@ -23,8 +23,9 @@ struct OptionSpec {
     std::string words;  // with Completion::Words, the words, separated by spaces
     // What the option does to the command's options; `value` is empty for an option without one.
     void (*apply)(TypedOptions& typed, const std::string& value) = nullptr;
-    // For the header's comment: the option as typed to give these options' output (its value, or
-    // empty for an option without one), or nothing where the output does not show it.
+    // For the header's comment: the value to give these options' output, unquoted (the comment
+    // quotes it for the shell), or empty for an option without one; nothing where the output does
+    // not show it. The conversion's settings write their own words (view/settings_words.h).
     std::optional<std::string> (*shown)(const Options& options) = nullptr;
     Reader reader = Reader::CommandLine;
     // The value may be left out, and is given only after '=' ("--preview=braille"), so that the

@@ -102,6 +102,53 @@ int ParseThreshold(const std::string& text)
     return std::stoi(text);
 }
 
+bool IsAutoThreshold(const std::string& text)
+{
+    if (text == "auto")
+        return true;
+    if (text.rfind("auto", 0) == 0)
+        throw UsageError("--threshold auto finds the threshold itself and takes no number with it, not '"
+                         + Printable(text.substr(0, 32)) + "': give --threshold auto, or --threshold N");
+    return false;
+}
+
+Cut ParseCrop(const std::string& text)
+{
+    // WxH, then each offset's sign and digits.
+    const std::size_t x = text.find('x');
+    const std::size_t signs = text.find_first_of("+-");
+    const std::size_t second = signs == std::string::npos ? signs : text.find_first_of("+-", signs + 1);
+    std::optional<int> width, height, left, top;
+    if (x != std::string::npos && signs != std::string::npos && second != std::string::npos && x < signs) {
+        width = ParseWhole(text.substr(0, x), false);
+        height = ParseWhole(text.substr(x + 1, signs - x - 1), false);
+        left = ParseWhole(text.substr(signs, second - signs), true);
+        top = ParseWhole(text.substr(second), true);
+    }
+    if (!width || !height || !left || !top || *width == 0 || *height == 0
+        || text.find_first_of("+-", second + 1) != std::string::npos)
+        throw UsageError("--crop takes WxH+X+Y, W and H from 1 to " + std::to_string(kMostPixels)
+                         + " and each offset signed (such as 120x16+10+4 or 120x16-10+4), not '"
+                         + Printable(text.substr(0, 32)) + "'");
+    return {{*width, *height}, {*left, *top}};
+}
+
+int ParseGamma(const std::string& text)
+{
+    // Digits, then up to three decimals: thousandths, exactly.
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+    const bool ok = !whole.empty() && whole.size() <= 2 && AllDigits(whole) && fraction.size() <= 3
+        && AllDigits(fraction) && (point == std::string::npos || !fraction.empty());
+    const int thousandths
+        = ok ? std::stoi(whole) * 1000 + (fraction.empty() ? 0 : std::stoi((fraction + "00").substr(0, 3))) : 0;
+    if (!ok || thousandths < 100 || thousandths > 10000)
+        throw UsageError("--gamma takes a number from 0.1 to 10 with up to three decimals (such as 2.2), not '"
+                         + Printable(text.substr(0, 32)) + "'");
+    return thousandths;
+}
+
 Rgb ParseColour(const std::string& text)
 {
     std::string word = text;
@@ -128,10 +175,15 @@ Rgb ParseColour(const std::string& text)
 
 Size ParseScale(const std::string& text)
 {
-    const auto size = ParsePair(text, 'x', false);
-    if (!size || size->first == 0 || size->second == 0)
+    // "Wx" and "xH" name one side, and leave the other 0 for the aspect to decide.
+    const std::size_t x = text.find('x');
+    const bool oneSide = x != std::string::npos && (x == 0) != (x + 1 == text.size());
+    const auto side = oneSide ? ParseWhole(text.substr(x == 0 ? 1 : 0, text.size() - 1), false) : std::nullopt;
+    const auto size = oneSide ? side ? std::optional(x == 0 ? std::pair{0, *side} : std::pair{*side, 0}) : std::nullopt
+                              : ParsePair(text, 'x', false);
+    if (!size || (size->first == 0 && (!oneSide || x != 0)) || (size->second == 0 && (!oneSide || x == 0)))
         throw UsageError("--scale takes WIDTHxHEIGHT, each from 1 to " + std::to_string(kMostPixels)
-                         + " (such as 140x16), not '" + text + "'");
+                         + " (such as 140x16), or WIDTHx or xHEIGHT to keep the aspect, not '" + text + "'");
     return {size->first, size->second};
 }
 

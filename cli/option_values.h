@@ -4,12 +4,17 @@
 
 #include "cli/choices.h"
 #include "cli/options.h"
+#include "view/cut.h"
 #include "view/placement.h"
 #include "view/view_composition.h"
 
 // Each option's value as typed, read or refused with the words that say what it takes.
 
 int ParseThreshold(const std::string& text);
+// Whether --threshold's value is "auto"; refused when a number comes with it.
+bool IsAutoThreshold(const std::string& text);
+Cut ParseCrop(const std::string& text);
+int ParseGamma(const std::string& text);  // in thousandths
 Rgb ParseColour(const std::string& text);
 Size ParseScale(const std::string& text);
 Point ParseOffset(const std::string& text);

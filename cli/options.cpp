@@ -17,8 +17,14 @@ const OptionSpec* Find(std::string_view name, char letter)
     return nullptr;
 }
 
-// The value of an option whose value is left out.
-std::string FirstWord(const OptionSpec& option) { return option.words.substr(0, option.words.find(' ')); }
+// The value of an option whose value is left out: the first of its words, or nothing when its
+// value names one word alone (--invert, --invert=auto).
+std::string FirstWord(const OptionSpec& option)
+{
+    if (option.value.find('|') == std::string::npos)
+        return {};
+    return option.words.substr(0, option.words.find(' '));
+}
 
 bool Ends(const TypedOptions& typed)
 {
@@ -208,8 +214,11 @@ Options::Kind CheckedKind(TypedOptions& typed)
     }
     if (typed.fontTable)
         return options.source ? Options::Kind::FontTableAndSource : Options::Kind::FontTable;
-    if (options.inputs.empty() && !options.text)
+    // --check alone takes the pictures its header records.
+    if (options.inputs.empty() && !options.text && !options.check)
         throw UsageError("no picture named");
+    if (!options.search.empty() && !options.check)
+        throw UsageError("--search is where --check looks for a header's pictures: it needs --check");
     const std::size_t pictures = options.inputs.size();
     if (pictures > 1 && options.name)
         throw UsageError("--name names one picture, not " + std::to_string(pictures));
@@ -248,10 +257,12 @@ Options Decided(TypedOptions typed)
 {
     CheckPlacement(typed);
     Placement& placement = typed.options.settings.placement;
-    placement.scale = typed.fit ? Placement::Scale::Fit
-        : typed.fill            ? Placement::Scale::Fill
-        : typed.scale           ? Placement::Scale::Exact
-                                : Placement::Scale::None;
+    placement.scale = typed.fit      ? Placement::Scale::Fit
+        : typed.fill                 ? Placement::Scale::Fill
+        : !typed.scale               ? Placement::Scale::None
+        : placement.size.height == 0 ? Placement::Scale::Width
+        : placement.size.width == 0  ? Placement::Scale::Height
+                                     : Placement::Scale::Exact;
     typed.options.type = typed.type.value_or(typed.targetType.value_or(typed.options.type));
     CheckStorage(typed);
     CheckAttribute(typed);
@@ -279,9 +290,11 @@ std::string HeaderAttribute(const Options& options)
     return attribute + (attribute.empty() ? "" : " ") + "__attribute__((" + gcc + "))";
 }
 
-Options ParseOptions(const std::vector<std::string>& args)
+namespace {
+
+// The options one by one; true when --help or --version ends the parse.
+bool ParseTyped(const std::vector<std::string>& args, TypedOptions& typed)
 {
-    TypedOptions typed;
     std::vector<std::string>& inputs = typed.options.inputs;
     // The value after an option's name: the rest of its word, or else the next word, whatever it holds.
     std::size_t i = 0;
@@ -325,9 +338,19 @@ Options ParseOptions(const std::vector<std::string>& args)
             }
         }
         if (Ends(typed))
-            return typed.options;
+            return true;
     }
     if (i < args.size())
         inputs.insert(inputs.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+    return false;
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& args)
+{
+    TypedOptions typed;
+    if (ParseTyped(args, typed))
+        return typed.options;
     return Decided(std::move(typed));
 }

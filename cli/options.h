@@ -36,6 +36,8 @@ struct Options {
     std::optional<std::string> source;  // --source FILE.c
     std::optional<std::string> check;  // the array text of --check
     std::string type{kDefaultType};  // --type, or --target's words
+    std::optional<std::string> target;  // --target's word
+    std::vector<std::string> search;  // --search: where --check looks for a header's pictures
     std::optional<std::string> attribute, section;  // --attribute, --section
     std::optional<int> aligned;  // --aligned
     std::optional<FrameCoding> compress;  // --compress

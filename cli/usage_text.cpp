@@ -5,7 +5,8 @@
 namespace {
 
 constexpr const char* kUsageLines
-    = "Usage: vfdconv [--window [PICTURE]]     open the converter window (Qt's options apply)\n"
+    = "Usage: vfdconv [--window [OPTIONS] [PICTURE]]\n"
+      "                                        open the converter window with OPTIONS set (Qt's options apply)\n"
       "       vfdconv [OPTIONS] PICTURE...     print the C array of each PICTURE ('-' reads standard input)\n"
       "       vfdconv --check ARRAY [OPTIONS] PICTURE...\n"
       "       vfdconv --decode ARRAY (-o PICTURE.png | --preview)\n"
@@ -17,8 +18,9 @@ constexpr const char* kTogether
       "With several pictures each array is named after its file. --check compares the\n"
       "bytes, so the array's formatting and type do not matter; --name, --frames and\n"
       "every option that changes the dots apply to it as to a conversion. Placement\n"
-      "runs in this order: --rotate, --mirror, --flip, then --fit, --fill or --scale,\n"
-      "then --offset or --center.\n"
+      "runs in this order: --crop, --trim, --rotate, --mirror, --flip, then --fit,\n"
+      "--fill or --scale, then --offset or --center; then --channel, --gamma and\n"
+      "--threshold, --dither, --invert.\n"
       "\n"
       "Exit status: 0 done, 1 the input could not be converted or does not match, 2 usage error.\n";
 

@@ -76,5 +76,11 @@ inline std::vector<FuzzCommand> FuzzCommands(const std::string& folder)
          Reads::Picture,
          {}},
         {{"--frames", "--preview", "-o", in("sheet.png"), "-"}, Gives::Nothing, Reads::Animation, {"sheet.png"}},
+        {{"--trim", "--fit", "--threshold", "auto", "--invert=auto", "-"}, Gives::Text, Reads::Picture, {}},
+        {{"--crop", "50x20-5+3", "--trim", "--scale", "70x", "--gamma", "2.2", "-"}, Gives::Text, Reads::Picture, {}},
+        {{"--frames", "--trim", "--crop", "40x40+2+2", "--threshold", "auto", "-"},
+         Gives::Frames,
+         Reads::Animation,
+         {}},
     };
 }

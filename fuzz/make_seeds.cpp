@@ -159,20 +159,30 @@ int main(int argc, char** argv)
     const QByteArray coded = QByteArray::fromStdString(
         HeaderFile({{"anim", frames, true, EncodeFrames(images, FrameCoding::Auto)}},
                    {{"anim.gif"}, "--frames --compress auto", "anim.h", "const uint8_t", "0", ""}));
+    // A header whose comment records a picture and the options that tune its dots, for --check to run again.
+    const QByteArray recorded = QByteArray::fromStdString(
+        HeaderFile({{"logo", {{image, 0}}, false}},
+                   {{"'dots.png'"},
+                    "--background '#102030' --threshold auto (97) --invert=auto --crop 100x16-5+0 --trim --fit "
+                    "--gamma 2.2",
+                    "logo.h",
+                    "const uint8_t",
+                    "0",
+                    ""}));
     if (!Write(arrays.filePath("tool.h"), tool) || !Write(arrays.filePath("decimal.h"), decimal)
-        || !Write(arrays.filePath("coded.h"), coded)) {
+        || !Write(arrays.filePath("coded.h"), coded) || !Write(arrays.filePath("recorded.h"), recorded)) {
         std::fprintf(stderr, "cannot write the array seeds\n");
         return 1;
     }
 
-    // Every command reads two inputs of its kind (the first reads every picture, an array's a coded one too),
-    // after its number.
+    // Every command reads two inputs of its kind (the first reads every picture, an array's a coded one and a
+    // recorded one too), after its number.
     const std::vector<FuzzCommand> table = FuzzCommands("");
     const std::size_t count = std::size(seeds);
     for (std::size_t i = 0; i < table.size(); ++i) {
         std::vector<QByteArray> inputs;
         if (table[i].reads == FuzzCommand::Reads::Array)
-            inputs = {tool, decimal, coded};
+            inputs = {tool, decimal, coded, recorded};
         else if (table[i].reads == FuzzCommand::Reads::Animation)
             inputs = {animatedGif, animatedWebp};
         else

@@ -28,7 +28,7 @@ std::string MadeByComment(const HeaderFacts& facts)
 {
     std::string pictures;
     for (const std::string& picture : facts.pictures)
-        pictures += (pictures.empty() ? "" : ", ") + picture;
+        pictures += (pictures.empty() ? "" : " ") + picture;
     const std::string& made = facts.madeWith;
     return "/* Made by vfdconv " + InComment(facts.version) + (pictures.empty() ? "" : " from " + InComment(pictures))
         + (made.empty() ? "" : " with " + InComment(made)) + ". */\n";

@@ -10,7 +10,8 @@
 
 // What a header says of where its arrays came from.
 struct HeaderFacts {
-    std::vector<std::string> pictures;  // by file name alone: folders differ between checkouts
+    // By file name alone (folders differ between checkouts), each as the shell reads it back.
+    std::vector<std::string> pictures;
     std::string madeWith;  // the options that changed the bytes or the text, or empty
     std::string guardName;  // the file or array the include guard is named after
     std::string type;  // the words before each array's name

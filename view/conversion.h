@@ -15,6 +15,7 @@
 #include "input/byte_source.h"
 #include "input/picture_loader.h"
 #include "input/reader_modules.h"
+#include "view/cut.h"
 #include "view/dither.h"
 #include "view/placement.h"
 #include "view/tone.h"
@@ -49,15 +50,28 @@ struct ConversionSettings {
     Limits limits;
     OutsideReaders readers = ReaderModules();
     bool frames = false;  // every frame of an animated GIF or WebP rather than the picture
-    bool view = false;  // also the composed view and the captured copy, for the window to show
+    bool view = false;  // also the composed view and the captured copy (placed: the dots' values), for the window
     // Where the picture goes, which value of a dot's colour decides, and how
     // the values become dots. With any of them other than the default the
     // picture is placed without the views, which are then not kept.
     Placement placement;
     Channel channel = Channel::Blue;
     Dither dither = Dither::None;
+    // Cut first, in the file's own pixels, then trimmed to what differs from
+    // the top-left pixel; both before the turns.
+    std::optional<Cut> crop;
+    bool trim = false;
+    int gamma = kPlainGamma;  // in thousandths, after the box filter and before the threshold
+    // Otsu's threshold over every dot (of every frame) instead of lit.threshold,
+    // and the dots inverted when more than half of them are lit.
+    bool autoThreshold = false;
+    bool autoInvert = false;
 
-    bool Placed() const { return placement.Moves() || channel != Channel::Blue || dither != Dither::None; }
+    bool Placed() const
+    {
+        return placement.Moves() || channel != Channel::Blue || dither != Dither::None || crop || trim
+            || gamma != kPlainGamma || autoThreshold || autoInvert;
+    }
 };
 
 // The capture as the window keeps and shows it.
@@ -72,9 +86,18 @@ struct ConversionResult {
     // Only when the view was asked for; of the first frame of an animation.
     std::optional<ViewImage> view;
     std::optional<CapturedCopy> capture;
+    // Placed, with the view asked for: the value of each dot of the first frame that the threshold
+    // or the dither took, as the window shows them in place of a capture.
+    std::optional<DotValues> placedValues;
     // The whole picture's size, of which only a part may reach the display;
     // empty for an animation.
     Size picture;
+    // The threshold --threshold auto chose, and whether --invert=auto inverted the dots.
+    std::optional<int> threshold;
+    bool inverted = false;
+    // What most likely went wrong, a sentence each without the picture's
+    // name, for the command line to print and the window to show.
+    std::vector<std::string> notes;
 
     const DisplayImage& Image() const { return frames.front().image; }
 };

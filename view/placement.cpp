@@ -90,8 +90,8 @@ struct PassColumns {
     }
 };
 
-// Each column of a row costs its samples, the reader's copy and its shares.
-constexpr std::size_t kBytesPerColumn = 64;
+// The side an aspect kept makes, bounded as a side that --scale names is.
+constexpr int kLongestSide = 100000;
 
 }  // namespace
 
@@ -111,6 +111,10 @@ Landing Land(Size picture, const Placement& placement, Field field)
                                : Size{RoundHalfDown(w * kDisplayRows, h), kDisplayRows};
     } else if (placement.scale == Placement::Scale::Exact) {
         landing.size = placement.size;
+    } else if (placement.scale == Placement::Scale::Width) {
+        landing.size = {placement.size.width, std::min(RoundHalfDown(h * placement.size.width, w), kLongestSide)};
+    } else if (placement.scale == Placement::Scale::Height) {
+        landing.size = {std::min(RoundHalfDown(w * placement.size.height, h), kLongestSide), placement.size.height};
     }
     if (placement.offset) {
         landing.at = {-placement.offset->x, -placement.offset->y};
@@ -125,8 +129,9 @@ Landing Land(Size picture, const Placement& placement, Field field)
 
 PlacementSink::PlacementSink(const Placement& placement, Rgb background, const Limits& limits, Field field)
     : placement_(placement), background_(background), limits_(limits),
-      field_(field), needs_{static_cast<int>(std::min<std::size_t>(limits.decodeBudget / kBytesPerColumn, INT_MAX)),
-                            INT_MAX}
+      field_(field), needs_{
+                         static_cast<int>(std::min<std::size_t>(limits.decodeBudget / kPlacedBytesPerColumn, INT_MAX)),
+                         INT_MAX}
 {
 }
 
@@ -137,7 +142,7 @@ void PlacementSink::BeginReduced(const RowFormat& format, Size original)
     if (format.size.width > needs_.width)
         throw TooLargeToDecode("the picture is " + std::to_string(format.size.width) + " x "
                                    + std::to_string(format.size.height) + " pixels",
-                               double(format.size.width) * kBytesPerColumn, double(limits_.decodeBudget));
+                               double(format.size.width) * kPlacedBytesPerColumn, double(limits_.decodeBudget));
     CheckPixelRows(original, format.size, limits_);
     format_ = format;
     original_ = original;
@@ -175,6 +180,8 @@ void PlacementSink::BeginReduced(const RowFormat& format, Size original)
     if (along_->Last() >= 0 && across.EndSource() > across.FirstSource())
         lastRow_ = acrossReversed_ ? across.Source() - 1 - across.FirstSource() : across.EndSource() - 1;
     line_.assign(std::size_t(3) * std::size_t(alongIsX_ ? columns_ : kDisplayRows), 0);
+    lineShows_.assign(alongIsX_ ? std::size_t(columns_) : std::size_t(kDisplayRows), 0);
+    showsBackground_.assign(std::size_t(columns_) * kDisplayRows, 0);
     whole_ = {0, along_->Runs().size(), along_->LowCell(), along_->HighCell(), INT_MIN, INT_MAX};
 }
 
@@ -189,7 +196,9 @@ void PlacementSink::AddComposed(const Sample* samples, const Columns& columns, c
         if (run.share.cell < window.lowAlong || run.share.cell > window.highAlong)
             continue;
         std::uint64_t red = 0, green = 0, blue = 0;
+        char& shows = lineShows_[std::size_t(run.share.cell)];
         for (std::int64_t x = columns.Index(run.begin); x < columns.Index(run.end); ++x) {
+            shows = shows || std::min<std::uint32_t>(samples[4 * x + 3], max) < max;
             const Rgb colour = ComposePixel(samples + 4 * x, max, premultiplied, background_);
             red += colour.red;
             green += colour.green;
@@ -249,8 +258,12 @@ void PlacementSink::AddRow(const PictureRow& row, const Window& window)
             std::uint64_t* sum = alongIsX_ ? sums_.At(cell, share.cell) : sums_.At(share.cell, cell);
             for (int c = 0; c < 3; ++c)
                 sum[c] += line[c] * share.weight;
+            if (lineShows_[std::size_t(cell)] != 0)
+                showsBackground_[std::size_t(alongIsX_ ? share.cell * columns_ + cell : cell * columns_ + share.cell)]
+                    = 1;
         }
         line[0] = line[1] = line[2] = 0;
+        lineShows_[std::size_t(cell)] = 0;
     }
 }
 
@@ -266,8 +279,9 @@ bool PlacementSink::Take(const PictureRow& row)
     return row.y < lastRow_;
 }
 
-void PlacementSink::Update(const Picture& picture, const FramePlace& changed)
+void PlacementSink::Update(const Picture& picture, const FramePlace& whole, Point origin)
 {
+    const FramePlace changed{whole.left - origin.x, whole.top - origin.y, whole.width, whole.height};
     if (!format_ || changed.Empty() || along_->Last() < 0)
         return;
     // Along a row: the cells its changed pixels reach, and the runs that reach those cells.
@@ -304,6 +318,7 @@ void PlacementSink::Update(const Picture& picture, const FramePlace& changed)
         for (int b = window.lowAcross; b <= window.highAcross; ++b) {
             std::uint64_t* sum = alongIsX_ ? sums_.At(a, b) : sums_.At(b, a);
             sum[0] = sum[1] = sum[2] = 0;
+            showsBackground_[std::size_t(alongIsX_ ? b * columns_ + a : a * columns_ + b)] = 0;
         }
     std::int64_t from = 0, to = 0;
     across.SourcesOf(window.lowAcross, window.highAcross, from, to);
@@ -311,7 +326,7 @@ void PlacementSink::Update(const Picture& picture, const FramePlace& changed)
         const int y = static_cast<int>(acrossReversed_ ? rows - 1 - c : c);
         across_.clear();
         across.SharesOf(c, across_);
-        AddRow({y, picture.Row(y), picture.Width()}, window);
+        AddRow({y, picture.Row(origin.y + y) + std::size_t(4) * std::size_t(origin.x), format_->size.width}, window);
     }
 }
 
@@ -349,4 +364,19 @@ DotColours PlacementSink::Result() const
     DotColours dots;
     std::copy_n(cells.begin(), dots.size(), dots.begin());
     return dots;
+}
+
+BackgroundShown PlacementSink::ShowsBackground() const
+{
+    BackgroundShown shown;
+    for (int y = 0; y < kDisplayRows; ++y)
+        for (int x = 0; x < kDisplayColumns && x < columns_; ++x) {
+            bool& dot = shown.dots[std::size_t(y * kDisplayColumns + x)];
+            dot = !showsBackground_.empty() && showsBackground_[std::size_t(y * columns_ + x)] != 0;
+            shown.transparent = shown.transparent || dot;
+            const bool landed = xAxis_ && yAxis_ && x >= xAxis_->FirstCell() && x < xAxis_->EndCell()
+                && y >= yAxis_->FirstCell() && y < yAxis_->EndCell();
+            dot = dot || !landed;
+        }
+    return shown;
 }

@@ -20,12 +20,13 @@ struct Point {
 // Where a picture goes on the display: turned, then mirrored, then flipped,
 // then scaled, then placed.
 struct Placement {
-    enum class Scale { None, Fit, Fill, Exact };
+    // Width and Height keep the aspect: the other side follows size's one.
+    enum class Scale { None, Fit, Fill, Exact, Width, Height };
     int rotate = 0;  // clockwise: 0, 90, 180 or 270
     bool mirror = false;  // left to right
     bool flip = false;  // top to bottom
     Scale scale = Scale::None;
-    Size size;  // with Scale::Exact
+    Size size;  // with Scale::Exact, Width or Height
     // The pixel of the turned (and scaled) picture on the display's top-left dot.
     std::optional<Point> offset;
     bool center = false;
@@ -48,6 +49,10 @@ struct Landing {
 enum class Field { Display, Strip };
 
 Landing Land(Size picture, const Placement& placement, Field field = Field::Display);
+
+// What each column of a row costs a sink that reads the whole picture: its
+// samples, the reader's copy and its shares.
+constexpr std::size_t kPlacedBytesPerColumn = 64;
 
 // One colour a dot, row by row from the top left.
 using DotColours = std::array<Rgb, kDisplayColumns * kDisplayRows>;
@@ -77,8 +82,10 @@ public:
     // For the picture begun, changed in the part `changed` since: the sums
     // of the cells that part reaches are worked out again from the rows of
     // `picture`, the picture as it is now, and no others, which gives the
-    // dots that streaming it whole would.
-    void Update(const Picture& picture, const FramePlace& changed);
+    // dots that streaming it whole would. With `origin`, the picture begun
+    // is the part of `picture` from that pixel on (a cut), and `changed` is
+    // in `picture`'s own pixels.
+    void Update(const Picture& picture, const FramePlace& changed, Point origin = {});
 
     // The whole picture's size; throws PictureFault if no reader began one.
     Size PictureSize() const;
@@ -86,6 +93,9 @@ public:
     // Every cell of the field, row by row: FieldColumns() x 16.
     std::vector<Rgb> Cells() const;
     int FieldColumns() const { return columns_; }
+    // What of the background the display's dots show: under a pixel that lets it through,
+    // or where the picture does not land.
+    BackgroundShown ShowsBackground() const;
 
 private:
     // The cells a row's pixels are added to: those of the runs
@@ -123,4 +133,6 @@ private:
     BoxSums sums_{kDisplayColumns, kDisplayRows};
     std::vector<std::uint64_t> line_;  // one row's sums along it, three channels a cell
     std::vector<BoxAxis::Share> across_;
+    std::vector<char> lineShows_;  // a cell along the row that such a pixel of it reaches
+    std::vector<char> showsBackground_;  // a cell that such a pixel reaches, row by row
 };

@@ -66,6 +66,11 @@ bool ComposingSink::Take(const PictureRow& row)
         const std::uint32_t max = format_->bits == 16 ? 65535u : 255u;
         const bool premultiplied = format_->alpha == Picture::Alpha::Premultiplied;
         std::uint8_t* out = view_.Bits() + std::size_t(view_.BytesPerLine()) * std::size_t(row.y);
+        const int shown = row.y < kDisplayRows ? std::min(width, kDisplayColumns) : 0;
+        for (int x = 0; x < shown; ++x)
+            showsBackground_[std::size_t(row.y * kDisplayColumns + x)]
+                = (row.samples != nullptr ? std::min<std::uint32_t>(row.samples[4 * x + 3], max) : row.bytes[4 * x + 3])
+                < max;
         if (row.samples != nullptr)
             ComposeRow(row.samples, width, max, premultiplied, background_, out);
         else
@@ -86,4 +91,34 @@ ViewImage ComposingSink::Result() &&
     if (!format_)
         throw PictureFault("the reader gave no picture", ErrorKind::Internal);
     return std::move(view_);
+}
+
+namespace {
+
+// The dots past a picture of `size` at the top left, and whether any of `through` is set.
+BackgroundShown WithUncovered(DotMask through, Size size)
+{
+    BackgroundShown shown{through, false};
+    for (int y = 0; y < kDisplayRows; ++y)
+        for (int x = 0; x < kDisplayColumns; ++x) {
+            bool& dot = shown.dots[std::size_t(y * kDisplayColumns + x)];
+            shown.transparent = shown.transparent || dot;
+            dot = dot || x >= size.width || y >= size.height;
+        }
+    return shown;
+}
+
+}  // namespace
+
+BackgroundShown ComposingSink::ShowsBackground() const { return WithUncovered(showsBackground_, kept_); }
+
+BackgroundShown ShowsBackground(const Picture& picture)
+{
+    DotMask through{};
+    const Size shown = VisiblePart({picture.Width(), picture.Height()}, {kDisplayColumns, kDisplayRows});
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+            through[std::size_t(y * kDisplayColumns + x)]
+                = std::min<std::uint32_t>(picture.Row(y)[4 * x + 3], picture.Max()) < picture.Max();
+    return WithUncovered(through, shown);
 }

@@ -1,16 +1,28 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "display/display_geometry.h"
 #include "input/picture.h"
 #include "input/row_sink.h"
 
 struct Rgb {
     std::uint8_t red = 0, green = 0, blue = 0;
     bool operator==(const Rgb&) const = default;
+};
+
+// One flag a dot of the display, row by row from the top left.
+using DotMask = std::array<bool, kDisplayDots>;
+
+// The dots that show the background, under a pixel that lets it through or
+// where the picture does not reach, and whether any pixel lets it through.
+struct BackgroundShown {
+    DotMask dots{};
+    bool transparent = false;
 };
 
 // Qt's default button-face colour, which the window's views show unless a
@@ -61,6 +73,7 @@ public:
     Size PictureSize() const;
     // The view; throws PictureFault if no reader began a picture.
     ViewImage Result() &&;
+    BackgroundShown ShowsBackground() const;
 
 private:
     Size needs_;
@@ -68,7 +81,11 @@ private:
     ViewImage view_;
     std::optional<RowFormat> format_;
     Size kept_;
+    DotMask showsBackground_{};
 };
+
+// The same of a picture drawn at the top left.
+BackgroundShown ShowsBackground(const Picture& picture);
 
 // One sample over one background byte: the composition of a single channel.
 inline std::uint8_t ComposeSample(std::uint32_t sample, std::uint32_t alpha, std::uint8_t background, std::uint32_t max,

@@ -64,7 +64,11 @@ TEST(CommandLine, PrintsWhatTheCodeBoxShows)
         const QString path = files.Write(bytes, name);
         const Outcome run = Command({path.toStdString()});
         EXPECT_EQ(run.status, 0) << name << ": " << run.err;
-        EXPECT_EQ(run.err, "") << name;
+        // The translucent square lights every dot, most of them by the background around it.
+        const std::string note = "vfdconv: " + path.toStdString()
+            + ": 2,240 of 2,240 dots are lit, most by the background #EFEFEF under its transparent pixels (see "
+              "--background black or --invert auto)\n";
+        EXPECT_EQ(run.err, std::string(name) == "half blue.png" ? note : "") << name;
         EXPECT_EQ(run.out, CodeBoxText(path) + "\n") << name;
     }
 }
@@ -861,7 +865,7 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
     EXPECT_EQ(Completions({"vfdconv", "--"}, folder), help.names.filter(QRegularExpression("^--")));
     EXPECT_EQ(Completions({"vfdconv", "--fr"}, folder), QStringList{"--frames"});
     EXPECT_EQ(Completions({"vfdconv", "--invert", ""}, folder), QStringList{"pic.png"});
-    EXPECT_EQ(Completions({"vfdconv", "--invert="}, folder), QStringList{});
+    EXPECT_EQ(Completions({"vfdconv", "--invert="}, folder), QStringList{"--invert=auto"});
     // --preview's style is given after '=' alone: the word after it is a picture.
     EXPECT_EQ(Completions({"vfdconv", "--preview", ""}, folder), QStringList{"pic.png"});
     EXPECT_EQ(Completions({"vfdconv", "--preview="}, folder),
@@ -876,8 +880,11 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
     EXPECT_EQ(Completions({"vfdconv", "--", "--invert", ""}, dashed), Sorted({"-dash.png", "pic.png"}));
 
     // The values the options take, by the names --help gives them.
-    const std::map<QString, QStringList> valueWords{
-        {"FILE", {"pic.png"}}, {"ARRAY", {"pic.png"}}, {"FONT", {"pic.png"}}, {"COLOUR", ColourNames()}};
+    const std::map<QString, QStringList> valueWords{{"FILE", {"pic.png"}},
+                                                    {"ARRAY", {"pic.png"}},
+                                                    {"FONT", {"pic.png"}},
+                                                    {"DIR", {"pic.png"}},
+                                                    {"COLOUR", ColourNames()}};
     struct Valued {
         QString name, value;
         QStringList words;
@@ -932,8 +939,12 @@ TEST(Program, HelpManPageAndCompletionListTheSameOptions)
             = [&](const QString& line, const QString& in) { return LineCompletions(shell, line, in, functions); };
         // fish offers an option whose value may be left out twice, with '=' and without.
         QStringList names = help.names;
-        if (shell == LineShell::Fish)
-            names = Sorted(names << "--preview=");
+        if (shell == LineShell::Fish) {
+            for (const QString& label : help.labels)
+                if (label.contains("[="))
+                    names << label.left(label.indexOf("[=")) + "=";
+            names = Sorted(names);
+        }
         EXPECT_EQ(offered("vfdconv -", folder), names) << shellName;
         EXPECT_EQ(offered("vfdconv --", folder), names.filter(QRegularExpression("^--"))) << shellName;
         EXPECT_EQ(offered("vfdconv --fr", folder), QStringList{"--frames"}) << shellName;
@@ -992,8 +1003,12 @@ TEST(Program, WindowOptionsOpenTheWindow)
     const QString picture = files.Save(TestPattern(200, 30), "logo.png");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    const QList<QStringList> opening{
-        {"--window", picture}, {"-style", "fusion"}, {"-platform", "offscreen", "--window"}};
+    const QList<QStringList> opening{{"--window", picture},
+                                     {"-style", "fusion"},
+                                     {"-platform", "offscreen", "--window"},
+                                     {"--fit", "--window", picture},
+                                     {picture, "--name", "splash", "--threshold=90", "--window", "-style", "fusion"},
+                                     {"--window", "--offset", "-3,2", "--", picture}};
     for (const QStringList& args : opening) {
         QProcess window;
         window.setProcessEnvironment(env);
@@ -1010,6 +1025,27 @@ TEST(Program, WindowOptionsOpenTheWindow)
     ASSERT_TRUE(tooMany.waitForFinished(30000));
     EXPECT_EQ(tooMany.exitCode(), 2);
     EXPECT_TRUE(tooMany.readAllStandardError().startsWith("vfdconv: --window opens one picture at most"));
+    // An option the settings have no control for, options that go separately, and an unknown one.
+    const struct {
+        QStringList args;
+        QByteArray says;
+    } refused[] = {
+        {{"--window", "--header", picture}, "vfdconv: --window takes the options of its settings, not --header"},
+        {{picture, "-o", "x.h", "--window"}, "vfdconv: --window takes the options of its settings, not --output"},
+        {{"--fit", "--fill", "--window"}, "vfdconv: --fit and --fill go separately"},
+        {{"--window", "--threshold", "300"}, "vfdconv: --threshold"},
+        {{"--window", "--bogus"}, "vfdconv: unknown option '--bogus'"},
+    };
+    for (const auto& r : refused) {
+        QProcess window;
+        window.setProcessEnvironment(env);
+        window.start(VFDCONV_PROGRAM, r.args);
+        ASSERT_TRUE(window.waitForFinished(30000)) << r.args.join(' ').toStdString();
+        EXPECT_EQ(window.exitCode(), 2) << r.args.join(' ').toStdString();
+        const QByteArray err = window.readAllStandardError();
+        EXPECT_TRUE(err.startsWith(r.says)) << err.toStdString();
+        EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    }
 
     QProcess validate;
     validate.start("desktop-file-validate", {VFDCONV_BUILD_DIR "/app/vfdconv.desktop"});

@@ -111,7 +111,7 @@ TEST(HeaderComment, SameBytesFromAnyFolder)
     EXPECT_EQ(headers[0], headers[1]);
     EXPECT_EQ(headers[0].substr(0, headers[0].find('\n') + 1),
               "/* Made by vfdconv " VFDCONV_VERSION
-              " from logo.png, idle.png with --type 'const uint8_t' --invert. */\n");
+              " from logo.png idle.png with --type 'const uint8_t' --invert. */\n");
 }
 
 // Nothing a file's name holds ends the comment or opens another in it.
@@ -135,7 +135,7 @@ TEST(HeaderComment, NamesCannotEndOrOpenAComment)
     const QString named = files.Path("named.h");
     const Outcome run = Command({"--header", "-o", named.toStdString(), picture.toStdString()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile(named).toStdString().rfind("/* Made by vfdconv " VFDCONV_VERSION " from *.png. */\n", 0), 0u);
+    EXPECT_EQ(ReadFile(named).toStdString().rfind("/* Made by vfdconv " VFDCONV_VERSION " from '*.png'. */\n", 0), 0u);
     const Compiled compiled = CompileIncluding(named, "gcc");
     EXPECT_TRUE(compiled.ok) << compiled.said;
 }

@@ -268,7 +268,7 @@ TEST(HeaderAttribute, EachDeclarationCarriesTheHookAndTheOptionsGiveItsDefault)
                             "extern const uint32_t logo_delays_ms[LOGO_FRAMES] LOGO_ATTR;\n"),
               std::string::npos)
         << declared;
-    EXPECT_NE(declared.find(" with --type 'const uint8_t' --section vfd --aligned 8 --frames. */\n"), std::string::npos)
+    EXPECT_NE(declared.find(" with --target c --section vfd --aligned 8 --frames. */\n"), std::string::npos)
         << declared;
     EXPECT_EQ(defined.find("LOGO_ATTR\n"), std::string::npos) << defined;
     EXPECT_NE(defined.find("\nconst uint8_t logo[LOGO_FRAMES][LOGO_SIZE] LOGO_ATTR={"), std::string::npos) << defined;

@@ -22,8 +22,8 @@ TEST(Header, CommentNamesTheBackgroundAsRrggbb)
     for (const auto& c : cases) {
         const Outcome run = Command({"--header", "--background", c.typed, logo});
         ASSERT_EQ(run.status, 0) << c.typed << ": " << run.err;
-        EXPECT_EQ(run.out.rfind("/* Made by vfdconv " VFDCONV_VERSION " from logo.png with --background "
-                                    + std::string(c.hex) + ". */\n",
+        EXPECT_EQ(run.out.rfind("/* Made by vfdconv " VFDCONV_VERSION " from logo.png with --background '"
+                                    + std::string(c.hex) + "'. */\n",
                                 0),
                   0u)
             << c.typed << ": " << run.out.substr(0, 120);
@@ -43,8 +43,9 @@ TEST(Header, CommentNamesTheOptionsAsTyped)
         {{"--name", "splash"}, " with --name splash"},
         {{"--fill"}, " with --fill"},
         {{"--scale", "20x4", "--center"}, " with --scale 20x4 --center"},
-        {{"--background", "white", "--invert"}, " with --background #FFFFFF --invert"},
-        {{"--target", "avr"}, " with --type 'const uint8_t PROGMEM'"},
+        {{"--background", "white", "--invert"}, " with --background '#FFFFFF' --invert"},
+        {{"--target", "avr"}, " with --target avr"},
+        {{"--target", "avr", "--type", "const uint8_t"}, " with --type 'const uint8_t' --target avr"},
         {{"--channel", "green", "--dither", "floyd-steinberg"}, " with --channel green --dither floyd-steinberg"},
         {{"--channel", "blue", "--dither", "none", "--rotate", "0", "--threshold", "128", "--target", "c18"}, ""},
     };

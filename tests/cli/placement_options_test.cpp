@@ -58,7 +58,10 @@ TEST(Placement, BadValuesAndConflictsAreUsageErrors)
         {{"--scale", "140,16"}, {"--scale", "'140,16'"}},
         {{"--scale", "-140x16"}, {"--scale", "'-140x16'"}},
         {{"--scale", "140x100001"}, {"--scale", "'140x100001'"}},
-        {{"--scale", "x16"}, {"--scale", "'x16'"}},
+        {{"--scale", "x0"}, {"--scale", "'x0'"}},
+        {{"--scale", "0x"}, {"--scale", "'0x'"}},
+        {{"--scale", "x"}, {"--scale", "'x'"}},
+        {{"--scale", "16"}, {"--scale", "'16'"}},
         {{"--rotate", "45"}, {"--rotate", "'45'"}},
         {{"--channel", "alpha"}, {"--channel", "'alpha'"}},
         {{"--dither", "random"}, {"--dither", "'random'"}},
@@ -346,7 +349,9 @@ TEST(Placement, NotesAPictureOfWhichNothingReachesTheDisplay)
                "--offset)\n"},
         {{"--quiet", away}, ""},
         {{"--fit", away}, ""},
-        {{"--offset", "0,0", away}, ""},
+        // Placed, every dot the same: the placement is said.
+        {{"--offset", "0,0", away},
+         "vfdconv: " + away + ": every dot is dark with --offset 0,0 (see --threshold auto)\n"},
         {{small}, ""},
         {{corner}, ""},  // its corner reaches the display
     };

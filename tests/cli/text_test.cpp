@@ -152,7 +152,7 @@ TEST_F(TextCommand, IsAPictureToEveryOption)
     ASSERT_EQ(run.status, 0) << run.err;
     const QByteArray written = ReadFile(QString::fromStdString(header));
     EXPECT_TRUE(written.startsWith("/* Made by vfdconv ")) << written.left(200).toStdString();
-    EXPECT_TRUE(written.contains("--text 'Ab'")) << written.left(200).toStdString();
+    EXPECT_TRUE(written.contains("--text Ab")) << written.left(200).toStdString();
     EXPECT_EQ(Run({"--check", header, "--text", "Ab"}).status, 0);
     run = Run({"--check", header, "--text", "bA"});
     EXPECT_EQ(run.status, 1);
