@@ -1,23 +1,33 @@
 #include "app/form1.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPixmap>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <optional>
 #include <utility>
 
 #include "app/module1.h"
+#include "command/array_outputs.h"
+#include "command/option_words.h"
 #include "display/encoder.h"
 #include "display/preview.h"
+#include "output/atomic_file.h"
+#include "view/view_geometry.h"
 
 namespace {
 
@@ -44,11 +54,54 @@ std::optional<QString> DraggedFile(const QMimeData* data)
     return std::nullopt;
 }
 
+// The values a placed picture's dots were taken from, as grey, at the top left of a view.
+ViewImage ValuesView(const DotValues& values)
+{
+    ViewImage view(kViewInterior, ButtonFace());
+    for (int y = 0; y < kDisplayRows; ++y)
+        for (int x = 0; x < kDisplayColumns; ++x) {
+            std::uint8_t* pixel = view.Bits() + y * view.BytesPerLine() + 4 * x;
+            std::fill(pixel, pixel + 3, values[std::size_t(y * kDisplayColumns + x)]);
+        }
+    return view;
+}
+
+// A delay shorter than this is shown this long, so that frames of no delay still play in turn.
+constexpr int kLeastDelayMs = 20;
+
+QStringList Lines(const std::vector<std::string>& lines)
+{
+    QStringList list;
+    for (const std::string& line : lines)
+        list << QString::fromStdString(line);
+    return list;
+}
+
+// A failure with the setting that was changed last, which caused it.
+QString Failure(const std::vector<std::string>& setting, const std::exception& error)
+{
+    QString words;
+    for (const std::string& word : setting)
+        words += (words.isEmpty() ? "" : " ") + QString::fromStdString(word);
+    return (words.isEmpty() ? QString() : words + QStringLiteral(": ")) + QString::fromStdString(error.what());
+}
+
 }  // namespace
+
+Scheduler TimerScheduler()
+{
+    return
+        [](QObject* context, int ms, std::function<void()> tick) { QTimer::singleShot(ms, context, std::move(tick)); };
+}
 
 Form1::Form1() : Form1(Seams{}) { }
 
-Form1::Form1(Seams seams) : CommonDialog2(std::move(seams.chooseFile)), reportError_(std::move(seams.reportError))
+Form1::Form1(Seams seams)
+    : CommonDialog2(std::move(seams.chooseFile)),
+      Settings({[this] { Reconvert(); }, [this] { CopyCommandLine(); }, [this] { SaveHeaderFile(); }},
+               seams.chooseColour),
+      reportError_(std::move(seams.reportError)), chooseSave_(std::move(seams.chooseSave)),
+      schedule_(std::move(seams.schedule))
 {
     setWindowTitle(QStringLiteral("Caspel 140x16 VFD converter"));
     setWindowIcon(WindowIcon());
@@ -114,18 +167,126 @@ void Form1::OpenPicture(const QString& path)
 void Form1::LoadAndConvert(const QString& path)
 {
     try {
-        // The path goes to the system as the bytes it names, whatever their
-        // encoding; "-" would be standard input.
-        const std::string file = path == QStringLiteral("-") ? "./-" : QFile::encodeName(path).toStdString();
-        ConversionSettings settings;
-        settings.background = ButtonFace();
-        settings.view = true;
         // Converted whole before anything is shown, so a failure changes nothing.
-        ConversionResult result = Convert({file, QDir::toNativeSeparators(path).toStdString()}, settings);
-        picFrom.Show(*result.view);
-        Do_Full_Screen(std::move(*result.capture));
+        HeldPicture picture = HeldPicture::Load(path);
+        WindowConversion conversion = ConvertHeld(&picture, Settings.Words());
+        held_ = std::move(picture);
+        picFrom.Show(held_->View());
+        Show(std::move(conversion));
     } catch (const std::exception& error) {
         reportError_(this, QString::fromStdString(error.what()));
+    }
+}
+
+void Form1::Reconvert()
+{
+    try {
+        const std::vector<std::string> words = Settings.Words();
+        if (!held_ && !DrawsText(words)) {
+            WindowOptions(words, "picture");
+            Settings.ShowLines({}, false);
+            return;
+        }
+        Show(ConvertHeld(held_ ? &*held_ : nullptr, words));
+    } catch (const std::exception& error) {
+        Settings.ShowLines({Failure(Settings.LastChanged(), error)}, true);
+    }
+}
+
+void Form1::Show(WindowConversion conversion)
+{
+    ConversionResult& result = conversion.result;
+    if (result.capture) {
+        Module1::PixelBuffer = std::move(result.capture->pixels);
+        picTo.Show(result.capture->copy);
+    } else if (result.placedValues) {
+        picTo.Show(ValuesView(*result.placedValues));
+    } else {
+        // A scroll's strip is no 140 x 16 picture.
+        picTo.Show(ViewImage(kViewInterior, ButtonFace()));
+    }
+    ShowDots(result.Image());
+    Text1.setPlainText(QString::fromStdString(conversion.text));
+    Label1.setText(QString::fromStdString(CountText(static_cast<int>(result.frames.size() * kDisplayBytes))));
+    Settings.ShowLines(Lines(conversion.notes), false);
+    shown_ = std::move(conversion);
+    Play();
+}
+
+void Form1::Play()
+{
+    const int generation = ++playing_;
+    if (shown_->options.Animated() && shown_->result.frames.size() > 1)
+        ShowFrame(generation, 0);
+}
+
+void Form1::ShowFrame(int generation, std::size_t index)
+{
+    if (generation != playing_)
+        return;
+    const std::vector<DisplayFrame>& frames = shown_->result.frames;
+    ShowDots(frames[index].image);
+    schedule_(this, std::max(frames[index].delayMs, kLeastDelayMs),
+              [this, generation, next = (index + 1) % frames.size()] { ShowFrame(generation, next); });
+}
+
+void Form1::OpenSettings()
+{
+    if (!Settings.isVisible())
+        Settings.move(frameGeometry().topRight() + QPoint(8, 0));
+    Settings.show();
+    Settings.raise();
+    Settings.activateWindow();
+}
+
+void Form1::SetSettings(const Options& options)
+{
+    Settings.SetFrom(options);
+    Reconvert();
+}
+
+QString Form1::CommandLine() const
+{
+    if (!shown_)
+        return {};
+    return QString::fromStdString(CommandLineText(shown_->options, Picture()));
+}
+
+std::string Form1::Picture() const { return shown_->options.text ? std::string() : held_->Name(); }
+
+void Form1::CopyCommandLine()
+{
+    if (!shown_) {
+        Settings.ShowLines({QStringLiteral("No picture is loaded yet.")}, true);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(CommandLine());
+}
+
+void Form1::SaveHeaderFile()
+{
+    if (!shown_) {
+        Settings.ShowLines({QStringLiteral("No picture is loaded yet.")}, true);
+        return;
+    }
+    const QFileInfo picture(shown_->options.text ? QStringLiteral("text") : held_->Path());
+    const std::optional<QString> chosen
+        = chooseSave_(&Settings, picture.dir().filePath(picture.completeBaseName() + QStringLiteral(".h")));
+    if (!chosen || chosen->isEmpty())
+        return;
+    try {
+        std::vector<std::string> args = OptionWords(shown_->options);
+        args.insert(args.end(), {"--header", "-o", QFile::encodeName(*chosen).toStdString()});
+        if (!shown_->options.text)
+            args.insert(args.end(), {"--", Picture()});
+        const Options options = ParseOptions(args);
+        if (!shown_->options.text && QFileInfo(*chosen).exists()
+            && QFileInfo(*chosen).canonicalFilePath() == picture.canonicalFilePath())
+            throw UsageError("-o names the input " + Picture());
+        WriteFileAtomically(*options.output, PictureHeader(options, shown_->result));
+        Settings.ShowLines({QStringLiteral("Written: ") + *chosen}, false);
+    } catch (const std::exception& error) {
+        Settings.ShowLines({QString::fromStdString(error.what())}, true);
     }
 }
 
@@ -186,11 +347,32 @@ void Form1::ShowArray()
     // One encoding for the dots and the text, so they cannot disagree; a
     // capture too small for the display fails before either changes.
     const DisplayImage image = EncodeDisplayImage(Module1::CapturedPixels());
+    ShowDots(image);
+
+    Text1.setPlainText(QString::fromStdString(FormatDisplayImage(image)));
+    Label1.setText(QString::fromStdString(CountText(static_cast<int>(image.size()))));
+}
+
+void Form1::ShowDots(const DisplayImage& image)
+{
     for (int column = 0; column < kDisplayColumns; ++column)
         for (int row = 1; row <= kDisplayRows; ++row)
             DotRow(row - 1)(static_cast<std::int16_t>(column)).SetFillColor(PreviewDotColour(image, row, column));
     DotGrid1.Refresh();
+}
 
-    Text1.setPlainText(QString::fromStdString(FormatDisplayImage(image)));
-    Label1.setText(QString::fromStdString(CountText(static_cast<int>(image.size()))));
+// Anywhere but the code box, whose own menu of Copy and Select All takes its right clicks.
+void Form1::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    OpenSettings();
+}
+
+void Form1::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+        OpenSettings();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

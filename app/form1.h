@@ -9,9 +9,16 @@
 #include "app/caption_frame_style.h"
 #include "app/dot_grid.h"
 #include "app/error_report.h"
+#include "app/held_picture.h"
 #include "app/open_dialog.h"
 #include "app/picture_view.h"
+#include "app/settings_window.h"
 #include "view/conversion.h"
+
+// Runs `tick` once after `ms` milliseconds, unless `context` is gone by then; replaceable so
+// that a test plays frames under its own clock.
+using Scheduler = std::function<void(QObject* context, int ms, std::function<void()> tick)>;
+Scheduler TimerScheduler();
 
 // The converter window. Its controls sit at fixed pixel places; resizing the
 // window moves none of them.
@@ -20,10 +27,13 @@ class Form1 : public QWidget {
     CaptionFrameStyle frameStyle_;
 
 public:
-    // The two modal steps, replaceable for tests.
+    // The modal steps and the clock, replaceable for tests.
     struct Seams {
         CommonDialog::Chooser chooseFile = CommonDialog::Interactive();
         ErrorReporter reportError = MessageBoxReporter();
+        SaveChooser chooseSave = InteractiveSaveChooser();
+        ColourChooser chooseColour = InteractiveColourChooser();
+        Scheduler schedule = TimerScheduler();
     };
 
     Form1();  // the real dialog and message box
@@ -45,6 +55,13 @@ public:
     // The dot row array of display row n + 1 (Dot0 .. Dot15).
     const DotArray& DotRow(int n) const;
 
+    // Opens "Conversion settings" beside the window: a right click or F2.
+    void OpenSettings();
+    // The settings as the options give them (--window OPTIONS), converted again.
+    void SetSettings(const Options& options);
+    // The command line that gives the bytes shown, or empty before a picture is.
+    QString CommandLine() const;
+
     QPushButton Command1{this};
     PictureView picFrom{this};
     PictureView picTo{this};
@@ -59,15 +76,38 @@ public:
     const DotArray Dot8{DotGrid1, 8}, Dot9{DotGrid1, 9}, Dot10{DotGrid1, 10}, Dot11{DotGrid1, 11};
     const DotArray Dot12{DotGrid1, 12}, Dot13{DotGrid1, 13}, Dot14{DotGrid1, 14}, Dot15{DotGrid1, 15};
 
+    // "Conversion settings", a top-level window of its own.
+    SettingsWindow Settings;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void LoadAndConvert(const QString& path);
+    // The settings applied to the picture held; a failure keeps what is shown and says why.
+    void Reconvert();
+    void Show(WindowConversion conversion);
+    // The dot grid alone, as an encoding or a frame gives it.
+    void ShowDots(const DisplayImage& image);
+    // With --frames, a timer recolours the dot grid with each frame in turn, for its delay;
+    // a later conversion stops it.
+    void Play();
+    void ShowFrame(int generation, std::size_t index);
+    void CopyCommandLine();
+    void SaveHeaderFile();
+    // The picture that the conversion shown was of, as the command line names it: none for --text.
+    std::string Picture() const;
 
     ErrorReporter reportError_;
+    SaveChooser chooseSave_;
+    Scheduler schedule_;
+    std::optional<HeldPicture> held_;
+    std::optional<WindowConversion> shown_;  // the last good conversion of the picture held
+    int playing_ = 0;  // each conversion's frames play under a number of their own
     // The code box's text area, which takes drops: kept to be compared
     // with, since the filter also sees events while Text1 is destroyed.
     QObject* codeBoxArea_ = nullptr;

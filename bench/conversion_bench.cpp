@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCheckBox>
 
 #include "app/form1.h"
 #include "picture_writers.h"
@@ -54,6 +55,23 @@ static void BM_WindowConversion(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WindowConversion)->Unit(benchmark::kMicrosecond);
+
+// A change in the conversion settings of a 600 x 150 logo held in memory: every change converts
+// it again and shows it, so this is the wait after a click. Fit and unplaced take turns.
+static void BM_SettingChange(benchmark::State& state)
+{
+    TestFiles files;
+    Form1 form{Form1::Seams{[](QWidget*, const QString&) { return std::optional<QString>(); },
+                            [](QWidget*, const QString&) {}}};
+    form.show();
+    form.OpenPicture(files.Save(TestPattern(600, 150), "logo.png"));
+    auto& fit = dynamic_cast<QCheckBox&>(form.Settings.Control("fit").Widget());
+    for (auto _ : state) {
+        fit.setChecked(!fit.isChecked());
+        benchmark::DoNotOptimize(form.Text1.document());
+    }
+}
+BENCHMARK(BM_SettingChange)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

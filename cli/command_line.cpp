@@ -12,13 +12,14 @@
 #include <unistd.h>
 
 #include "base/printable.h"
-#include "cli/exit_status.h"
-#include "cli/inputs.h"
-#include "cli/made_with.h"
-#include "cli/options.h"
-#include "cli/text_font.h"
 #include "cli/usage_text.h"
 #include "cli/watch.h"
+#include "command/array_outputs.h"
+#include "command/exit_status.h"
+#include "command/inputs.h"
+#include "command/made_with.h"
+#include "command/options.h"
+#include "command/text_font.h"
 #include "display/encoder.h"
 #include "display/preview.h"
 #include "input/memory_fault.h"
@@ -32,59 +33,7 @@
 #include "output/strip_header.h"
 #include "view/settings_words.h"
 
-#ifndef VFDCONV_VERSION
-#define VFDCONV_VERSION "0"
-#endif
-
 namespace {
-
-// The array names: --name or logo for one picture (font for a font table), else each file's own.
-std::vector<std::string> ArrayNames(const Options& options)
-{
-    if (options.kind == Options::Kind::FontTable || options.kind == Options::Kind::FontTableAndSource)
-        return {options.name.value_or("font")};
-    if (Pictures(options).size() == 1)
-        return {options.name.value_or("logo")};
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
-        const std::string& input = options.inputs[i];
-        names.push_back(input == "-" ? "standard_input" : IdentifierFromFileName(input));
-        for (std::size_t j = 0; j < i; ++j)
-            if (names[j] == names[i])
-                throw UsageError("'" + options.inputs[j] + "' and '" + input + "' would both be named " + names[i]);
-    }
-    return names;
-}
-
-// The include guard is named after the header's file, or else its first array.
-std::string GuardName(const Options& options, const std::vector<std::string>& names)
-{
-    return options.output ? *options.output : names.front();
-}
-
-// A header's array of frames, coded as --compress asks; refused where the compiler could not hold it.
-HeaderArray FramesArray(const std::string& name, std::vector<DisplayFrame> frames, const Options& options)
-{
-    HeaderArray array{name, std::move(frames), options.Animated()};
-    if (options.compress) {
-        std::vector<DisplayImage> images;
-        for (const DisplayFrame& frame : array.frames)
-            images.push_back(frame.image);
-        array.coded = EncodeFrames(images, *options.compress);
-        CheckArrayFits(options.type, name + std::string(kCodedSuffix), array.coded->bytes.size(), "use fewer frames");
-    } else {
-        CheckArrayFits(options.type, name, array.frames.size() * kDisplayBytes, "use --compress");
-    }
-    return array;
-}
-
-std::string ArrayText(const std::vector<DisplayFrame>& frames, const std::string& name, const Options& options)
-{
-    CheckArrayFits(options.type, name, frames.size() * kDisplayBytes, "use --compress with --header");
-    if (options.Animated())
-        return FormatDisplayFrames(frames, name, options.type);
-    return FormatDisplayImage(frames.front().image, name, options.type);
-}
 
 // How a message names a picture of the run.
 std::string PictureName(const std::string& picture, const Options& options)
@@ -177,9 +126,8 @@ Options CheckedAgainst(const Options& options, const std::vector<std::uint8_t>& 
     std::vector<std::string> words = recorded->options;
     words.push_back("--");
     words.insert(words.end(), pictures.begin(), pictures.end());
-    const std::string notOurs = where
-        + "its recorded options are not those of this vfdconv " VFDCONV_VERSION " (it records " + recorded->version
-        + "): ";
+    const std::string notOurs = where + "its recorded options are not those of this vfdconv "
+        + std::string(kProgramVersion) + " (it records " + recorded->version + "): ";
     Options made;
     try {
         made = ParseOptions(words);
@@ -276,20 +224,12 @@ Product ProduceFontTable(const Options& options, const std::string& name, std::i
 {
     const FontFace font = TextFont(options, TableCharacters(options, in), 1, err);
     const HeaderFacts facts{{font.name},  MadeWith(options), GuardName(options, {name}),
-                            options.type, VFDCONV_VERSION,   HeaderAttribute(options)};
+                            options.type, kProgramVersion,   HeaderAttribute(options)};
     if (options.kind == Options::Kind::FontTable)
         return {FontTableHeader({name, &font}, facts), {}};
     const std::string& header = *options.output;
     const HeaderAndSource both = FontTableWithSource({name, &font}, facts, header.substr(header.rfind('/') + 1));
     return {both.header, both.source};
-}
-
-// What the header's comment says; `thresholds` are those --threshold auto chose.
-HeaderFacts FactsOf(const Options& options, const std::vector<std::string>& names,
-                    const std::vector<int>& thresholds = {})
-{
-    return {PictureNames(options), MadeWith(options, thresholds), GuardName(options, names), options.type,
-            VFDCONV_VERSION,       HeaderAttribute(options)};
 }
 
 // --strip: the strip and NAME_window, in the header or with --source beside it.
@@ -441,15 +381,8 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
     if (options.kind != Options::Kind::Help && options.kind != Options::Kind::Version
         && options.kind != Options::Kind::Decode)
         ArrayNames(options);  // names that clash are a usage error
-    if (options.IsHeader()) {
-        // A macro of the same name would stand in for the array.
-        const std::vector<std::string> names = ArrayNames(options);
-        const std::vector<std::string> macros
-            = HeaderMacros(names, options.Animated(), GuardName(options, names), options.compress.has_value());
-        for (const std::string& name : names)
-            if (std::find(macros.begin(), macros.end(), name) != macros.end())
-                throw UsageError("the array " + name + " would have the name of a macro of the header");
-    }
+    if (options.IsHeader())
+        CheckHeaderNames(options);
     if (options.kind == Options::Kind::Binary && !options.output && &out == &std::cout && ::isatty(STDOUT_FILENO))
         throw UsageError("--format bin does not write to a terminal: use -o FILE or a redirection");
     return options;
@@ -459,7 +392,8 @@ Options CheckedOptions(const std::vector<std::string>& args, const std::ostream&
 int Run(const Options& options, std::istream& in, std::ostream& out, std::ostream& err)
 {
     if (options.kind == Options::Kind::Help || options.kind == Options::Kind::Version) {
-        Deliver(out, options.kind == Options::Kind::Help ? UsageText() : "vfdconv " VFDCONV_VERSION "\n");
+        Deliver(out,
+                options.kind == Options::Kind::Help ? UsageText() : "vfdconv " + std::string(kProgramVersion) + "\n");
         return kExitDone;
     }
     if (options.kind == Options::Kind::Check) {

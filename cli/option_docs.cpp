@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cli/option_table.h"
+#include "command/option_table.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "cli/option_docs.h"
-#include "cli/option_table.h"
+#include "command/option_table.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 #include "cli/usage_text.h"
 
-#include "cli/option_table.h"
+#include "command/option_table.h"
 
 namespace {
 
 constexpr const char* kUsageLines
-    = "Usage: vfdconv [--window [PICTURE]]     open the converter window (Qt's options apply)\n"
+    = "Usage: vfdconv [--window [OPTIONS] [PICTURE]]\n"
+      "                                        open the converter window with OPTIONS set (Qt's options apply)\n"
       "       vfdconv [OPTIONS] PICTURE...     print the C array of each PICTURE ('-' reads standard input)\n"
       "       vfdconv --check ARRAY [OPTIONS] PICTURE...\n"
       "       vfdconv --decode ARRAY (-o PICTURE.png | --preview [-o NAME.gif])\n"

@@ -20,7 +20,7 @@
 
 #include "base/errors.h"
 #include "base/printable.h"
-#include "cli/exit_status.h"
+#include "command/exit_status.h"
 
 namespace {
 

@@ -1,11 +1,8 @@
 #include "font/font_loader.h"
 
-#include <dlfcn.h>
-
-#include <optional>
 #include <string>
 
-#include "base/program_files.h"
+#include "base/program_module.h"
 #include "font/font_module_entry.h"
 
 namespace {
@@ -14,19 +11,12 @@ constexpr const char* kModuleFile = "vfdconv-font.so";
 
 LoadFontEntry OpenFontModule()
 {
-    const std::string needs = std::string("a font needs the module ") + kModuleFile;
-    const std::optional<std::string> path = ProgramFile(kModuleFile);
-    if (!path)
-        throw VfdError(needs + ", which is not installed", ErrorKind::Unsupported);
-    // Kept open for the rest of the run, as the reader modules are: the
-    // glyphs' memory came from it, and opening it again only finds it loaded.
-    void* handle = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        throw VfdError(needs + ", which could not be loaded (" + ::dlerror() + ")", ErrorKind::Unsupported);
-    auto entry = reinterpret_cast<LoadFontEntry>(::dlsym(handle, kFontEntryName));
-    if (entry == nullptr)
-        throw VfdError(needs + ", which has no font loader in it (" + ::dlerror() + ")", ErrorKind::Unsupported);
-    return entry;
+    // The glyphs' memory comes from the module, which stays open for the run.
+    const ModuleEntry found = FindModuleEntry(kModuleFile, kFontEntryName, "font loader");
+    if (found.address == nullptr)
+        throw VfdError(std::string("a font needs the module ") + kModuleFile + ", " + found.fault,
+                       ErrorKind::Unsupported);
+    return reinterpret_cast<LoadFontEntry>(found.address);
 }
 
 }  // namespace

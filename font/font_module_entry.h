@@ -2,10 +2,8 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <exception>
-#include <new>
 
-#include "base/errors.h"
+#include "base/program_module.h"
 #include "font/font_request.h"
 
 // The one function the font module exports: fills `loaded` for `request`
@@ -24,21 +22,7 @@ constexpr const char* kFontTakesMemory = "the font takes more memory to load tha
 // Runs the loader inside the module's entry: nothing thrown crosses the C boundary.
 template <typename Load> int RunFontEntry(char* error, std::size_t errorSize, int* kind, Load load) noexcept
 {
-    try {
-        load();
-        return 1;
-    } catch (const VfdError& fault) {
-        std::snprintf(error, errorSize, "%s", fault.what());
-        *kind = static_cast<int>(fault.Kind());
-    } catch (const std::bad_alloc&) {
-        std::snprintf(error, errorSize, "%s", kFontTakesMemory);
-        *kind = static_cast<int>(ErrorKind::TooLarge);
-    } catch (const std::exception& fault) {
-        std::snprintf(error, errorSize, "%s", fault.what());
-        *kind = static_cast<int>(ErrorKind::Internal);
-    } catch (...) {
-        std::snprintf(error, errorSize, "%s", "the font loader failed");
-        *kind = static_cast<int>(ErrorKind::Internal);
-    }
-    return 0;
+    return RunModuleEntry(
+        error, errorSize, kind, "the font loader failed",
+        [](char* text, std::size_t size) { std::snprintf(text, size, "%s", kFontTakesMemory); }, load);
 }

@@ -2,11 +2,9 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <exception>
-#include <new>
 
-#include "base/errors.h"
 #include "base/limits.h"
+#include "base/program_module.h"
 #include "input/byte_source.h"
 #include "input/memory_fault.h"
 #include "input/row_sink.h"
@@ -27,21 +25,7 @@ constexpr const char* kReaderEntryName = "vfdconv_read_picture";
 // Runs a reader inside a module's entry: nothing thrown crosses the C boundary.
 template <typename Read> int RunReaderEntry(char* error, std::size_t errorSize, int* kind, Read read) noexcept
 {
-    try {
-        read();
-        return 1;
-    } catch (const VfdError& fault) {
-        std::snprintf(error, errorSize, "%s", fault.what());
-        *kind = static_cast<int>(fault.Kind());
-    } catch (const std::bad_alloc&) {
-        NotEnoughMemory(kPictureTakesMemory, error, errorSize);
-        *kind = static_cast<int>(ErrorKind::TooLarge);
-    } catch (const std::exception& fault) {
-        std::snprintf(error, errorSize, "%s", fault.what());
-        *kind = static_cast<int>(ErrorKind::Internal);
-    } catch (...) {
-        std::snprintf(error, errorSize, "%s", "the reader failed");
-        *kind = static_cast<int>(ErrorKind::Internal);
-    }
-    return 0;
+    return RunModuleEntry(
+        error, errorSize, kind, "the reader failed",
+        [](char* text, std::size_t size) { NotEnoughMemory(kPictureTakesMemory, text, size); }, read);
 }

@@ -1,29 +1,19 @@
 #include "input/reader_modules.h"
 
-#include <dlfcn.h>
-
 #include <exception>
-#include <optional>
 
-#include "base/program_files.h"
+#include "base/program_module.h"
 #include "input/picture_fault.h"
 
 ReadPictureEntry OpenReaderModule(const std::string& module, PictureFormat format)
 {
+    // The libraries the module loads stay in use, and it stays open for the run.
     const std::string file = "vfdconv-" + module + ".so";
-    const std::string needs = std::string(DisplayName(format)) + " needs the module " + file;
-    const std::optional<std::string> path = ProgramFile(file);
-    if (!path)
-        throw PictureFault(needs + ", which is not installed", ErrorKind::Unsupported);
-    // Kept open for the rest of the run: the libraries it loads stay in use.
-    // Opening it again for the next picture only finds it loaded.
-    void* handle = ::dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        throw PictureFault(needs + ", which could not be loaded (" + ::dlerror() + ")", ErrorKind::Unsupported);
-    auto entry = reinterpret_cast<ReadPictureEntry>(::dlsym(handle, kReaderEntryName));
-    if (entry == nullptr)
-        throw PictureFault(needs + ", which has no reader in it (" + ::dlerror() + ")", ErrorKind::Unsupported);
-    return entry;
+    const ModuleEntry found = FindModuleEntry(file, kReaderEntryName, "reader");
+    if (found.address == nullptr)
+        throw PictureFault(std::string(DisplayName(format)) + " needs the module " + file + ", " + found.fault,
+                           ErrorKind::Unsupported);
+    return reinterpret_cast<ReadPictureEntry>(found.address);
 }
 
 namespace {

@@ -9,7 +9,7 @@
 #include "base/errors.h"
 #include "base/program_files.h"
 #include "cli/command_line.h"
-#include "cli/window_arguments.h"
+#include "command/window_arguments.h"
 
 int main(int argc, char** argv)
 {

@@ -33,17 +33,18 @@ void Append(png_structp png, png_bytep data, size_t size)
 
 void Flush(png_structp) { }
 
-struct Written {
-    std::string bytes, failure = "out of memory";
+// The picture for libpng: its IHDR's facts, the palette of a paletted one, and `row`, which gives
+// row y.
+struct Rows {
+    int width, height;
+    int depth;  // bits a pixel; fewer than a byte come a byte each, packed by libpng
+    int colourType;
+    std::vector<png_color> palette;
+    std::function<png_bytep(int y)> row;
 };
 
-// The picture's header and rows for libpng: `header` sets the IHDR and what goes with it, `row`
-// gives row y.
-struct Rows {
-    int height;
-    std::function<void(png_structp, png_infop)> header;
-    std::function<png_bytep(int y)> row;
-    bool packed = false;  // pixels of fewer bits than a byte come a byte each
+struct Written {
+    std::string bytes, failure = "out of memory";
 };
 
 // Whether libpng wrote the picture. `written` lives in the caller's frame, which libpng's jump
@@ -57,9 +58,12 @@ bool Write(Written& written, const Rows& rows)
         return false;
     }
     png_set_write_fn(png, &written.bytes, Append, Flush);
-    rows.header(png, info);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width), static_cast<png_uint_32>(rows.height), rows.depth,
+                 rows.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (rows.colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, rows.palette.data(), static_cast<int>(rows.palette.size()));
     png_write_info(png, info);
-    if (rows.packed)
+    if (rows.depth < 8)
         png_set_packing(png);
     for (int y = 0; y < rows.height; ++y)
         png_write_row(png, rows.row(y));
@@ -68,23 +72,21 @@ bool Write(Written& written, const Rows& rows)
     return true;
 }
 
+std::string Encode(const Rows& rows)
+{
+    Written written;
+    if (!Write(written, rows))
+        throw WriteError("cannot write the PNG picture: " + written.failure);
+    return std::move(written.bytes);
+}
+
 }  // namespace
 
 std::string EncodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rgb)
 {
-    Written written;
-    const Rows rows{height,
-                    [&](png_structp png, png_infop info) {
-                        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                                     PNG_FILTER_TYPE_DEFAULT);
-                    },
-                    [&](int y) {
-                        return const_cast<png_bytep>(rgb.data() + std::size_t(3) * std::size_t(width) * std::size_t(y));
-                    }};
-    if (!Write(written, rows))
-        throw WriteError("cannot write the PNG picture: " + written.failure);
-    return std::move(written.bytes);
+    return Encode({width, height, 8, PNG_COLOR_TYPE_RGB, {}, [&](int y) {
+                       return const_cast<png_bytep>(rgb.data() + std::size_t(3) * std::size_t(width) * std::size_t(y));
+                   }});
 }
 
 std::string EncodePalettePng(int width, int height, std::span<const PngColour> palette,
@@ -94,21 +96,9 @@ std::string EncodePalettePng(int width, int height, std::span<const PngColour> p
     for (const PngColour& colour : palette)
         colours.push_back({colour.red, colour.green, colour.blue});
     std::vector<std::uint8_t> line(static_cast<std::size_t>(width));
-    Written written;
     // Two bits a pixel, which libpng packs from a byte each.
-    const Rows rows{height,
-                    [&](png_structp png, png_infop info) {
-                        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 2,
-                                     PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                                     PNG_FILTER_TYPE_DEFAULT);
-                        png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
-                    },
-                    [&](int y) {
-                        row(y, line.data());
-                        return line.data();
-                    },
-                    true};
-    if (!Write(written, rows))
-        throw WriteError("cannot write the PNG picture: " + written.failure);
-    return std::move(written.bytes);
+    return Encode({width, height, 2, PNG_COLOR_TYPE_PALETTE, std::move(colours), [&](int y) {
+                       row(y, line.data());
+                       return line.data();
+                   }});
 }

@@ -1,10 +1,11 @@
 // Draws the program's icons as pixel images: a dark display module whose
 // dots spell a "V" on a grid, at each size the window and the desktop use.
 // Run by `make icons`; the PNG files it writes are kept in app/icons/.
-#include <QGuiApplication>
 #include <QImage>
 #include <QString>
-#include <cstdio>
+#include <vector>
+
+#include "picture_folder.h"
 
 namespace {
 
@@ -58,12 +59,6 @@ QImage Draw(int size, Colours colours)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    QGuiApplication app(argc, argv);
-    const QString folder = QString::fromLocal8Bit(argv[1]);
     const struct {
         const char* name;
         int size;
@@ -74,10 +69,8 @@ int main(int argc, char** argv)
         {"vfdconv-64.png", 64, Colours::Full},       {"vfdconv-128.png", 128, Colours::Full},
         {"vfdconv-256.png", 256, Colours::Full},
     };
+    std::vector<FolderPicture> pictures;
     for (const auto& icon : icons)
-        if (!Draw(icon.size, icon.colours).save(folder + "/" + icon.name, "PNG")) {
-            std::fprintf(stderr, "cannot write %s\n", icon.name);
-            return 1;
-        }
-    return 0;
+        pictures.push_back({icon.name, [icon] { return Draw(icon.size, icon.colours); }});
+    return DrawIntoFolder(argc, argv, pictures);
 }

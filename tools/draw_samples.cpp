@@ -4,15 +4,14 @@
 // a test draws them again and checks the committed ones and their dots.
 // Every pixel comes from arithmetic alone (no fonts, no sines), so that
 // every build draws the same pixels.
-#include <QGuiApplication>
 #include <QImage>
 #include <QString>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <functional>
+
+#include "picture_folder.h"
 
 namespace {
 
@@ -131,23 +130,4 @@ QImage Photo()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    QGuiApplication app(argc, argv);
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const struct {
-        const char* name;
-        std::function<QImage()> draw;
-        int quality;
-    } pictures[] = {{"logo.png", Logo, -1}, {"photo.jpg", Photo, 90}};
-    for (const auto& picture : pictures)
-        if (!picture.draw().save(folder + "/" + picture.name, nullptr, picture.quality)) {
-            std::fprintf(stderr, "cannot write %s/%s\n", argv[1], picture.name);
-            return 1;
-        }
-    return 0;
-}
+int main(int argc, char** argv) { return DrawIntoFolder(argc, argv, {{"logo.png", Logo}, {"photo.jpg", Photo, 90}}); }

@@ -286,6 +286,9 @@ ConversionResult ConvertPlaced(Rows& rows, const std::string& name, const Conver
         result.picture = ReadPlaced(rows, name, settings, sink);
         place(sink, 0);
     }
+    // The window shows the values the first frame's dots were taken from.
+    if (settings.view && !toned.empty())
+        result.placedValues = toned.front().values;
     Decide(toned, settings, result);
     AddNotes(result, settings, showsBackground.value_or(BackgroundShown{}));
     return result;

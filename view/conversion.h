@@ -50,7 +50,7 @@ struct ConversionSettings {
     Limits limits;
     OutsideReaders readers = ReaderModules();
     bool frames = false;  // every frame of an animated GIF or WebP rather than the picture
-    bool view = false;  // also the composed view and the captured copy, for the window to show
+    bool view = false;  // also the composed view and the captured copy (placed: the dots' values), for the window
     // Where the picture goes, which value of a dot's colour decides, and how
     // the values become dots. With any of them other than the default the
     // picture is placed without the views, which are then not kept.
@@ -86,6 +86,9 @@ struct ConversionResult {
     // Only when the view was asked for; of the first frame of an animation.
     std::optional<ViewImage> view;
     std::optional<CapturedCopy> capture;
+    // Placed, with the view asked for: the value of each dot of the first frame that the threshold
+    // or the dither took, as the window shows them in place of a capture.
+    std::optional<DotValues> placedValues;
     // The whole picture's size, of which only a part may reach the display;
     // empty for an animation.
     Size picture;

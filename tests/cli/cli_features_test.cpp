@@ -6,7 +6,7 @@
 #include <bit>
 #include <map>
 
-#include "cli/choices.h"
+#include "command/choices.h"
 #include "command_runner.h"
 #include "display/array_reader.h"
 #include "picture_writers.h"

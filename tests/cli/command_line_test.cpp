@@ -13,10 +13,10 @@
 
 #include "app/form1.h"
 #include "app/picture_view.h"
-#include "cli/choices.h"
 #include "cli/command_line.h"
-#include "cli/exit_status.h"
-#include "cli/option_table.h"
+#include "command/choices.h"
+#include "command/exit_status.h"
+#include "command/option_table.h"
 #include "command_runner.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
@@ -1003,8 +1003,12 @@ TEST(Program, WindowOptionsOpenTheWindow)
     const QString picture = files.Save(TestPattern(200, 30), "logo.png");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    const QList<QStringList> opening{
-        {"--window", picture}, {"-style", "fusion"}, {"-platform", "offscreen", "--window"}};
+    const QList<QStringList> opening{{"--window", picture},
+                                     {"-style", "fusion"},
+                                     {"-platform", "offscreen", "--window"},
+                                     {"--fit", "--window", picture},
+                                     {picture, "--name", "splash", "--threshold=90", "--window", "-style", "fusion"},
+                                     {"--window", "--offset", "-3,2", "--", picture}};
     for (const QStringList& args : opening) {
         QProcess window;
         window.setProcessEnvironment(env);
@@ -1021,6 +1025,27 @@ TEST(Program, WindowOptionsOpenTheWindow)
     ASSERT_TRUE(tooMany.waitForFinished(30000));
     EXPECT_EQ(tooMany.exitCode(), 2);
     EXPECT_TRUE(tooMany.readAllStandardError().startsWith("vfdconv: --window opens one picture at most"));
+    // An option the settings have no control for, options that go separately, and an unknown one.
+    const struct {
+        QStringList args;
+        QByteArray says;
+    } refused[] = {
+        {{"--window", "--header", picture}, "vfdconv: --window takes the options of its settings, not --header"},
+        {{picture, "-o", "x.h", "--window"}, "vfdconv: --window takes the options of its settings, not --output"},
+        {{"--fit", "--fill", "--window"}, "vfdconv: --fit and --fill go separately"},
+        {{"--window", "--threshold", "300"}, "vfdconv: --threshold"},
+        {{"--window", "--bogus"}, "vfdconv: unknown option '--bogus'"},
+    };
+    for (const auto& r : refused) {
+        QProcess window;
+        window.setProcessEnvironment(env);
+        window.start(VFDCONV_PROGRAM, r.args);
+        ASSERT_TRUE(window.waitForFinished(30000)) << r.args.join(' ').toStdString();
+        EXPECT_EQ(window.exitCode(), 2) << r.args.join(' ').toStdString();
+        const QByteArray err = window.readAllStandardError();
+        EXPECT_TRUE(err.startsWith(r.says)) << err.toStdString();
+        EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    }
 
     QProcess validate;
     validate.start("desktop-file-validate", {VFDCONV_BUILD_DIR "/app/vfdconv.desktop"});

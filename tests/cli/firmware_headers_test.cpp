@@ -121,8 +121,6 @@ std::string HostOutput()
     return text;
 }
 
-enum class Compiler { Gcc, Gxx, AvrGcc, ArmGcc, Sdcc };
-
 // What a build asks of the arrays' attribute, and where the linked program shows it.
 struct Placing {
     std::vector<std::string> options;  // --attribute, --section, --aligned
@@ -156,12 +154,11 @@ std::vector<Build> Builds()
         {"avr", Compiler::AvrGcc, {"c99", "c11"}}, {"arm", Compiler::ArmGcc, {"c99", "c11"}},
         {"sdcc", Compiler::Sdcc, {"c99", "c11"}},
     };
-    const char* const compilerNames[] = {"gcc", "gxx", "avrgcc", "armgcc", "sdcc"};
     std::vector<Build> builds;
     for (const auto& kind : kinds)
         for (const QString& standard : kind.standards)
             for (const bool source : {false, true}) {
-                std::string name = std::string(kind.target) + "_" + compilerNames[int(kind.compiler)] + "_"
+                std::string name = std::string(kind.target) + "_" + CompilerName(kind.compiler) + "_"
                     + QString(standard).remove('+').toStdString() + (source ? "_source" : "_static");
                 builds.push_back({name, kind.target, kind.compiler, standard, source});
             }
@@ -199,51 +196,6 @@ std::vector<Build> Builds()
     return builds;
 }
 
-// The compiler's commands for the units (main.c first), the last one linking them.
-std::vector<QStringList> Commands(const Build& build, const QStringList& units)
-{
-    const QStringList warnings
-        = QStringList{"-Wall", "-Wextra", "-Wpedantic", "-Werror", "-std=" + build.standard} + build.placing.defines;
-    switch (build.compiler) {
-    case Compiler::Gcc:
-    case Compiler::Gxx: {
-        QStringList command{build.compiler == Compiler::Gcc ? "gcc" : "g++"};
-        command << warnings << "-o"
-                << "program";
-        // These compilers know no rom and no __code, and have no <avr/pgmspace.h>: the test's own gives PROGMEM.
-        if (build.target == "c18")
-            command << "-Drom=const";
-        if (build.target == "sdcc")
-            command << "-D__code=const";
-        if (build.target == "avr")
-            command << "-Iavr-stub";
-        if (build.compiler == Compiler::Gxx)
-            command << "-x"
-                    << "c++";
-        return {command + units};
-    }
-    case Compiler::AvrGcc:
-        return {QStringList{"avr-gcc", "-mmcu=atmega328p", "-Os"} + warnings + QStringList{"-o", "program.elf"}
-                + units};
-    case Compiler::ArmGcc:
-        return {QStringList{"arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "--specs=nosys.specs", "-Os"} + warnings
-                + QStringList{"-o", "program.elf"} + units};
-    case Compiler::Sdcc: {
-        // SDCC compiles one unit at a time and links the main one with the others.
-        const QStringList flags = QStringList{"-mmcs51", "--Werror", "--std-" + build.standard} + build.placing.defines;
-        std::vector<QStringList> commands;
-        QStringList objects;
-        for (const QString& unit : units.mid(1)) {
-            commands.push_back(QStringList{"sdcc"} + flags + QStringList{"-c", unit});
-            objects << QString(unit).replace(".c", ".rel");
-        }
-        commands.push_back(QStringList{"sdcc"} + flags + QStringList{"main.c"} + objects);
-        return commands;
-    }
-    }
-    return {};
-}
-
 // The symbol table's tool of the compiler's binaries; SDCC's have none.
 QString Objdump(Compiler compiler)
 {
@@ -270,9 +222,6 @@ std::vector<std::pair<QString, unsigned long long>> Placed(const std::string& ta
     return copies;
 }
 
-// <avr/pgmspace.h> for the host's compilers, whose data is all in one memory.
-constexpr const char* kPgmspaceStub = "#define PROGMEM\n#define pgm_read_byte(address) (*(address))\n";
-
 class HeaderBuilds : public testing::TestWithParam<Build> { };
 
 }  // namespace
@@ -297,15 +246,15 @@ TEST_P(HeaderBuilds, CompileAndLinkFromTwoUnits)
         const Outcome made = Command(args);
         ASSERT_EQ(made.status, 0) << made.err;
     }
-    const bool host = build.compiler == Compiler::Gcc || build.compiler == Compiler::Gxx;
-    QDir().mkpath(files.Path("avr-stub/avr"));
-    files.Write(kPgmspaceStub, "avr-stub/avr/pgmspace.h");
+    const bool host = OnHost(build.compiler);
+    WritePgmspaceStub(folder);
     files.Write(kUnits, "units.h");
     files.Write(kOther, "other.c");
     files.Write(host ? kHostMain : kFirmwareMain, "main.c");
     const QStringList units
         = build.source ? QStringList{"main.c", "other.c", "logo.c", "anim.c"} : QStringList{"main.c", "other.c"};
-    for (const QStringList& command : Commands(build, units)) {
+    for (const QStringList& command :
+         BuildCommands(build.compiler, build.target, build.standard, build.placing.defines, units)) {
         const ToolRun run = RunTool(folder, command);
         ASSERT_TRUE(run.ran);
         ASSERT_EQ(run.status, 0) << command.join(' ').toStdString() << "\n"
@@ -346,43 +295,19 @@ INSTANTIATE_TEST_SUITE_P(Presets, HeaderBuilds, testing::ValuesIn(Builds()),
 namespace {
 
 // Sends the array as hex text over the UART, then a terminator, then sleeps with interrupts off.
-constexpr const char* kUartFirmware = R"(#include <avr/interrupt.h>
-#include <avr/io.h>
-#include <avr/sleep.h>
-#include "logo.h"
-
-static void put(char c)
-{
-    while (!(UCSR0A & (1 << UDRE0)))
-        ;
-    UDR0 = c;
-}
+const std::string kUartFirmware = std::string(kAtmegaUart) + R"(#include "logo.h"
 
 int main(void)
 {
-    static const char digits[] = "0123456789abcdef";
     unsigned i;
-    UBRR0 = 8; /* 115200 baud at 16 MHz */
-    UCSR0B = 1 << TXEN0;
-    UCSR0C = 3 << UCSZ00;
+    uart_begin();
     for (i = 0; i < LOGO_SIZE; ++i) {
-        const unsigned char byte = pgm_read_byte(&logo[i]);
-        put(digits[byte >> 4]);
-        put(digits[byte & 15]);
+        put_hex(pgm_read_byte(&logo[i]));
         if (i % 32 == 31)
             put('\n');
     }
     put('\n');
-    put('E');
-    put('N');
-    put('D');
-    put('\n');
-    while (!(UCSR0A & (1 << TXC0)))
-        ;
-    cli();
-    sleep_mode();
-    for (;;) {
-    }
+    uart_end();
 }
 )";
 
@@ -395,14 +320,8 @@ TEST(Firmware, AnAtmegaSendsTheArrayFromItsFlash)
     const Outcome made = Command({"--header", "--target", "avr", "-o", files.Path("logo.h").toStdString(),
                                   files.Path("logo.png").toStdString()});
     ASSERT_EQ(made.status, 0) << made.err;
-    files.Write(kUartFirmware, "firmware.c");
-    const ToolRun built = RunTool(files.Path(""),
-                                  {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL", "-std=c11", "-Wall",
-                                   "-Wextra", "-Wpedantic", "-Werror", "-o", "firmware.elf", "firmware.c"});
-    ASSERT_TRUE(built.ran);
-    ASSERT_EQ(built.status, 0) << built.output;
-
-    const UartRun sent = RunOnAtmega(files.Path(""), "firmware.elf");
+    files.Write(kUartFirmware.c_str(), "firmware.c");
+    const UartRun sent = RunFirmwareOnAtmega(files.Path(""));
     EXPECT_TRUE(sent.ended) << sent.console;
     EXPECT_EQ(sent.hex, HexBytes(LogoDot)) << sent.console;
 }
@@ -552,14 +471,14 @@ TEST_P(StripBuilds, EveryFrameFromTheStrip)
     args.push_back(picture);
     const Outcome made = Command(args);
     ASSERT_EQ(made.status, 0) << made.err;
-    const bool host = build.compiler == Compiler::Gcc || build.compiler == Compiler::Gxx;
-    QDir().mkpath(files.Path("avr-stub/avr"));
-    files.Write(kPgmspaceStub, "avr-stub/avr/pgmspace.h");
+    const bool host = OnHost(build.compiler);
+    WritePgmspaceStub(folder);
     files.Write(kStripOther, "other.c");
     files.Write(host ? kStripHostMain : kStripFirmwareMain, "main.c");
     const QStringList units
         = build.source ? QStringList{"main.c", "other.c", "logo.c"} : QStringList{"main.c", "other.c"};
-    for (const QStringList& command : Commands(build, units)) {
+    for (const QStringList& command :
+         BuildCommands(build.compiler, build.target, build.standard, build.placing.defines, units)) {
         const ToolRun run = RunTool(folder, command);
         ASSERT_TRUE(run.ran);
         ASSERT_EQ(run.status, 0) << command.join(' ').toStdString() << "\n"
@@ -580,44 +499,20 @@ INSTANTIATE_TEST_SUITE_P(Presets, StripBuilds, testing::ValuesIn(Builds()),
 namespace {
 
 // Makes each frame from the strip in flash and sends it as hex, a line a frame, then END.
-constexpr const char* kStripUartFirmware = R"(#include <avr/interrupt.h>
-#include <avr/io.h>
-#include <avr/sleep.h>
-#include "logo.h"
-
-static void put(char c)
-{
-    while (!(UCSR0A & (1 << UDRE0)))
-        ;
-    UDR0 = c;
-}
+const std::string kStripUartFirmware = std::string(kAtmegaUart) + R"(#include "logo.h"
 
 int main(void)
 {
-    static const char digits[] = "0123456789abcdef";
     static unsigned char image[LOGO_SIZE];
     unsigned k, i;
-    UBRR0 = 8; /* 115200 baud at 16 MHz */
-    UCSR0B = 1 << TXEN0;
-    UCSR0C = 3 << UCSZ00;
+    uart_begin();
     for (k = 0; k < LOGO_FRAMES; ++k) {
         logo_window(image, k * LOGO_STEP);
-        for (i = 0; i < LOGO_SIZE; ++i) {
-            put(digits[image[i] >> 4]);
-            put(digits[image[i] & 15]);
-        }
+        for (i = 0; i < LOGO_SIZE; ++i)
+            put_hex(image[i]);
         put('\n');
     }
-    put('E');
-    put('N');
-    put('D');
-    put('\n');
-    while (!(UCSR0A & (1 << TXC0)))
-        ;
-    cli();
-    sleep_mode();
-    for (;;) {
-    }
+    uart_end();
 }
 )";
 
@@ -630,13 +525,8 @@ TEST(Firmware, AnAtmegaPlaysTheScrollFromTheStripInItsFlash)
     const Outcome made = Command(
         {"--strip", "--step", "20", "--header", "--target", "avr", "-o", files.Path("logo.h").toStdString(), picture});
     ASSERT_EQ(made.status, 0) << made.err;
-    files.Write(kStripUartFirmware, "firmware.c");
-    const ToolRun built = RunTool(files.Path(""),
-                                  {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL", "-std=c11", "-Wall",
-                                   "-Wextra", "-Wpedantic", "-Werror", "-o", "firmware.elf", "firmware.c"});
-    ASSERT_TRUE(built.ran);
-    ASSERT_EQ(built.status, 0) << built.output;
-    const UartRun sent = RunOnAtmega(files.Path(""), "firmware.elf");
+    files.Write(kStripUartFirmware.c_str(), "firmware.c");
+    const UartRun sent = RunFirmwareOnAtmega(files.Path(""));
     EXPECT_TRUE(sent.ended) << sent.console;
     std::string frames = ScrollHex(picture, 20);
     frames.erase(std::remove(frames.begin(), frames.end(), '\n'), frames.end());

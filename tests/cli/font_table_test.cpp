@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../text/test_font.h"
-#include "cli/choices.h"
+#include "command/choices.h"
 #include "command_runner.h"
 #include "display/dot_packing.h"
 #include "output/font_table.h"
@@ -198,8 +198,6 @@ TEST(FontTable, DeclaresItsFactsAndTablesWithTheTypesWords)
 
 namespace {
 
-enum class Compiler { Gcc, Gxx, AvrGcc, ArmGcc, Sdcc };
-
 struct TableBuild {
     std::string name;
     std::string target;
@@ -222,12 +220,11 @@ std::vector<TableBuild> AllTableBuilds()
         {"arm", Compiler::ArmGcc, "c99"}, {"arm", Compiler::ArmGcc, "c11"}, {"sdcc", Compiler::Sdcc, "c99"},
         {"sdcc", Compiler::Sdcc, "c11"},
     };
-    const char* const names[] = {"gcc", "gxx", "avrgcc", "armgcc", "sdcc"};
     std::vector<TableBuild> builds;
     for (const auto& kind : kinds)
         for (const bool source : {false, true})
             for (const int lineHeight : {8, 16})
-                builds.push_back({std::string(kind.target) + "_" + names[int(kind.compiler)] + "_"
+                builds.push_back({std::string(kind.target) + "_" + CompilerName(kind.compiler) + "_"
                                       + QString(kind.standard).remove('+').toStdString()
                                       + (source ? "_source_" : "_static_") + std::to_string(lineHeight),
                                   kind.target, kind.compiler, kind.standard, source, lineHeight});
@@ -253,46 +250,10 @@ constexpr const char* kOther = "#include \"font.h\"\nint other(void) { return fo
 
 std::vector<QStringList> TableCommands(const TableBuild& build)
 {
-    const QStringList warnings{"-Wall", "-Wextra", "-Wpedantic", "-Werror", "-std=" + build.standard};
     QStringList units{"main.c", "other.c"};
     if (build.source)
         units << "font.c";
-    switch (build.compiler) {
-    case Compiler::Gcc:
-    case Compiler::Gxx: {
-        QStringList command{build.compiler == Compiler::Gcc ? "gcc" : "g++"};
-        command << warnings << "-o"
-                << "program";
-        if (build.target == "c18")
-            command << "-Drom=const";
-        if (build.target == "sdcc")
-            command << "-D__code=const";
-        if (build.target == "avr")
-            command << "-Iavr-stub";
-        if (build.compiler == Compiler::Gxx)
-            command << "-x"
-                    << "c++";
-        return {command + units};
-    }
-    case Compiler::AvrGcc:
-        return {QStringList{"avr-gcc", "-mmcu=atmega328p", "-Os"} + warnings + QStringList{"-o", "program.elf"}
-                + units};
-    case Compiler::ArmGcc:
-        return {QStringList{"arm-none-eabi-gcc", "-mcpu=cortex-m3", "-mthumb", "--specs=nosys.specs", "-Os"} + warnings
-                + QStringList{"-o", "program.elf"} + units};
-    case Compiler::Sdcc: {
-        const QStringList flags{"-mmcs51", "--Werror", "--std-" + build.standard};
-        std::vector<QStringList> commands;
-        QStringList objects;
-        for (const QString& unit : units.mid(1)) {
-            commands.push_back(QStringList{"sdcc"} + flags + QStringList{"-c", unit});
-            objects << QString(unit).replace(".c", ".rel");
-        }
-        commands.push_back(QStringList{"sdcc"} + flags + QStringList{"main.c"} + objects);
-        return commands;
-    }
-    }
-    return {};
+    return BuildCommands(build.compiler, build.target, build.standard, {}, units);
 }
 
 // A build as test lists name it.
@@ -317,11 +278,8 @@ TEST_P(TableBuilds, CompileWithoutWarningAndDrawAsTheLayoutDoes)
     } else {
         WriteText(folder + "/font.h", FontTableHeader({"font", &font}, facts));
     }
-    QDir().mkpath(folder + "/avr-stub/avr");
-    WriteText(folder + "/avr-stub/avr/pgmspace.h",
-              "#define PROGMEM\n#define pgm_read_byte(p) (*(p))\n#define pgm_read_word(p) (*(p))\n"
-              "#define pgm_read_dword(p) (*(p))\n");
-    const bool host = build.compiler == Compiler::Gcc || build.compiler == Compiler::Gxx;
+    WritePgmspaceStub(folder);
+    const bool host = OnHost(build.compiler);
     const std::vector<DrawCase> cases = DrawCases(font.lineHeight);
     WriteText(folder + "/main.c", host ? HostMain(cases) : kFirmwareMain);
     WriteText(folder + "/other.c", kOther);
@@ -424,45 +382,22 @@ TEST(FontTable, TheCommandLinesTableDrawsWhatItsTextGives)
 namespace {
 
 // Draws a text from the PROGMEM table and sends the image as hex over the UART.
-constexpr const char* kUartTextFirmware = R"(#include <avr/interrupt.h>
-#include <avr/io.h>
-#include <avr/sleep.h>
-#include "font.h"
+const std::string kUartTextFirmware = std::string(kAtmegaUart) + R"(#include "font.h"
 
 static unsigned char image[280];
 
-static void put(char c)
-{
-    while (!(UCSR0A & (1 << UDRE0)))
-        ;
-    UDR0 = c;
-}
-
 int main(void)
 {
-    static const char digits[] = "0123456789abcdef";
     unsigned i;
-    UBRR0 = 8; /* 115200 baud at 16 MHz */
-    UCSR0B = 1 << TXEN0;
-    UCSR0C = 3 << UCSZ00;
+    uart_begin();
     font_draw(image, 0, (16 - FONT_LINE_HEIGHT) / 2, TEXT);
     for (i = 0; i < sizeof image; ++i) {
-        put(digits[image[i] >> 4]);
-        put(digits[image[i] & 15]);
+        put_hex(image[i]);
         if (i % 32 == 31)
             put('\n');
     }
     put('\n');
-    put('E');
-    put('N');
-    put('D');
-    put('\n');
-    while (!(UCSR0A & (1 << TXC0)))
-        ;
-    cli();
-    sleep_mode();
-    for (;;) {
-    }
+    uart_end();
 }
 )";
 
@@ -476,13 +411,7 @@ TEST(FontTable, AnAtmegaDrawsTextFromItsFlashAsTheCommandLineDoes)
     const Outcome made = Command({"--font-table", "--target", "avr", "-o", (folder + "/font.h").toStdString()});
     ASSERT_EQ(made.status, 0) << made.err;
     WriteText(folder + "/firmware.c", kUartTextFirmware);
-    const ToolRun built
-        = RunTool(folder,
-                  {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL", "-std=c11", "-Wall", "-Wextra",
-                   "-Wpedantic", "-Werror", "-DTEXT=\"TEMP 21.5 C\"", "-o", "firmware.elf", "firmware.c"});
-    ASSERT_TRUE(built.ran);
-    ASSERT_EQ(built.status, 0) << built.output;
-    const UartRun run = RunOnAtmega(folder, "firmware.elf");
+    const UartRun run = RunFirmwareOnAtmega(folder, {"-DTEXT=\"TEMP 21.5 C\""});
     EXPECT_TRUE(run.ended) << run.console;
     EXPECT_EQ(run.hex, TextBytes("TEMP 21.5 C", {})) << run.console;
 }
@@ -498,13 +427,7 @@ TEST(FontTable, AnAtmegaReadsWideCodesFromItsFlash)
         const FontFace font = TableFont(lineHeight, lineHeight - 2);
         WriteText(folder + "/font.h", FontTableHeader({"font", &font}, Facts(TargetType("avr"))));
         WriteText(folder + "/firmware.c", kUartTextFirmware);
-        const ToolRun built = RunTool(
-            folder,
-            {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL", "-std=c11", "-Wall", "-Wextra", "-Wpedantic",
-             "-Werror", "-DTEXT=\"Aj\\360\\237\\230\\200T\\344\\270\\255q b\"", "-o", "firmware.elf", "firmware.c"});
-        ASSERT_TRUE(built.ran);
-        ASSERT_EQ(built.status, 0) << built.output;
-        const UartRun run = RunOnAtmega(folder, "firmware.elf");
+        const UartRun run = RunFirmwareOnAtmega(folder, {"-DTEXT=\"Aj\\360\\237\\230\\200T\\344\\270\\255q b\""});
         EXPECT_TRUE(run.ended) << run.console;
         EXPECT_EQ(run.hex, Hex(Expected(font, U"Aj\U0001F600T\u4E2Dq b", 0, (16 - lineHeight) / 2))) << run.console;
     }

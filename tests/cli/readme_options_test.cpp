@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/choices.h"
-#include "cli/option_table.h"
+#include "command/choices.h"
+#include "command/option_table.h"
 
 // README's table of options says what the option table says: the same options by
 // the same names, the words each choice takes, and the presets of --target.

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <cmath>
 
-#include "cli/options.h"
+#include "command/options.h"
 #include "command_runner.h"
 #include "display/display_geometry.h"
 #include "picture_writers.h"

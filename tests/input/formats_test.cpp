@@ -186,6 +186,21 @@ TEST(Formats, AMissingModuleIsNamed)
     }
 }
 
+// The font's module is installed beside the program too, but reads no pictures.
+TEST(Formats, AModuleWithoutAReaderIsNamed)
+{
+    try {
+        OpenReaderModule("font", PictureFormat::Tiff);
+        ADD_FAILURE() << "the font's module was taken for a reader";
+    } catch (const PictureFault& fault) {
+        EXPECT_EQ(
+            std::string(fault.what()).rfind("TIFF needs the module vfdconv-font.so, which has no reader in it (", 0),
+            0u)
+            << fault.what();
+        EXPECT_EQ(fault.Kind(), ErrorKind::Unsupported);
+    }
+}
+
 TEST(Formats, AMissingLibraryIsNamed)
 {
     try {

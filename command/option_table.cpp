@@ -1,6 +1,6 @@
-#include "cli/option_table.h"
+#include "command/option_table.h"
 
-#include "cli/option_values.h"
+#include "command/option_values.h"
 #include "output/c_type_words.h"
 #include "view/dither.h"
 #include "view/settings_words.h"

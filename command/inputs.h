@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "command/options.h"
 #include "display/array_reader.h"
 #include "display/encoder.h"
+#include "view/conversion.h"
 
 // How messages name an input.
 std::string InputName(const std::string& path);
@@ -17,6 +18,10 @@ std::string InputName(const std::string& path);
 // picture larger than the display whose dots all come out the same, with no
 // placement, a note of that, go to `err` unless --quiet.
 ConversionResult ConvertPicture(const std::string& path, std::istream& in, std::ostream& err, const Options& options);
+
+// The notes on a picture's conversion, each a line without the program's name; none with --quiet.
+std::vector<std::string> ConversionNotes(const std::string& path, const ConversionResult& result,
+                                         const Options& options);
 
 // What a run converts, one entry a picture: its files, or "" for the one that --text draws.
 std::vector<std::string> Pictures(const Options& options);

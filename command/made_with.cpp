@@ -1,9 +1,9 @@
-#include "cli/made_with.h"
+#include "command/made_with.h"
 
 #include <algorithm>
 
-#include "cli/inputs.h"
-#include "cli/option_table.h"
+#include "command/inputs.h"
+#include "command/option_words.h"
 #include "view/settings_words.h"
 
 namespace {
@@ -21,24 +21,7 @@ bool IsChosenThresholds(const std::string& word)
 
 std::string MadeWith(const Options& options, const std::vector<int>& chosenThresholds)
 {
-    // The settings' words go where their options stand in the table, among the others.
-    const std::vector<std::string> settings = SettingsArguments(options.settings);
-    std::vector<std::string> words;
-    for (const OptionSpec& option : OptionTable()) {
-        const std::optional<std::string> value = option.shown != nullptr ? option.shown(options) : std::nullopt;
-        if (value) {
-            words.push_back("--" + option.name);
-            if (!value->empty())
-                words.push_back(*value);
-        }
-        const std::string name = "--" + option.name;
-        for (std::size_t i = 0; i < settings.size(); ++i)
-            if (settings[i] == name || settings[i].rfind(name + "=", 0) == 0) {
-                words.push_back(settings[i]);
-                if (i + 1 < settings.size() && settings[i + 1].rfind("--", 0) != 0)
-                    words.push_back(settings[i + 1]);
-            }
-    }
+    const std::vector<std::string> words = OptionWords(options);
     std::string made;
     for (std::size_t i = 0; i < words.size(); ++i) {
         made += (made.empty() ? "" : " ") + ShellQuoted(words[i]);

@@ -1,8 +1,8 @@
-#include "cli/options.h"
+#include "command/options.h"
 
 #include <algorithm>
 
-#include "cli/option_table.h"
+#include "command/option_table.h"
 #include "output/c_type_words.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/choices.h"
+#include "command/choices.h"
 #include "display/preview.h"
 #include "display/strip.h"
 #include "text/text_layout.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/options.h"
+#include "command/options.h"
 
 // The options that change the bytes or the text, as a shell would read them back, with the
 // threshold that each picture's --threshold auto chose after it: "--threshold auto (97)".

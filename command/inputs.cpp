@@ -1,4 +1,4 @@
-#include "cli/inputs.h"
+#include "command/inputs.h"
 
 #include <algorithm>
 #include <iostream>
@@ -6,7 +6,7 @@
 #include "base/printable.h"
 
 #include "base/limits.h"
-#include "cli/text_font.h"
+#include "command/text_font.h"
 #include "frame_coding/coded_arrays.h"
 #include "output/header_file.h"
 #include "text/char_set.h"
@@ -21,26 +21,6 @@ namespace {
 // its descriptor, which tells a closed input or a folder from an empty one,
 // and another stream (a test's) as what it is.
 bool IsOwnStandardInput(const std::istream& in) { return &in == &std::cin; }
-
-// Only the top-left part of a larger picture reaches the display; when all
-// of its dots are the same, the user most likely meant another part.
-bool NoteUnreached(const std::string& path, const ConversionResult& result, std::ostream& err, const Options& options)
-{
-    const Size whole = result.picture;
-    // The message's words hold for a picture that covers the whole display and reaches past it.
-    const bool covers = whole.width >= kDisplayColumns && whole.height >= kDisplayRows;
-    if (options.quiet || options.settings.placement.Moves() || options.settings.crop || options.settings.trim || !covers
-        || (whole.width == kDisplayColumns && whole.height == kDisplayRows))
-        return false;
-    const DisplayImage& image = result.Image();
-    if (!std::all_of(image.begin(), image.end(), [&](std::uint8_t byte) { return byte == image.front(); })
-        || (image.front() != 0 && image.front() != 0xFF))
-        return false;
-    err << "vfdconv: " << Printable(InputName(path)) << ": nothing of its " << whole.width << " x " << whole.height
-        << " pixels but the top-left " << kDisplayColumns << " x " << kDisplayRows
-        << " reaches the display (see --fit or --offset)\n";
-    return true;
-}
 
 // The text's dots, `columns` a row, as a picture: lit white on dark black, every pixel opaque.
 template <typename Dots> Picture TextPicture(const Dots& ink, int columns)
@@ -74,6 +54,7 @@ Text TextOf(const Options& options, std::ostream& err)
 
 // How messages name the picture that --text draws.
 constexpr const char* kTextName = "the text";
+
 // Whether bytes are binary rather than C text that is wrong: a control character other than white
 // space before any '{' (after it, the array reader names the byte where it stands).
 bool IsBinary(const std::vector<std::uint8_t>& bytes)
@@ -93,6 +74,31 @@ std::vector<DisplayImage> BinaryFrames(const std::vector<std::uint8_t>& bytes)
 }
 
 }  // namespace
+
+std::vector<std::string> ConversionNotes(const std::string& path, const ConversionResult& result,
+                                         const Options& options)
+{
+    if (options.quiet)
+        return {};
+    // Only the top-left part of a larger picture reaches the display; when all of its dots are
+    // the same, the user most likely meant another part. The words hold for a picture that covers
+    // the whole display and reaches past it. That note says the most, and comes alone.
+    const Size whole = result.picture;
+    const bool covers = whole.width >= kDisplayColumns && whole.height >= kDisplayRows;
+    const DisplayImage& image = result.Image();
+    if (!options.settings.placement.Moves() && !options.settings.crop && !options.settings.trim && covers
+        && !(whole.width == kDisplayColumns && whole.height == kDisplayRows)
+        && std::all_of(image.begin(), image.end(), [&](std::uint8_t byte) { return byte == image.front(); })
+        && (image.front() == 0 || image.front() == 0xFF))
+        return {Printable(InputName(path)) + ": nothing of its " + std::to_string(whole.width) + " x "
+                + std::to_string(whole.height) + " pixels but the top-left " + std::to_string(kDisplayColumns) + " x "
+                + std::to_string(kDisplayRows) + " reaches the display (see --fit or --offset)"};
+    const std::string name = options.text ? kTextName : InputName(path);
+    std::vector<std::string> notes;
+    for (const std::string& note : result.notes)
+        notes.push_back(Printable(name) + ": " + Printable(note));
+    return notes;
+}
 
 std::vector<std::string> Pictures(const Options& options)
 {
@@ -156,11 +162,8 @@ ConversionResult ConvertPicture(const std::string& path, std::istream& in, std::
     ConversionResult result = options.text       ? ConvertText(err, options)
         : path == "-" && !IsOwnStandardInput(in) ? Convert({in, InputName(path)}, options.settings)
                                                  : Convert({path, InputName(path)}, options.settings);
-    // The note of a picture that does not reach the display says the most, and comes alone.
-    const std::string name = options.text ? kTextName : InputName(path);
-    if (!NoteUnreached(path, result, err, options) && !options.quiet)
-        for (const std::string& note : result.notes)
-            err << "vfdconv: " << Printable(name) << ": " << Printable(note) << "\n";
+    for (const std::string& note : ConversionNotes(path, result, options))
+        err << "vfdconv: " << note << "\n";
     return result;
 }
 

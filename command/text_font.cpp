@@ -1,4 +1,4 @@
-#include "cli/text_font.h"
+#include "command/text_font.h"
 
 #include <ostream>
 

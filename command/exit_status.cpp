@@ -1,4 +1,4 @@
-#include "cli/exit_status.h"
+#include "command/exit_status.h"
 
 #include <ostream>
 

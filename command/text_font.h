@@ -3,7 +3,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "cli/options.h"
+#include "command/options.h"
 #include "text/font_face.h"
 
 // The font of --text or of --font-table, holding the glyphs of `codes`: --font's at --size, or a

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "cli/choices.h"
-#include "cli/options.h"
+#include "command/choices.h"
+#include "command/options.h"
 #include "view/cut.h"
 #include "view/placement.h"
 #include "view/view_composition.h"
