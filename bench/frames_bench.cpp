@@ -331,7 +331,7 @@ int main(int argc, char** argv)
         if (sizes.empty())
             sizes = DecoderSizes(folder.filePath("sizes"), gif);
     }
-    std::printf("\nThe coded sizes count the offsets (2 bytes a frame and one more).\n\n| decoder, -Os | bytes of code "
+    std::printf("\nThe coded sizes count the offsets (2 bytes a frame).\n\n| decoder, -Os | bytes of code "
                 "|\n|---|---|\n%s",
                 sizes.c_str());
     return 0;

@@ -245,6 +245,12 @@ Product ProduceStrip(const Options& options, std::istream& in, std::ostream& err
     return {both.header, both.source};
 }
 
+// The font that numbers a contact sheet's frames, loaded only when there are frames to number.
+FontFace SheetDigits(const std::vector<DisplayFrame>& frames, const Options& options)
+{
+    return frames.size() > 1 ? FrameNumberFont(options) : FontFace{};
+}
+
 Product Produce(const Options& options, std::istream& in, std::ostream& err)
 {
     using Kind = Options::Kind;
@@ -252,12 +258,12 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
         return ProduceStrip(options, in, err);
     if (options.kind == Kind::Decode) {
         // Every frame of the first array, drawn as a picture of the frames or printed one after another.
-        const std::vector<DisplayArray> arrays = ReadArrayInput(options.inputs.front(), in);
-        std::vector<DisplayFrame> frames;
-        for (const DisplayImage& image : arrays.front().frames)
-            frames.push_back({image, 0});
+        const std::vector<DisplayFrame> frames = ReadFramesInput(options.inputs.front(), in);
+        const int most = kDefaultLimits.previewFrames;
+        if (options.output && options.output->ends_with(".gif"))
+            return {AnimatedDotMatrixGif(frames, most), {}};
         if (options.output)
-            return {ContactSheetPng(frames, FrameDrawing::Dots, kDefaultLimits.previewFrames), {}};
+            return {ContactSheetPng(frames, FrameDrawing::Dots, most, SheetDigits(frames, options)), {}};
         std::string text;
         for (const DisplayFrame& frame : frames)
             text += (text.empty() ? "" : "\n") + PreviewText(frame.image, options.previewStyle);
@@ -282,7 +288,9 @@ Product Produce(const Options& options, std::istream& in, std::ostream& err)
             break;
         case Kind::PreviewPng:
             if (options.Animated())
-                return {ContactSheetPng(frames, FrameDrawing::DotMatrix, kDefaultLimits.previewFrames), {}};
+                return {ContactSheetPng(frames, FrameDrawing::DotMatrix, kDefaultLimits.previewFrames,
+                                        SheetDigits(frames, options)),
+                        {}};
             return {DotMatrixPng(frames.front().image), {}};
         case Kind::PreviewGif: return {AnimatedDotMatrixGif(frames, kDefaultLimits.previewFrames), {}};
         case Kind::PreviewText:

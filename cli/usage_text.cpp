@@ -9,7 +9,7 @@ constexpr const char* kUsageLines
       "                                        open the converter window with OPTIONS set (Qt's options apply)\n"
       "       vfdconv [OPTIONS] PICTURE...     print the C array of each PICTURE ('-' reads standard input)\n"
       "       vfdconv --check ARRAY [OPTIONS] PICTURE...\n"
-      "       vfdconv --decode ARRAY (-o PICTURE.png | --preview)\n"
+      "       vfdconv --decode ARRAY (-o PICTURE.png | --preview [-o NAME.gif])\n"
       "\n"
       "Options:\n";
 

@@ -8,6 +8,7 @@
 #include "base/limits.h"
 #include "command/text_font.h"
 #include "frame_coding/coded_arrays.h"
+#include "output/header_file.h"
 #include "text/char_set.h"
 #include "text/text_lines.h"
 #include "text/utf8.h"
@@ -174,19 +175,22 @@ std::vector<std::uint8_t> ReadArrayBytes(const std::string& path, std::istream& 
                                                   : ReadWholeInput({path, name}, limit);
 }
 
-std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in)
-{
-    return ArraysIn(path, ReadArrayBytes(path, in));
-}
+namespace {
 
-std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<std::uint8_t>& bytes)
+// The arrays of an array input, and the text's other lists of numbers (none for a binary).
+struct ArrayInput {
+    std::vector<DisplayArray> arrays;
+    std::vector<NumberArray> lists;
+};
+
+ArrayInput ArraysAndListsIn(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     const std::string name = InputName(path);
     // 280 numbers as text take at least twice as many bytes: this is the binary form.
     if (bytes.size() == kDisplayBytes) {
         DisplayImage image{};
         std::copy(bytes.begin(), bytes.end(), image.begin());
-        return {{"", {image}}};
+        return {{{"", {image}}}, {}};
     }
     try {
         // Lists that are no display, such as an animation's delays, are passed over; coded frames are decoded.
@@ -199,11 +203,11 @@ std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<st
             arrays.push_back(std::move(decoded));
         if (arrays.empty())
             throw ArrayFormatError(text.passedOver.empty() ? text.noList : text.passedOver);
-        return arrays;
+        return {std::move(arrays), std::move(text.lists)};
     } catch (const ArrayFormatError& error) {
         // Not C text: the displays of frames one after another, as --format bin writes them.
         if (bytes.size() % kDisplayBytes == 0)
-            return {{"", BinaryFrames(bytes)}};
+            return {{{"", BinaryFrames(bytes)}}, {}};
         if (IsBinary(bytes))
             throw VfdError(name + ": " + std::to_string(bytes.size()) + " bytes are no C text, and no whole number of "
                                + std::to_string(kDisplayBytes) + "-byte displays",
@@ -212,4 +216,39 @@ std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<st
     } catch (const VfdError& error) {
         throw VfdError(name + ": " + error.what(), error.Kind());
     }
+}
+
+// The longest delay a GIF holds, 65,535 hundredths: a longer one is shown as that.
+constexpr std::uint32_t kLongestDelayMs = 655350;
+
+}  // namespace
+
+std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    return ArraysAndListsIn(path, bytes).arrays;
+}
+
+std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in)
+{
+    return ArraysIn(path, ReadArrayBytes(path, in));
+}
+
+std::vector<DisplayFrame> ReadFramesInput(const std::string& path, std::istream& in)
+{
+    const ArrayInput input = ArraysAndListsIn(path, ReadArrayBytes(path, in));
+    const DisplayArray& array = input.arrays.front();
+    const std::string delaysName = array.name + std::string(kDelaysSuffix);
+    const auto delays = std::find_if(input.lists.begin(), input.lists.end(),
+                                     [&](const NumberArray& list) { return list.name == delaysName; });
+    if (delays != input.lists.end() && delays->values.size() != array.frames.size())
+        throw VfdError(InputName(path) + ": " + delaysName + " holds " + std::to_string(delays->values.size())
+                           + " delays for " + std::to_string(array.frames.size()) + " frames",
+                       ErrorKind::Damaged);
+    std::vector<DisplayFrame> frames;
+    for (std::size_t f = 0; f < array.frames.size(); ++f) {
+        const std::uint32_t delay = delays == input.lists.end() ? std::uint32_t(ScrollTiming{}.delayMs)
+                                                                : std::min(delays->values[f], kLongestDelayMs);
+        frames.push_back({array.frames[f], int(delay)});
+    }
+    return frames;
 }

@@ -41,3 +41,7 @@ Strip StripOfPicture(const std::string& path, std::istream& in, std::ostream& er
 std::vector<std::uint8_t> ReadArrayBytes(const std::string& path, std::istream& in);
 std::vector<DisplayArray> ArraysIn(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<DisplayArray> ReadArrayInput(const std::string& path, std::istream& in);
+
+// Every frame of the first array of an array input, with its delay: the text's NAME_delays_ms
+// if it has one (refused if it holds another number of delays), else the default of --delay.
+std::vector<DisplayFrame> ReadFramesInput(const std::string& path, std::istream& in);

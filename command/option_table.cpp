@@ -423,7 +423,7 @@ delta, and a frame that no op makes shorter stays raw. The header holds
 70 braille cells, which fit a terminal of 80 columns. Both are UTF-8, and the value is
 given only after \(oq=\(cq. With \fB\-o\fR \fINAME\fR.png and no style, write a picture of the dot matrix as
 the window draws it. Of frames (\fB\-\-frames\fR, \fB\-\-scroll\fR), \fB\-o\fR \fINAME\fR.png draws every
-frame one below the other, and \fB\-o\fR \fINAME\fR.gif writes an animated GIF that loops, each frame
+frame one below the other, numbered at its left, and \fB\-o\fR \fINAME\fR.gif writes an animated GIF that loops, each frame
 shown for its delay to the nearest hundredth of a second, at least 0.02 s.)",
          Completion::Words, JoinedWords(kPreviewStyles, " "),
          [](TypedOptions& t, const std::string& v) {
@@ -457,7 +457,9 @@ options that shape the dots, which then replace them all.)",
          R"(Read a C array of 280 numbers (hex, decimal, octal, or binary as \fB0b10100000\fR
 or Arduino's \fBB10100000\fR), or 280 raw bytes, and draw its dots, with
 \fB\-o\fR \fIPICTURE\fR.png or \fB\-\-preview\fR. Of frames (a frames header, or a file of whole
-280-byte displays that does not read as C text), every frame is drawn, one below the other.)",
+280-byte displays that does not read as C text), every frame is drawn, one below the other;
+with \fB\-\-preview \-o\fR \fINAME\fR.gif, as an animated GIF of the dot matrix, each frame
+for its delay in the array's \fINAME\fR_delays_ms, or 40 ms where it has none.)",
          Completion::Files, "", [](TypedOptions& t, const std::string& v) { t.decode = v; }},
         {"search", 0, "DIR", "with --check and a header: look for its pictures in DIR too",
          R"(With \fB\-\-check\fR: look for the pictures a header records in \fIDIR\fR

@@ -206,10 +206,16 @@ Options::Kind CheckedKind(TypedOptions& typed)
         if (options.check)
             throw UsageError("--decode and --check go separately");
         options.inputs.push_back(*typed.decode);
-        if (typed.preview == options.output.has_value())
+        // With --preview, -o NAME.gif draws the frames as --frames --preview -o NAME.gif does.
+        const bool gif = typed.preview && options.output && options.output->size() > 4
+            && options.output->compare(options.output->size() - 4, 4, ".gif") == 0;
+        if (typed.preview == options.output.has_value() && !gif)
             throw UsageError("--decode needs either -o PICTURE.png or --preview");
-        if (options.output && !png)
+        if (options.output && !png && !gif)
             throw UsageError("--decode writes a PNG picture: its name must end in .png");
+        if (gif && options.previewStyle != kPreviewStyles.front().value)
+            throw UsageError("--preview=" + std::string(WordOf(kPreviewStyles, options.previewStyle))
+                             + " prints text: -o NAME.gif draws the dots with --preview alone");
         return Options::Kind::Decode;
     }
     if (typed.fontTable)

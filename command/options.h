@@ -24,7 +24,7 @@ struct Options {
         PreviewText,  // --preview, in previewStyle
         PreviewPng,  // --preview -o NAME.png: of frames, a contact sheet
         PreviewGif,  // --preview -o NAME.gif of frames: an animated GIF
-        Decode,  // --decode, drawn as text or, with -o, as a PNG
+        Decode,  // --decode, drawn as text or, with -o, as a PNG or with --preview -o NAME.gif an animated GIF
         Check,  // --check
         FontTable,  // --font-table
         FontTableAndSource,  // --font-table --source FILE.c

@@ -20,3 +20,13 @@ FontFace TextFont(const Options& options, const std::u32string& codes, int lines
             err << "vfdconv: " << Printable(note) << "\n";
     return std::move(loaded.face);
 }
+
+FontFace FrameNumberFont(const Options& options)
+{
+    FontRequest request;
+    request.lines = 2;
+    for (char32_t digit = U'0'; digit <= U'9'; ++digit)
+        request.codes.push_back(digit);
+    request.limits = options.settings.limits;
+    return std::move(LoadFont(request).face);
+}

@@ -48,7 +48,7 @@ std::vector<DisplayArray> DecodedArrays(const std::vector<NumberArray>& lists)
         }
         coded.offsets = Named(lists, animation + std::string(kOffsets))->values;
         // Empty frames take two characters of text each: the count is what bounds the work.
-        const std::size_t frames = coded.offsets.empty() ? 0 : coded.offsets.size() - 1;
+        const std::size_t frames = coded.offsets.size();
         if (frames > static_cast<std::size_t>(kDefaultLimits.maxFrames))
             throw VfdError(animation + std::string(kOffsets) + ": " + std::to_string(frames) + " frames, over the "
                                + std::to_string(kDefaultLimits.maxFrames) + " an animation may have",

@@ -30,16 +30,17 @@ Ops OpsFor(FrameCoding coding, bool first)
     return {true, true, true, true};
 }
 
-int HeadBytes(int count) { return count < kShortestLongCount ? 1 : 2; }
+int HeadBytes(std::uint8_t kind, int count) { return count <= CountMask(kind) ? 1 : 2; }
 
-void PutHead(std::vector<std::uint8_t>& out, std::uint8_t kind, int count)
+// An op's head, its value if it has one, then its count if the head cannot hold it.
+void PutOp(std::vector<std::uint8_t>& out, std::uint8_t kind, int count, std::optional<std::uint8_t> value = {})
 {
-    if (count < kShortestLongCount) {
-        out.push_back(static_cast<std::uint8_t>(kind | count));
-    } else {
-        out.push_back(kind);
+    const bool fits = count <= CountMask(kind);
+    out.push_back(static_cast<std::uint8_t>(kind | (fits ? count : 0)));
+    if (value)
+        out.push_back(*value);
+    if (!fits)
         out.push_back(static_cast<std::uint8_t>(count));
-    }
 }
 
 // The shortest ops that turn `base` (what the image holds before them: the frame before, maybe
@@ -91,24 +92,24 @@ std::vector<std::uint8_t> ShortestOps(const DisplayImage& want, const std::optio
                 step = {cost, kind, count};
         };
         for (int n = 1; n <= std::min(kLongestCount, kBytes - p); ++n) {
-            const int head = HeadBytes(n);
             if (ops.skip && n <= same[at])
-                consider(kSkip, n, head);
+                consider(kSkip, n, HeadBytes(kSkip, n));
             if (ops.run && n <= repeats[at])
-                consider(kRun, n, head + 1);
+                consider(want[at] == 0 ? kDark : kRun, n, want[at] == 0 ? HeadBytes(kDark, n) : HeadBytes(kRun, n) + 1);
             if (n <= copies[at])
-                consider(kCopy, n, head + 1);
-            consider(kLiteral, n, head + n);
+                consider(kCopy, n, HeadBytes(kCopy, n) + 1);
+            consider(kLiteral, n, HeadBytes(kLiteral, n) + n);
         }
     }
     std::vector<std::uint8_t> out;
     for (int p = 0; p < kBytes && best[static_cast<std::size_t>(p)].count > 0;) {
         const Step& step = best[static_cast<std::size_t>(p)];
-        PutHead(out, step.kind, step.count);
+        std::optional<std::uint8_t> value;
         if (step.kind == kRun)
-            out.push_back(want[static_cast<std::size_t>(p)]);
+            value = want[static_cast<std::size_t>(p)];
         if (step.kind == kCopy)
-            out.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(copyOffset[static_cast<std::size_t>(p)])));
+            value = static_cast<std::uint8_t>(static_cast<std::int8_t>(copyOffset[static_cast<std::size_t>(p)]));
+        PutOp(out, step.kind, step.count, value);
         if (step.kind == kLiteral)
             out.insert(out.end(), want.begin() + p, want.begin() + p + step.count);
         p += step.count;
@@ -141,8 +142,7 @@ std::optional<int> ExactShift(const DisplayImage& before, const DisplayImage& wa
 std::vector<std::uint8_t> ShiftOps(const DisplayImage& want, int columns)
 {
     std::vector<std::uint8_t> out;
-    PutHead(out, kCopy, columns);
-    out.push_back(0);
+    PutOp(out, kCopy, columns, 0);
     for (const int band : {0, kDisplayColumns})
         for (int column = kDisplayColumns - columns; column < kDisplayColumns; ++column)
             out.push_back(want[static_cast<std::size_t>(band + column)]);
@@ -171,7 +171,6 @@ std::vector<std::uint8_t> CodeFrame(const DisplayImage& want, const DisplayImage
 CodedFrames EncodeFrames(const std::vector<DisplayImage>& frames, FrameCoding coding)
 {
     CodedFrames coded;
-    coded.offsets.push_back(0);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const std::vector<std::uint8_t> frame = CodeFrame(frames[i], i == 0 ? nullptr : &frames[i - 1], coding);
         coded.bytes.insert(coded.bytes.end(), frame.begin(), frame.end());

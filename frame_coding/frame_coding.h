@@ -13,8 +13,8 @@ enum class FrameCoding {
     Auto,  // each frame with whichever ops code it shortest
 };
 
-// The frames' coded bytes one after another, and where each begins: frame i is the bytes from
-// offsets[i] to offsets[i + 1], so there is one offset more than there are frames.
+// The frames' coded bytes one after another, and where each ends: frame i is the bytes from
+// offsets[i - 1] (0 for the first) to offsets[i], one offset a frame.
 struct CodedFrames {
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint32_t> offsets;

@@ -12,7 +12,7 @@ using namespace frame_ops;
 class FrameReader {
 public:
     FrameReader(const CodedFrames& coded, std::size_t index)
-        : coded_(coded), index_(index), at_(coded.offsets[index]), end_(coded.offsets[index + 1])
+        : coded_(coded), index_(index), at_(index == 0 ? 0 : coded.offsets[index - 1]), end_(coded.offsets[index])
     {
     }
 
@@ -57,14 +57,15 @@ void DecodeFrame(const CodedFrames& coded, std::size_t index, DisplayImage& imag
             --phase;
         } else {
             const std::uint8_t head = in.Next("an op");
-            kind = head & kKindMask;
-            count = head & kCountMask;
+            kind = KindOf(head);
+            count = head & CountMask(kind);
+            value = 0;
+            if (kind == kRun || kind == kCopy)
+                value = in.Next("an op's value");
             if (count == 0)
                 count = in.Next("an op's count");
             if (count == 0)
                 in.Fail("an op of no bytes");
-            if (kind == kRun || kind == kCopy)
-                value = in.Next("an op's value");
             if (kind == kCopy && value == 0) {
                 if (count > kLongestShift)
                     in.Fail("a shift of " + std::to_string(count) + " columns");
@@ -83,7 +84,7 @@ void DecodeFrame(const CodedFrames& coded, std::size_t index, DisplayImage& imag
             std::uint8_t& byte = image[static_cast<std::size_t>(q)];
             if (kind == kLiteral)
                 byte = in.Next("a literal op's bytes");
-            else if (kind == kRun)
+            else if (kind == kRun || kind == kDark)
                 byte = static_cast<std::uint8_t>(value);
             else if (kind == kCopy)
                 byte = image[static_cast<std::size_t>(q + offset)];
@@ -96,21 +97,21 @@ void DecodeFrame(const CodedFrames& coded, std::size_t index, DisplayImage& imag
 std::vector<DisplayImage> DecodeFrames(const CodedFrames& coded)
 {
     const std::vector<std::uint32_t>& offsets = coded.offsets;
-    if (offsets.size() < 2)
+    if (offsets.empty())
         throw FrameCodingError("the offsets name no frame");
-    if (offsets.front() != 0)
-        throw FrameCodingError("the first frame begins at coded byte " + std::to_string(offsets.front()) + ", not 0");
-    for (std::size_t i = 1; i < offsets.size(); ++i)
-        if (offsets[i] < offsets[i - 1] || offsets[i] > coded.bytes.size())
-            throw FrameCodingError("frame " + std::to_string(i) + " ends at coded byte " + std::to_string(offsets[i])
-                                   + ", outside " + std::to_string(offsets[i - 1]) + ".."
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const std::uint32_t start = i == 0 ? 0 : offsets[i - 1];
+        if (offsets[i] < start || offsets[i] > coded.bytes.size())
+            throw FrameCodingError("frame " + std::to_string(i + 1) + " ends at coded byte "
+                                   + std::to_string(offsets[i]) + ", outside " + std::to_string(start) + ".."
                                    + std::to_string(coded.bytes.size()));
+    }
     if (offsets.back() != coded.bytes.size())
         throw FrameCodingError("the last frame ends at coded byte " + std::to_string(offsets.back()) + " of "
                                + std::to_string(coded.bytes.size()));
     std::vector<DisplayImage> frames;
     DisplayImage image{};
-    for (std::size_t i = 0; i + 1 < offsets.size(); ++i) {
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
         DecodeFrame(coded, i, image);
         frames.push_back(image);
     }

@@ -18,6 +18,6 @@ public:
 // or read past the frame's bytes are refused.
 void DecodeFrame(const CodedFrames& coded, std::size_t index, DisplayImage& image);
 
-// Every frame, played in order from the first; the offsets must begin at 0, never go back and
-// end at the last byte.
+// Every frame, played in order from the first; the offsets must never go back and must end at
+// the last byte.
 std::vector<DisplayImage> DecodeFrames(const CodedFrames& coded);

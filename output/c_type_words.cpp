@@ -97,6 +97,15 @@ std::string Unsigned32Type(const std::string& type) { return WithStorageWords(ty
 
 std::string Unsigned16Type(const std::string& type) { return WithStorageWords(type, Unsigned16Name(type)); }
 
+std::string PointedType(const std::string& type)
+{
+    std::string result;
+    for (const std::string& word : Words(type))
+        if (word != "static" && word != "PROGMEM")
+            result += (result.empty() ? "" : " ") + word;
+    return result;
+}
+
 std::string TypeWithValue(const std::string& type, const std::string& stdintName, const std::string& plainName)
 {
     return WithStorageWords(type, IncludesStdint(type) ? stdintName : plainName);

@@ -31,3 +31,7 @@ std::string Unsigned16Type(const std::string& type);
 // The same for any value type: `stdintName` (int8_t) where <stdint.h> is included, else
 // `plainName` (signed char), with the storage words of `type` in their places.
 std::string TypeWithValue(const std::string& type, const std::string& stdintName, const std::string& plainName);
+
+// What a pointer into an array of `type` points at: its words but static and PROGMEM, which say
+// where the array is kept, not what is read through the pointer.
+std::string PointedType(const std::string& type);

@@ -1,16 +1,18 @@
 #include "output/dot_picture.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/errors.h"
 #include "output/frame_drawing.h"
 #include "output/png_writer.h"
+#include "text/text_layout.h"
 
 namespace {
 
-// Dark and outlines, lit dots, and the gap between frames.
-constexpr std::array<PngColour, 3> kPalette{{{0, 0, 0}, {0, 0, 255}, {128, 128, 128}}};
-constexpr std::uint8_t kGap = 2;
+// Dark and outlines, lit dots, the gap between frames and beside them, and the frames' numbers.
+constexpr std::array<PngColour, 4> kPalette{{{0, 0, 0}, {0, 0, 255}, {128, 128, 128}, {255, 255, 255}}};
+constexpr std::uint8_t kGap = 2, kNumber = 3;
 constexpr int kGapRows = 8;
 
 std::string FramePng(const DisplayImage& image, FrameDrawing drawing)
@@ -38,7 +40,8 @@ std::string DotPicturePng(const DisplayImage& image) { return FramePng(image, Fr
 
 std::string DotMatrixPng(const DisplayImage& image) { return FramePng(image, FrameDrawing::DotMatrix); }
 
-std::string ContactSheetPng(const std::vector<DisplayFrame>& frames, FrameDrawing drawing, int mostFrames)
+std::string ContactSheetPng(const std::vector<DisplayFrame>& frames, FrameDrawing drawing, int mostFrames,
+                            const FontFace& digits)
 {
     if (frames.size() == 1)
         return FramePng(frames.front().image, drawing);
@@ -47,14 +50,33 @@ std::string ContactSheetPng(const std::vector<DisplayFrame>& frames, FrameDrawin
                            + std::to_string(frames.size()),
                        ErrorKind::TooLarge);
     const FrameDrawer drawer{drawing};
+    // Each number laid out as --text lays out a line, a pixel of its 16 rows drawn as a dot is.
+    std::vector<WideText> numbers;
+    int columns = 0;
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const std::string number = std::to_string(f + 1);
+        numbers.push_back(
+            LayOutWideText(digits, {std::u32string(number.begin(), number.end())}, {Align::Left}, kDisplayColumns));
+        columns = std::max(columns, numbers.back().columns);
+    }
+    const int scale = drawer.Height() / kDisplayRows;
+    const int margin = (columns + 2) * scale;  // a column of the gap's grey each side of the widest
     const int pitch = drawer.Height() + kGapRows;
-    const int height = static_cast<int>(frames.size()) * pitch - kGapRows;
+    const int width = margin + drawer.Width(), height = static_cast<int>(frames.size()) * pitch - kGapRows;
     // Drawn a row at a time as libpng asks: a sheet of many frames is never held whole.
-    return EncodePalettePng(drawer.Width(), height, kPalette, [&](int y, std::uint8_t* row) {
-        const int frame = y / pitch, within = y % pitch;
+    return EncodePalettePng(width, height, kPalette, [&](int y, std::uint8_t* row) {
+        const std::size_t frame = std::size_t(y / pitch);
+        const int within = y % pitch;
+        std::fill_n(row, width, kGap);
         if (within >= drawer.Height())
-            std::fill_n(row, drawer.Width(), kGap);
-        else
-            drawer.Row(frames[std::size_t(frame)].image, within, row);
+            return;
+        const WideText& number = numbers[frame];
+        const int dotRow = within / scale;
+        for (int x = scale; dotRow < kDisplayRows && x < margin - scale; ++x) {
+            const int column = x / scale - 1;
+            if (column < number.columns && number.ink[std::size_t(dotRow * number.columns + column)])
+                row[x] = kNumber;
+        }
+        drawer.Row(frames[frame].image, within, row + margin);
     });
 }

@@ -76,7 +76,7 @@ std::string CodedDeclarator(const HeaderArray& array)
 
 std::string OffsetsDeclarator(const HeaderArray& array)
 {
-    return array.name + std::string(kOffsetsSuffix) + "[" + Capitals(array.name) + "_FRAMES + 1]";
+    return array.name + std::string(kOffsetsSuffix) + "[" + Capitals(array.name) + "_FRAMES]";
 }
 
 std::string OffsetsType(const HeaderArray& array, const std::string& type)

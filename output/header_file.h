@@ -21,7 +21,7 @@ struct HeaderFacts {
 
 // One array of a header: NAME[NAME_SIZE], or with `animated` NAME[NAME_FRAMES][NAME_SIZE]
 // and NAME_delays_ms[NAME_FRAMES], beside the #defines of its sizes. Frames that are `coded`
-// are kept as NAME_coded[NAME_CODED_SIZE] and NAME_offsets[NAME_FRAMES + 1] instead, with
+// are kept as NAME_coded[NAME_CODED_SIZE] and NAME_offsets[NAME_FRAMES] instead, with
 // NAME_decode(index, image) to play them.
 struct HeaderArray {
     std::string name;

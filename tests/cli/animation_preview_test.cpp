@@ -143,11 +143,12 @@ TEST(AnimationPreview, AContactSheetOfEveryFrame)
     const Outcome run = Command({"--frames", "--preview", "-o", sheet.toStdString(), anim});
     ASSERT_EQ(run.status, 0) << run.err;
     const QImage read(sheet);
-    // The frames one below the other, 8 grey rows between them.
-    const int pitch = kMatrixHeight + 8;
-    ASSERT_EQ(read.size(), QSize(kMatrixWidth, 3 * pitch - 8));
+    // The frames one below the other, 8 grey rows between them, their numbers at their left.
+    const int pitch = kMatrixHeight + 8, margin = read.width() - kMatrixWidth;
+    ASSERT_EQ(read.height(), 3 * pitch - 8);
+    ASSERT_GE(margin, 8 * 3);
     for (int f = 0; f < 3; ++f)
-        ExpectMatrix([&](int x, int y) { return read.pixel(x, f * pitch + y); }, f, "sheet");
+        ExpectMatrix([&](int x, int y) { return read.pixel(margin + x, f * pitch + y); }, f, "sheet");
     for (const int y : {kMatrixHeight, pitch - 1, 2 * pitch - 8})
         EXPECT_EQ(read.pixel(500, y), qRgb(128, 128, 128)) << y;
 }
@@ -179,12 +180,14 @@ TEST(AnimationPreview, DecodeDrawsEveryFrame)
         const QString png = files.Path("decoded.png");
         ASSERT_EQ(Command({"--decode", array, "-o", png.toStdString()}).status, 0);
         const QImage read(png);
-        ASSERT_EQ(read.size(), QSize(140, 4 * 24 - 8)) << array;
+        const int margin = read.width() - 140;
+        ASSERT_EQ(read.height(), 4 * 24 - 8) << array;
+        ASSERT_GE(margin, 3) << array;
         int wrong = 0;
         for (int f = 0; f < 4; ++f)
             for (int row = 0; row < 16; ++row)
                 for (int column = 0; column < 140; ++column)
-                    wrong += read.pixel(column, 24 * f + row)
+                    wrong += read.pixel(margin + column, 24 * f + row)
                         != (FrameDot(f, column, row) ? qRgb(0, 0, 255) : qRgb(0, 0, 0));
         EXPECT_EQ(wrong, 0) << array;
     }
@@ -197,4 +200,115 @@ TEST(AnimationPreview, DecodeDrawsEveryFrame)
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "vfdconv: " + cut + ": 857 bytes are no C text, and no whole number of 280-byte displays\n");
     EXPECT_FALSE(QFileInfo::exists(png));
+}
+
+// --decode --preview -o NAME.gif animates every frame of a frames header, a coded one and a
+// binary, as --frames --preview -o NAME.gif draws them, each for its delay in the header's
+// NAME_delays_ms, or 40 ms where the input holds none.
+TEST(AnimationPreview, DecodeAnimatesEveryFrame)
+{
+    TestFiles files;
+    // 30 ms is 3 hundredths, 1 ms the least, 2, and 1000 ms 100.
+    const std::string anim = Animation(files, {3, 1, 100, 1});
+    const std::vector<int> own{3, 2, 100, 2}, fallback(4, 4);
+    const std::string gif = files.Path("decoded.gif").toStdString();
+    const std::string direct = files.Path("direct.gif").toStdString();
+    ASSERT_EQ(Command({"--frames", "--preview", "-o", direct, anim}).status, 0);
+    const ReadGif expected = ReadBack(direct);
+    struct Case {
+        std::string file;
+        std::vector<std::string> writes;
+        std::vector<int> delays;
+    };
+    const std::vector<Case> cases{
+        {"anim.h", {"--frames", "--header"}, own},
+        {"coded.h", {"--frames", "--header", "--compress", "auto"}, own},
+        {"named.h", {"--frames", "--header", "--compress", "delta", "--name", "spin"}, own},
+        {"plain.h", {"--frames"}, fallback},  // C text of frames, with its delays in comments only
+        {"anim.bin", {"--frames", "--format", "bin"}, fallback},
+    };
+    for (const Case& c : cases) {
+        const std::string array = files.Path(QString::fromStdString(c.file)).toStdString();
+        std::vector<std::string> writes = c.writes;
+        writes.insert(writes.end(), {"-o", array, anim});
+        ASSERT_EQ(Command(writes).status, 0) << c.file;
+        const Outcome run = Command({"--decode", array, "--preview", "-o", gif});
+        ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
+        const ReadGif read = ReadBack(gif);
+        EXPECT_EQ(read.delays, c.delays) << c.file;
+        EXPECT_TRUE(read.loops) << c.file;
+        ASSERT_EQ(read.frames.size(), 4u) << c.file;
+        EXPECT_EQ(read.frames, expected.frames) << c.file;
+        for (int f = 0; f < 4; ++f)
+            ExpectMatrix([&](int x, int y) { return read.frames[std::size_t(f)][std::size_t(y * kMatrixWidth + x)]; },
+                         f, c.file);
+    }
+
+    // Delays that are not one a frame: one line, nothing drawn. A delay past what a GIF holds is
+    // shown as its longest, 65,535 hundredths.
+    std::string dark;
+    for (int i = 0; i < 280; ++i)
+        dark += "0,";
+    const std::string frames = "{" + dark + "},{" + dark + "},";
+    const std::string two = "unsigned char x[2][280]={" + frames + "};\n";
+    const std::string wrong
+        = files.Write(QByteArray::fromStdString(two + "unsigned long x_delays_ms[3]={1,2,3};\n"), "wrong.h")
+              .toStdString();
+    const std::string cut = files.Path("cut.gif").toStdString();
+    const Outcome refused = Command({"--decode", wrong, "--preview", "-o", cut});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "vfdconv: " + wrong + ": x_delays_ms holds 3 delays for 2 frames\n");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(cut)));
+    const std::string longest
+        = files.Write(QByteArray::fromStdString(two + "unsigned long x_delays_ms[2]={4294967295,655359};\n"), "long.h")
+              .toStdString();
+    ASSERT_EQ(Command({"--decode", longest, "--preview", "-o", gif}).status, 0);
+    EXPECT_EQ(ReadBack(gif).delays, (std::vector<int>{65535, 65535}));
+}
+
+// A contact sheet numbers its frames from 1 at their left, in the default font of two lines: each
+// number's dots are those of --text in that font's file, left-aligned, a pixel of them a pixel of
+// the 140 x 16 dots and 8 x 8 of the dot matrix, on the gap's grey with a column of it each side.
+TEST(AnimationPreview, AContactSheetNumbersItsFrames)
+{
+    TestFiles files;
+    const std::string anim = Animation(files, std::vector<int>(12, 10));
+    const std::string header = files.Path("anim.h").toStdString();
+    ASSERT_EQ(Command({"--frames", "--header", "-o", header, anim}).status, 0);
+    const auto numberDots = [](int number) {
+        const Outcome text = Command({"--text", std::to_string(number), "--font",
+                                      "/usr/share/fonts/X11/misc/spleen-5x8.pcf.gz", "--align", "left", "--preview"});
+        EXPECT_EQ(text.status, 0) << text.err;
+        return text.out;  // 16 lines of 140 marks and a line feed
+    };
+    const QRgb grey = qRgb(128, 128, 128), white = qRgb(255, 255, 255);
+    struct Sheet {
+        std::vector<std::string> command;
+        int frameWidth, frameHeight, scale;
+    };
+    const QString png = files.Path("sheet.png");
+    for (const Sheet& sheet :
+         {Sheet{{"--decode", header, "-o", png.toStdString()}, 140, 16, 1},
+          Sheet{{"--frames", "--preview", "-o", png.toStdString(), anim}, kMatrixWidth, kMatrixHeight, 8}}) {
+        ASSERT_EQ(Command(sheet.command).status, 0) << sheet.command.front();
+        const QImage read(png);
+        const int margin = read.width() - sheet.frameWidth, pitch = sheet.frameHeight + 8;
+        ASSERT_EQ(read.height(), 12 * pitch - 8);
+        int widest = 0;  // of the numbers' ink, in the font's pixels
+        for (const int number : {1, 9, 10, 12}) {
+            const std::string dots = numberDots(number);
+            int wrong = 0;
+            for (int y = 0; y < sheet.frameHeight; ++y)
+                for (int x = 0; x < margin; ++x) {
+                    const int row = y / sheet.scale, column = x / sheet.scale - 1;
+                    const bool inside = x >= sheet.scale && row < 16 && column < 140;
+                    const bool ink = inside && dots[std::size_t(row * 141 + column)] == '#';
+                    if (ink)
+                        widest = std::max(widest, column + 1);
+                    wrong += read.pixel(x, (number - 1) * pitch + y) != (ink ? white : grey);
+                }
+            EXPECT_EQ(wrong, 0) << sheet.command.front() << " frame " << number;
+        }
+        EXPECT_GE(margin, (widest + 1) * sheet.scale);
+    }
 }

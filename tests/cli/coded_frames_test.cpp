@@ -444,7 +444,7 @@ TEST(CodedFrames, Refusals)
 
     // The coded header, its last offset one short of its bytes, then a byte that runs past the display.
     QString text2 = ReadFile(QString::fromStdString(header));
-    const QRegularExpression offsets(R"(logo_offsets\[LOGO_FRAMES \+ 1\] LOGO_ATTR=\{([0-9,\n]*)\})");
+    const QRegularExpression offsets(R"(logo_offsets\[LOGO_FRAMES\] LOGO_ATTR=\{([0-9,\n]*)\})");
     const QRegularExpressionMatch found = offsets.match(text2);
     ASSERT_TRUE(found.hasMatch()) << text2.toStdString();
     QStringList values = found.captured(1).split(QRegularExpression("[,\n]"), Qt::SkipEmptyParts);
@@ -483,7 +483,7 @@ TEST(CodedFrames, OffsetsPast16Bits)
     const Outcome made = Command({"--frames", "--header", "--compress", "auto", "--name", "anim", "--target", "c", "-o",
                                   files.Path("anim.h").toStdString(), files.Path("anim.gif").toStdString()});
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_TRUE(ReadFile(files.Path("anim.h")).contains("static const uint32_t anim_offsets[ANIM_FRAMES + 1]"));
+    EXPECT_TRUE(ReadFile(files.Path("anim.h")).contains("static const uint32_t anim_offsets[ANIM_FRAMES]"));
     files.Write(kUnits, "units.h");
     files.Write(kOther, "other.c");
     files.Write(kHostMain, "main.c");
@@ -500,10 +500,11 @@ TEST(CodedFrames, OffsetsPast16Bits)
 TEST(CodedFrames, MoreFramesThanAnAnimationMayHaveAreRefused)
 {
     for (const int frames : {1000, 1001}) {
-        std::string text = "static const unsigned char a_coded[5]={0x80,0xFF,0,0x99,0};\n"
-                           "static const unsigned int a_offsets[]={0,5";
+        // Dark runs of 255 and 25, then frames that change nothing.
+        std::string text = "static const unsigned char a_coded[3]={0x80,0xFF,0x99};\n"
+                           "static const unsigned int a_offsets[]={3";
         for (int f = 1; f < frames; ++f)
-            text += ",5";
+            text += ",3";
         text += "};\n";
         const Outcome decoded = Command({"--decode", "-", "--preview"}, text);
         if (frames == 1000) {
@@ -541,9 +542,10 @@ TEST(CodedFrames, AScrollIsCodedAsItsShifts)
     const Outcome made = Command({"--scroll", "--step", "2", "--header", "--compress", "auto", "--name", "anim",
                                   "--target", "c", "-o", files.Path("anim.h").toStdString(), wide});
     ASSERT_EQ(made.status, 0) << made.err;
-    // The first frame two runs of dark, each after it a shift of 2: head, 0 and two columns of two bands.
+    // The first frame two runs of dark (a head, a head and a count), each after it a shift of 2: head,
+    // 0 and two columns of two bands.
     EXPECT_TRUE(
-        ReadFile(files.Path("anim.h")).contains(QString("#define ANIM_CODED_SIZE %1\n").arg(5 + 169 * 6).toUtf8()))
+        ReadFile(files.Path("anim.h")).contains(QString("#define ANIM_CODED_SIZE %1\n").arg(3 + 169 * 6).toUtf8()))
         << ReadFile(files.Path("anim.h")).left(800).toStdString();
     files.Write(kUnits, "units.h");
     files.Write(kOther, "other.c");

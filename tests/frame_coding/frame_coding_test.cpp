@@ -89,11 +89,11 @@ TEST(FrameCoding, EveryCodingDecodesToTheFramesInOrder)
         for (const auto& coding : kCodings) {
             SCOPED_TRACE(animation.name + " " + coding.name);
             const CodedFrames coded = EncodeFrames(animation.frames, coding.coding);
-            ASSERT_EQ(coded.offsets.size(), animation.frames.size() + 1);
+            ASSERT_EQ(coded.offsets.size(), animation.frames.size());
             EXPECT_EQ(DecodeFrames(coded), animation.frames);
             // No frame costs more than its raw bytes; the first stands on its own, whatever the image held.
             for (std::size_t f = 0; f < animation.frames.size(); ++f)
-                EXPECT_LE(coded.offsets[f + 1] - coded.offsets[f], 280u) << "frame " << f;
+                EXPECT_LE(coded.offsets[f] - (f == 0 ? 0 : coded.offsets[f - 1]), 280u) << "frame " << f;
             DisplayImage lit;
             lit.fill(0xFF);
             DecodeFrame(coded, 0, lit);
@@ -102,23 +102,26 @@ TEST(FrameCoding, EveryCodingDecodesToTheFramesInOrder)
 }
 
 // What each coding costs where its cost is known from the layout: a frame's ops fill the image
-// from byte 0, a frame left as it was costs nothing, a shift costs its head, its 0 and the two
-// bands' columns that come in.
+// from byte 0, a frame left as it was costs nothing, a run of dark bytes its head alone, a shift
+// its head, its 0 and the two bands' columns that come in.
 TEST(FrameCoding, KnownCosts)
 {
     const auto frameSizes = [](const Frames& frames, FrameCoding coding) {
         const CodedFrames coded = EncodeFrames(frames, coding);
         std::vector<std::uint32_t> sizes;
-        for (std::size_t f = 0; f + 1 < coded.offsets.size(); ++f)
-            sizes.push_back(coded.offsets[f + 1] - coded.offsets[f]);
+        for (std::size_t f = 0; f < coded.offsets.size(); ++f)
+            sizes.push_back(coded.offsets[f] - (f == 0 ? 0 : coded.offsets[f - 1]));
         return sizes;
     };
     const Frames dark = Animation(3, [](int, int, int) { return false; });
-    // 280 zeros: a run of 255 (head, count, byte) and one of 25 (head, byte).
-    EXPECT_EQ(frameSizes(dark, FrameCoding::Rle), (std::vector<std::uint32_t>{5, 5, 5}));
-    EXPECT_EQ(frameSizes(dark, FrameCoding::Auto), (std::vector<std::uint32_t>{5, 0, 0}));
+    // 280 zeros: a dark run of 255 (head, count) and one of 25 (head).
+    EXPECT_EQ(frameSizes(dark, FrameCoding::Rle), (std::vector<std::uint32_t>{3, 3, 3}));
+    EXPECT_EQ(frameSizes(dark, FrameCoding::Auto), (std::vector<std::uint32_t>{3, 0, 0}));
     // Delta's first frame is coded as rle's.
-    EXPECT_EQ(frameSizes(dark, FrameCoding::Delta), (std::vector<std::uint32_t>{5, 0, 0}));
+    EXPECT_EQ(frameSizes(dark, FrameCoding::Delta), (std::vector<std::uint32_t>{3, 0, 0}));
+    // 280 lit bytes: a run of 255 (head, byte, count) and one of 25 (head, byte).
+    const Frames lit = Animation(2, [](int, int, int) { return true; });
+    EXPECT_EQ(frameSizes(lit, FrameCoding::Rle), (std::vector<std::uint32_t>{5, 5}));
     const Frames noise = Noise(2, 3);
     EXPECT_EQ(frameSizes(noise, FrameCoding::Auto), (std::vector<std::uint32_t>{280, 280}));
     const std::vector<std::uint32_t> scroll = frameSizes(Scroll(1), FrameCoding::Auto);
@@ -141,7 +144,17 @@ TEST(FrameCoding, HandWrittenOps)
         std::function<void(DisplayImage&)> change;
     } cases[] = {
         {"skip, literal", {0x02, 0x42, 0xAA, 0xBB}, [](DisplayImage& i) { i[2] = 0xAA, i[3] = 0xBB; }},
-        {"run of 70", {0x80, 70, 0x11}, [](DisplayImage& i) { std::fill(i.begin(), i.begin() + 70, 0x11); }},
+        {"run of 70", {0x60, 0x11, 70}, [](DisplayImage& i) { std::fill(i.begin(), i.begin() + 70, 0x11); }},
+        {"run of 31", {0x7F, 0x22}, [](DisplayImage& i) { std::fill(i.begin(), i.begin() + 31, 0x22); }},
+        {"dark runs of 63 and 70",
+         {0xBF, 0x80, 70},
+         [](DisplayImage& i) { std::fill(i.begin(), i.begin() + 133, std::uint8_t(0)); }},
+        {"copy ahead of 100",
+         {0xC0, 0x01, 100},
+         [](DisplayImage& i) {
+             for (std::size_t k = 0; k < 100; ++k)
+                 i[k] = static_cast<std::uint8_t>(k + 1);
+         }},
         {"copy ahead", {0xC3, 0x05}, [](DisplayImage& i) { i[0] = 5, i[1] = 6, i[2] = 7; }},
         {"copy back repeats", {0x41, 0x09, 0xC3, 0xFF}, [](DisplayImage& i) { i[0] = i[1] = i[2] = i[3] = 9; }},
         {"shift by 2",
@@ -158,7 +171,7 @@ TEST(FrameCoding, HandWrittenOps)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CodedFrames coded{c.bytes, {0, static_cast<std::uint32_t>(c.bytes.size())}};
+        const CodedFrames coded{c.bytes, {static_cast<std::uint32_t>(c.bytes.size())}};
         DisplayImage image = before, want = before;
         c.change(want);
         DecodeFrame(coded, 0, image);
@@ -173,22 +186,22 @@ TEST(FrameCoding, DamagedDataAreRefusedSayingWhere)
         std::vector<std::uint32_t> offsets;
         std::string message;
     } cases[] = {
-        {{0x43, 1, 2}, {0, 3}, "frame 1, coded byte 3: the frame's data end inside a literal op's bytes"},
-        {{0x80}, {0, 1}, "frame 1, coded byte 1: the frame's data end inside an op's count"},
-        {{0x81}, {0, 1}, "frame 1, coded byte 1: the frame's data end inside an op's value"},
-        {{0x01, 0x80, 0x00, 0x05}, {0, 0, 4}, "frame 2, coded byte 3: an op of no bytes"},
-        {{0x01, 0xC1, 0x00, 1, 2},
-         {0, 5},
-         "frame 1, coded byte 4: a copy from 1 bytes away reaches outside the display"},
-        {{0xC2, 0xFE}, {0, 2}, "frame 1, coded byte 2: a copy from -2 bytes away reaches outside the display"},
-        {{0x3F, 0x3F, 0x3F, 0x3F, 0x3F}, {0, 5}, "frame 1, coded byte 5: an op of 63 bytes from display byte 252 runs"},
-        {{0xC0, 200, 0}, {0, 3}, "frame 1, coded byte 3: a shift of 200 columns"},
-        {{0xC1, 0, 5}, {0, 3}, "frame 1, coded byte 3: the frame's data end inside a shift's columns"},
-        {{0xC2, 0, 5}, {0, 3}, "frame 1, coded byte 3: the frame's data end inside a literal op's bytes"},
-        {{0x01}, {1, 1}, "the first frame begins at coded byte 1, not 0"},
-        {{0x01, 0x01}, {0, 2, 1}, "frame 2 ends at coded byte 1, outside 2..2"},
-        {{0x01, 0x01}, {0, 1}, "the last frame ends at coded byte 1 of 2"},
-        {{}, {0}, "the offsets name no frame"},
+        {{0x43, 1, 2}, {3}, "frame 1, coded byte 3: the frame's data end inside a literal op's bytes"},
+        {{0x80}, {1}, "frame 1, coded byte 1: the frame's data end inside an op's count"},
+        {{0x60}, {1}, "frame 1, coded byte 1: the frame's data end inside an op's value"},
+        {{0x60, 0x11}, {2}, "frame 1, coded byte 2: the frame's data end inside an op's count"},
+        {{0x01, 0x80, 0x00, 0x05}, {0, 4}, "frame 2, coded byte 3: an op of no bytes"},
+        {{0x01, 0xC1, 0x00, 1, 2}, {5}, "frame 1, coded byte 4: a copy from 1 bytes away reaches outside the display"},
+        {{0xC2, 0xFE}, {2}, "frame 1, coded byte 2: a copy from -2 bytes away reaches outside the display"},
+        {{0x3F, 0x3F, 0x3F, 0x3F, 0x3F}, {5}, "frame 1, coded byte 5: an op of 63 bytes from display byte 252 runs"},
+        {{0xBF, 0xBF, 0xBF, 0xBF, 0xBF}, {5}, "frame 1, coded byte 5: an op of 63 bytes from display byte 252 runs"},
+        {{0xC0, 0, 200}, {3}, "frame 1, coded byte 3: a shift of 200 columns"},
+        {{0xC1, 0, 5}, {3}, "frame 1, coded byte 3: the frame's data end inside a shift's columns"},
+        {{0xC2, 0, 5}, {3}, "frame 1, coded byte 3: the frame's data end inside a literal op's bytes"},
+        {{0x01}, {2}, "frame 1 ends at coded byte 2, outside 0..1"},
+        {{0x01, 0x01}, {2, 1}, "frame 2 ends at coded byte 1, outside 2..2"},
+        {{0x01, 0x01}, {1}, "the last frame ends at coded byte 1 of 2"},
+        {{}, {}, "the offsets name no frame"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
