@@ -15,7 +15,7 @@
 
 namespace {
 
-const OptionSpec& Spec(const std::string& name)
+const OptionSpec& TableRow(const std::string& name)
 {
     for (const OptionSpec& option : OptionTable())
         if (option.name == name)
@@ -33,7 +33,7 @@ std::optional<std::string> ValueIn(const std::string& option, const Options& opt
         if (words[i].rfind(name + "=", 0) == 0)
             return words[i].substr(name.size() + 1);
         if (words[i] == name)
-            return Spec(option).value.empty() || Spec(option).valueOptional ? std::string() : words.at(i + 1);
+            return TableRow(option).value.empty() || TableRow(option).valueOptional ? std::string() : words.at(i + 1);
     }
     return std::nullopt;
 }
@@ -65,7 +65,7 @@ public:
     {
         list_.setGeometry(place);
         list_.addItem(QStringLiteral("default"));
-        for (const QString& word : QString::fromStdString(Spec(row.option).words).split(' ', Qt::SkipEmptyParts))
+        for (const QString& word : QString::fromStdString(TableRow(row.option).words).split(' ', Qt::SkipEmptyParts))
             list_.addItem(word);
         QObject::connect(&list_, &QComboBox::currentIndexChanged, &list_, [this] { Changed(); });
     }
@@ -144,7 +144,7 @@ public:
     {
         list_.setGeometry(place);
         list_.addItems({QStringLiteral("off"), QStringLiteral("on")});
-        for (const QString& word : QString::fromStdString(Spec(row.option).words).split(' ', Qt::SkipEmptyParts))
+        for (const QString& word : QString::fromStdString(TableRow(row.option).words).split(' ', Qt::SkipEmptyParts))
             list_.addItem(word);
         QObject::connect(&list_, &QComboBox::currentIndexChanged, &list_, [this] { Changed(); });
     }
