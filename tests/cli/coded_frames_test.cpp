@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <iostream>
 
 #include "command_runner.h"
 #include "picture_writers.h"
 #include "test_pictures.h"
+#include "tool_run.h"
 
 // Headers of coded frames as firmware takes them: every compiler builds the decoder without a
 // warning, the host's runs it, and an emulated ATmega328P plays every frame from its flash; each
@@ -76,27 +74,6 @@ std::string UncompressedFrames(TestFiles& files)
     return lines;
 }
 
-struct ToolRun {
-    bool ran = false;
-    int status = -1;
-    std::string output;
-};
-
-ToolRun RunTool(const QString& folder, const QStringList& command)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(command.front(), command.mid(1));
-    if (!process.waitForStarted()) {
-        ADD_FAILURE() << command.front().toStdString() << " is missing (make deps)";
-        return {};
-    }
-    process.waitForFinished(120000);
-    return {true, process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAll().toStdString()};
-}
-
 // Two units include the header; `other` plays the frames into an image.
 constexpr const char* kOther = R"(#include "anim.h"
 #include "units.h"
@@ -138,10 +115,26 @@ int main(void)
 }
 )";
 
+// What the host's gcc prints playing anim.h, built from two units at `standard`.
+std::string PlayedOnHost(TestFiles& files, const QString& standard)
+{
+    files.Write(kUnits, "units.h");
+    files.Write(kOther, "other.c");
+    files.Write(kHostMain, "main.c");
+    for (const QStringList& command : BuildCommands(Compiler::Gcc, "c", standard, {}, {"main.c", "other.c"})) {
+        const ToolRun built = RunTool(files.Path(""), command);
+        if (built.status != 0) {
+            ADD_FAILURE() << command.join(' ').toStdString() << "\n" << built.output;
+            return {};
+        }
+    }
+    return RunTool(files.Path(""), {files.Path("program")}).output;
+}
+
 struct Build {
     std::string name;
     std::string target;
-    QString compiler;
+    Compiler compiler;
     QString standard;
     bool source;
 };
@@ -151,79 +144,25 @@ std::vector<Build> Builds()
     std::vector<Build> builds;
     const struct {
         const char* target;
-        const char* compiler;
+        Compiler compiler;
         std::vector<QString> standards;
     } kinds[] = {
-        {"c18", "gcc", {"c99", "c11"}},
-        {"c18", "g++", {"c++17"}},
-        {"avr", "gcc", {"c99", "c11"}},
-        {"avr", "g++", {"c++17"}},
-        {"sdcc", "gcc", {"c99"}},
-        {"c", "gcc", {"c99", "c11"}},
-        {"c", "g++", {"c++17"}},
-        {"avr", "avr-gcc", {"c99", "c11"}},
-        {"arm", "arm-none-eabi-gcc", {"c99", "c11"}},
-        {"sdcc", "sdcc", {"c99", "c11"}},
+        {"c18", Compiler::Gcc, {"c99", "c11"}},    {"c18", Compiler::Gxx, {"c++17"}},
+        {"avr", Compiler::Gcc, {"c99", "c11"}},    {"avr", Compiler::Gxx, {"c++17"}},
+        {"sdcc", Compiler::Gcc, {"c99"}},          {"c", Compiler::Gcc, {"c99", "c11"}},
+        {"c", Compiler::Gxx, {"c++17"}},           {"avr", Compiler::AvrGcc, {"c99", "c11"}},
+        {"arm", Compiler::ArmGcc, {"c99", "c11"}}, {"sdcc", Compiler::Sdcc, {"c99", "c11"}},
     };
     for (const auto& kind : kinds)
         for (const QString& standard : kind.standards)
             for (const bool source : {false, true})
-                builds.push_back({std::string(kind.target) + "_"
-                                      + QString(kind.compiler).replace("+", "x").replace("-", "").toStdString() + "_"
+                builds.push_back({std::string(kind.target) + "_" + CompilerName(kind.compiler) + "_"
                                       + QString(standard).remove('+').toStdString() + (source ? "_source" : ""),
                                   kind.target, kind.compiler, standard, source});
     return builds;
 }
 
-std::vector<QStringList> Commands(const Build& build)
-{
-    QStringList units{"main.c", "other.c"};
-    if (build.source)
-        units << "anim.c";
-    const QStringList warnings{"-Wall", "-Wextra", "-Wpedantic", "-Werror", "-std=" + build.standard};
-    if (build.compiler == "sdcc") {
-        const QStringList flags{"-mmcs51", "--Werror", "--std-" + build.standard};
-        std::vector<QStringList> commands;
-        QStringList objects;
-        for (const QString& unit : units.mid(1)) {
-            commands.push_back(QStringList{"sdcc"} + flags + QStringList{"-c", unit});
-            objects << QString(unit).replace(".c", ".rel");
-        }
-        commands.push_back(QStringList{"sdcc"} + flags + QStringList{"main.c"} + objects);
-        return commands;
-    }
-    QStringList command{build.compiler};
-    if (build.compiler == "avr-gcc")
-        command << "-mmcu=atmega328p"
-                << "-Os";
-    if (build.compiler == "arm-none-eabi-gcc")
-        command << "-mcpu=cortex-m3"
-                << "-mthumb"
-                << "--specs=nosys.specs"
-                << "-Os";
-    command << warnings << "-o"
-            << "program";
-    // The host has no rom, no __code and no <avr/pgmspace.h>: the test's own stands in for it.
-    if (build.target == "c18" && build.compiler != "avr-gcc")
-        command << "-Drom=const";
-    if (build.target == "sdcc")
-        command << "-D__code=const";
-    if (build.target == "avr" && build.compiler != "avr-gcc")
-        command << "-Iavr-stub";
-    if (build.compiler == "g++")
-        command << "-x"
-                << "c++";
-    return {command + units};
-}
-
 class CodedBuilds : public testing::TestWithParam<Build> { };
-
-constexpr const char* kAvrStub = R"(#include <stdint.h>
-#define PROGMEM
-#define pgm_read_byte(p) (*(const uint8_t*)(p))
-#define pgm_read_word(p) (*(const uint16_t*)(p))
-#define pgm_read_dword(p) (*(const uint32_t*)(p))
-)";
 
 }  // namespace
 
@@ -236,12 +175,14 @@ TEST_P(CodedBuilds, EveryCodingDecodesToTheUncompressedFrames)
     for (int f = 0; f < kFrames; ++f)
         want += HexFrame(f) + "\n";
     ASSERT_EQ(UncompressedFrames(files), want);
-    const bool host = build.compiler == "gcc" || build.compiler == "g++";
-    QDir().mkpath(files.Path("avr-stub/avr"));
-    files.Write(kAvrStub, "avr-stub/avr/pgmspace.h");
+    const bool host = OnHost(build.compiler);
+    WritePgmspaceStub(files.Path(""));
     files.Write(kUnits, "units.h");
     files.Write(kOther, "other.c");
     files.Write(host ? kHostMain : kFirmwareMain, "main.c");
+    QStringList units{"main.c", "other.c"};
+    if (build.source)
+        units << "anim.c";
     for (const char* coding : {"rle", "delta", "auto"}) {
         SCOPED_TRACE(coding);
         std::vector<std::string> args{"--frames", "--header", "--compress", coding, "--name",
@@ -251,7 +192,7 @@ TEST_P(CodedBuilds, EveryCodingDecodesToTheUncompressedFrames)
         args.push_back(files.Path("anim.gif").toStdString());
         const Outcome made = Command(args);
         ASSERT_EQ(made.status, 0) << made.err;
-        for (const QStringList& command : Commands(build)) {
+        for (const QStringList& command : BuildCommands(build.compiler, build.target, build.standard, {}, units)) {
             const ToolRun run = RunTool(files.Path(""), command);
             ASSERT_TRUE(run.ran);
             ASSERT_EQ(run.status, 0) << command.join(' ').toStdString() << "\n" << run.output;
@@ -271,90 +212,31 @@ namespace {
 
 // Plays every frame from flash, timing each decode with Timer 1 at the CPU's clock, and sends
 // each frame's hex in short lines, then its cycles, over the UART; then a terminator, and sleeps.
-constexpr const char* kUartFirmware = R"(#include <avr/interrupt.h>
-#include <avr/io.h>
-#include <avr/sleep.h>
-#include "anim.h"
-
-static void put(char c)
-{
-    while (!(UCSR0A & (1 << UDRE0)))
-        ;
-    UDR0 = c;
-}
-
-static void hex(unsigned char byte)
-{
-    static const char digits[] = "0123456789abcdef";
-    put(digits[byte >> 4]);
-    put(digits[byte & 15]);
-}
+constexpr const char* kUartMain = R"(#include "anim.h"
 
 int main(void)
 {
     static unsigned char image[280];
     uint16_t f, i, cycles;
-    UBRR0 = 8; /* 115200 baud at 16 MHz */
-    UCSR0B = 1 << TXEN0;
-    UCSR0C = 3 << UCSZ00;
+    uart_begin();
     TCCR1B = 1 << CS10;
     for (f = 0; f < ANIM_FRAMES; ++f) {
         TCNT1 = 0;
         anim_decode(f, image);
         cycles = TCNT1;
         for (i = 0; i < ANIM_SIZE; ++i) {
-            hex(image[i]);
+            put_hex(image[i]);
             if (i % 28 == 27)
                 put('\n'); /* the console's lines are short */
         }
         put('t');
-        hex(cycles >> 8);
-        hex(cycles & 255);
+        put_hex(cycles >> 8);
+        put_hex(cycles & 255);
         put('\n');
     }
-    put('E');
-    put('N');
-    put('D');
-    put('\n');
-    while (!(UCSR0A & (1 << TXC0)))
-        ;
-    cli();
-    sleep_mode();
-    for (;;) {
-    }
+    uart_end();
 }
 )";
-
-// The emulator's console, as lines without colour codes or the '.' it shows for a line feed.
-QStringList RunFirmware(const QString& folder)
-{
-    QProcess simavr;
-    simavr.setWorkingDirectory(folder);
-    simavr.setProcessChannelMode(QProcess::MergedChannels);
-    simavr.start("simavr", {"-m", "atmega328p", "-f", "16000000", "firmware.elf"});
-    if (!simavr.waitForStarted()) {
-        ADD_FAILURE() << "simavr is missing: install Debian's simavr (make deps)";
-        return {};
-    }
-    QByteArray console;
-    QElapsedTimer guard;
-    guard.start();
-    while (!console.contains("END") && simavr.state() != QProcess::NotRunning && guard.elapsed() < 120000) {
-        simavr.waitForReadyRead(1000);
-        console += simavr.readAll();
-    }
-    if (simavr.state() != QProcess::NotRunning) {
-        simavr.kill();
-        simavr.waitForFinished();
-    }
-    console += simavr.readAll();
-    QString text = QString::fromLatin1(console);
-    text.remove(QRegularExpression("\x1b\\[[0-9;]*[A-Za-z]"));
-    QStringList lines;
-    for (const QString& line : text.split('\n'))
-        lines << QString(line).remove('.');
-    return lines;
-}
 
 }  // namespace
 
@@ -370,29 +252,21 @@ TEST(Firmware, AnAtmegaPlaysEveryCodedFrameFromItsFlash)
         const Outcome made = Command({"--frames", "--header", "--compress", coding, "--name", "anim", "--target", "avr",
                                       "-o", files.Path("anim.h").toStdString(), files.Path("anim.gif").toStdString()});
         ASSERT_EQ(made.status, 0) << made.err;
-        files.Write(kUartFirmware, "firmware.c");
-        const ToolRun built = RunTool(files.Path(""),
-                                      {"avr-gcc", "-mmcu=atmega328p", "-Os", "-DF_CPU=16000000UL", "-std=c11", "-Wall",
-                                       "-Wextra", "-Wpedantic", "-Werror", "-o", "firmware.elf", "firmware.c"});
-        ASSERT_TRUE(built.ran);
-        ASSERT_EQ(built.status, 0) << built.output;
+        files.Write(QByteArray(kAtmegaUart) + kUartMain, "firmware.c");
+        const UartRun run = RunFirmwareOnAtmega(files.Path(""));
         std::string sent, frame;
         int most = 0;
-        bool ended = false;
-        for (const QString& line : RunFirmware(files.Path(""))) {
-            if (line == "END") {
-                ended = true;
-                break;
-            }
+        for (const std::string& text : run.lines) {
+            const QString line = QString::fromStdString(text);
             if (QRegularExpression("^[0-9a-f]+$").match(line).hasMatch())
-                frame += line.toStdString();
+                frame += text;
             if (QRegularExpression("^t[0-9a-f]{4}$").match(line).hasMatch()) {
                 sent += frame + "\n";
                 frame.clear();
                 most = std::max(most, line.mid(1).toInt(nullptr, 16));
             }
         }
-        EXPECT_TRUE(ended);
+        EXPECT_TRUE(run.ended) << run.console;
         EXPECT_EQ(sent, want);
         std::cout << coding << ": at most " << most << " AVR cycles a frame\n";
     }
@@ -484,16 +358,7 @@ TEST(CodedFrames, OffsetsPast16Bits)
                                   files.Path("anim.h").toStdString(), files.Path("anim.gif").toStdString()});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_TRUE(ReadFile(files.Path("anim.h")).contains("static const uint32_t anim_offsets[ANIM_FRAMES]"));
-    files.Write(kUnits, "units.h");
-    files.Write(kOther, "other.c");
-    files.Write(kHostMain, "main.c");
-    const ToolRun built = RunTool(
-        files.Path(""),
-        {"gcc", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-std=c99", "-o", "program", "main.c", "other.c"});
-    ASSERT_TRUE(built.ran);
-    ASSERT_EQ(built.status, 0) << built.output;
-    const ToolRun run = RunTool(files.Path(""), {files.Path("program")});
-    EXPECT_EQ(run.output, want);
+    EXPECT_EQ(PlayedOnHost(files, "c99"), want);
 }
 
 // Offsets of empty frames cost two characters each: more frames than an animation may have are refused.
@@ -547,15 +412,7 @@ TEST(CodedFrames, AScrollIsCodedAsItsShifts)
     EXPECT_TRUE(
         ReadFile(files.Path("anim.h")).contains(QString("#define ANIM_CODED_SIZE %1\n").arg(3 + 169 * 6).toUtf8()))
         << ReadFile(files.Path("anim.h")).left(800).toStdString();
-    files.Write(kUnits, "units.h");
-    files.Write(kOther, "other.c");
-    files.Write(kHostMain, "main.c");
-    const ToolRun built = RunTool(
-        files.Path(""),
-        {"gcc", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-std=c11", "-o", "program", "main.c", "other.c"});
-    ASSERT_TRUE(built.ran);
-    ASSERT_EQ(built.status, 0) << built.output;
-    EXPECT_EQ(RunTool(files.Path(""), {files.Path("program")}).output, want);
+    EXPECT_EQ(PlayedOnHost(files, "c11"), want);
 
     const Outcome strip = Command({"--strip", "--header", "--compress", "auto", wide});
     EXPECT_EQ(strip.status, 2);

@@ -51,6 +51,7 @@ inline ToolRun RunTool(const QString& folder, const QStringList& command)
 struct UartRun {
     bool ended = false;
     std::string hex;  // the digits of every line before END
+    std::vector<std::string> lines;  // every line before END, without its '.', for firmware that sends more than digits
     std::string console;  // all the emulator printed, for a failure's message
 };
 
@@ -94,6 +95,7 @@ inline UartRun RunOnAtmega(const QString& folder, const QString& elf)
             run.ended = true;
             break;
         }
+        run.lines.push_back(bare.toStdString());
         if (!bare.isEmpty() && QRegularExpression("^[0-9a-f]+$").match(bare).hasMatch())
             run.hex += bare.toStdString();
     }
