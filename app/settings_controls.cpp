@@ -57,16 +57,22 @@ private:
     QCheckBox box_;
 };
 
+// A list of its fixed entries, then the option's own words from the table.
+void FillWordList(QComboBox& list, const std::string& option, QRect place, const QStringList& first)
+{
+    list.setGeometry(place);
+    list.addItems(first);
+    for (const QString& word : QString::fromStdString(TableRow(option).words).split(' ', Qt::SkipEmptyParts))
+        list.addItem(word);
+}
+
 // The option's words after "default", which gives none.
 class ChoiceControl final : public OptionControl {
 public:
     ChoiceControl(const ControlRow& row, QWidget& parent, QRect place, std::function<void()> changed)
         : OptionControl(row.option, std::move(changed)), list_(&parent)
     {
-        list_.setGeometry(place);
-        list_.addItem(QStringLiteral("default"));
-        for (const QString& word : QString::fromStdString(TableRow(row.option).words).split(' ', Qt::SkipEmptyParts))
-            list_.addItem(word);
+        FillWordList(list_, row.option, place, {QStringLiteral("default")});
         QObject::connect(&list_, &QComboBox::currentIndexChanged, &list_, [this] { Changed(); });
     }
     std::vector<std::string> Words() const override
@@ -142,10 +148,7 @@ public:
     OptionalWordControl(const ControlRow& row, QWidget& parent, QRect place, std::function<void()> changed)
         : OptionControl(row.option, std::move(changed)), list_(&parent)
     {
-        list_.setGeometry(place);
-        list_.addItems({QStringLiteral("off"), QStringLiteral("on")});
-        for (const QString& word : QString::fromStdString(TableRow(row.option).words).split(' ', Qt::SkipEmptyParts))
-            list_.addItem(word);
+        FillWordList(list_, row.option, place, {QStringLiteral("off"), QStringLiteral("on")});
         QObject::connect(&list_, &QComboBox::currentIndexChanged, &list_, [this] { Changed(); });
     }
     std::vector<std::string> Words() const override
