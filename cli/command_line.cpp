@@ -132,7 +132,17 @@ Options CheckedAgainst(const Options& options, const std::vector<std::uint8_t>& 
     try {
         made = ParseOptions(words);
     } catch (const UsageError& error) {
-        throw VfdError(notOurs + error.what(), ErrorKind::Damaged);
+        // Options such as --compress are taken by a --header run alone, which the record is of.
+        std::vector<std::string> asHeader{"--header"};
+        asHeader.insert(asHeader.end(), words.begin(), words.end());
+        try {
+            made = ParseOptions(asHeader);
+        } catch (const UsageError&) {
+            throw VfdError(notOurs + error.what(), ErrorKind::Damaged);
+        }
+        if (made.kind != Options::Kind::Header)
+            throw VfdError(notOurs + error.what(), ErrorKind::Damaged);
+        made.kind = Options::Kind::CText;
     }
     // What --header records is a conversion's options; any other kind of run is none of them.
     if (made.kind != Options::Kind::CText || made.output || made.inputs != pictures)

@@ -526,6 +526,16 @@ TEST(Tuning, ScrollTakesTheNewOptions)
     const Outcome other = Command({"--check", header, dark});
     EXPECT_EQ(other.status, 1);
     EXPECT_NE(other.err.find(" with --trim --scroll --step 70 (first at"), std::string::npos) << other.err;
+    // Options that only a header takes are recorded too, and the record still runs.
+    for (const std::vector<std::string>& only :
+         {std::vector<std::string>{"--compress", "auto"}, {"--target", "arm", "--aligned", "4"}}) {
+        std::vector<std::string> args{"--header", "--scroll", "--step", "70", "--trim", "-o", header, light};
+        args.insert(args.begin(), only.begin(), only.end());
+        ASSERT_EQ(Command(args).status, 0) << only.front();
+        const Outcome alone = Command({"--check", header});
+        EXPECT_EQ(alone.status, 0) << only.front() << ": " << alone.err;
+        EXPECT_EQ(Command({"--check", header, dark}).status, 1) << only.front();
+    }
 }
 
 // A header of --text records the text among its options, and checks alone or with the text given.
